@@ -29,7 +29,13 @@ std::string refusedLine(const fs::path& file, std::string_view what, const std::
 
 int openRegular(const fs::path& file, int flags, int mode) {
   const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // A FIFO without a reader, a link: refused for what it is.
+    const int error = errno;
+    struct stat st {};
+    errno = ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? EINVAL : error;
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

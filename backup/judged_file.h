@@ -28,8 +28,8 @@ JudgedFile readJudged(const std::filesystem::path& file, std::size_t bound, std:
 
 // Opens the file with `flags` (O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC added)
 // and returns its descriptor only when it is a regular file; -1 with errno
-// set otherwise (ENOENT when it is missing, EINVAL for another kind, ELOOP
-// for a link).
+// set otherwise (ENOENT when it is missing, EINVAL when something else, a
+// link or a FIFO say, lies there).
 int openRegular(const std::filesystem::path& file, int flags, int mode = 0644);
 
 // Why the path is no regular file the tool may use, in one line naming it

@@ -526,5 +526,27 @@ TEST_F(ServiceFixture, ARunUnderWayIsToldToABackupAndARestoreInTheirOwnWords) {
   EXPECT_EQ(tool({"--backup", (tmp_.path() / "again.tar.zst").string()}).exit(), kExitDone);
 }
 
+// The log is read from its end, whatever its size; a FIFO in its place is
+// never waited on, nor written through.
+TEST_F(ServiceFixture, TheLogIsReadFromItsEndAndNeverWaitedOn) {
+  const fs::path file = logFileOf(where_);
+  writeFile(file, "");
+  fs::resize_file(file, std::uintmax_t(6) << 30);
+  std::ofstream(file, std::ios::app) << "\n2004-7-17 2:00:00  " << kRunBegins << "2004-7-17 2:00:00\n";
+  setClock("2004-7-17 3:00:00");
+  ToolRun r = tool({"--next-run"});
+  EXPECT_EQ(r.exit(), kExitFailed);
+  EXPECT_THAT(r.err, HasSubstr(std::string(kRunCut)));
+
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  r = tool({"--next-run"});
+  EXPECT_EQ(r.exit(), kExitFailed);
+  EXPECT_THAT(r.err, HasSubstr(std::string(kNoServiceThen)));
+  r = tool({"--backup", (tmp_.path() / "by-hand.tar.zst").string()});
+  EXPECT_EQ(r.exit(), kExitDone) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("无法写入日志 " + file.string() + "：它不是普通文件"));
+}
+
 }  // namespace
 }  // namespace lumora::backup::testing_backup
