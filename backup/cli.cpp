@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 
 #include "backup/restore_journal.h"
@@ -65,6 +66,31 @@ std::function<Date()> toolClock() {
     };
   }
   return [] { return sys::SystemClock().now(); };
+}
+
+Steady toolSteady() {
+  if (const char* file = std::getenv("LUMORA_BACKUP_CLOCK"); file && *file) {
+    std::ifstream in(file);
+    std::string wall;
+    std::getline(in, wall);
+    Steady s{0, "test"};
+    bool given = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("steady ", 0) == 0) {
+        s.seconds = std::atoll(line.c_str() + 7);
+        given = true;
+      }
+      if (line.rfind("boot ", 0) == 0) s.boot = line.substr(5);
+    }
+    if (!given) s.seconds = secondsOf(Date::parse(wall).value_or(sys::SystemClock().now()));
+    return s;
+  }
+  timespec ts{};
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  Steady s{static_cast<long long>(ts.tv_sec), ""};
+  std::ifstream boot("/proc/sys/kernel/random/boot_id");
+  std::getline(boot, s.boot);
+  return s;
 }
 
 fs::path chosenArchive(const Installation& where) {
@@ -125,10 +151,10 @@ namespace {
 
 }  // namespace
 
-Outcome explainBusy(const Installation& where, Outcome o, const Date& now) {
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now, std::string_view act) {
   const auto busy = std::find(o.messages.begin(), o.messages.end(), std::string(kBusy));
   if (busy == o.messages.end()) return o;
-  if (std::string held = heldRunText(where, now); !held.empty()) o.messages.insert(busy + 1, std::move(held));
+  if (std::string held = heldRunText(where, now, act); !held.empty()) o.messages.insert(busy + 1, std::move(held));
   return o;
 }
 
@@ -160,7 +186,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       err << "本安装的自动备份服务（进程 " << serving.pid << "）运行的是本程序的早先版本，无法结束它。\n";
       return kExitFailed;
     }
-    if (const std::string why = recordEndedService(where, serving, how, now()); !why.empty()) err << why << "\n";
+    if (const std::string why = recordEndedService(where, serving, how, now(), "QuellinBackUp --service");
+        !why.empty())
+      err << why << "\n";
     replaced = replacedServiceLine(serving.pid, serving);
   }
   // One service an installation: two would run each backup twice.
@@ -264,6 +292,10 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
     const Told told = tellSchedule(where, toolClock()());
+    if (told.unreadable) {
+      err << asLines(*told.unreadable) << "\n";
+      return kExitFailed;
+    }
     if (told.due) out << vb::formatGeneral(*told.due) << "\n";
     // The run no one watched is told where the administrator looks next.
     for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
@@ -288,7 +320,8 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     try {
       // The saved schedule and its next run stay: an upgrade's --auto costs no due run.
       served = serveAutomaticBackup(where, nullptr, archive, toolClock(),
-                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
+                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable,
+                                    options.hook);
     } catch (const std::exception& e) {
       err << e.what() << "\n";
       return kExitFailed;
@@ -317,7 +350,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     return kExitFailed;
   }
   const Outcome restored = runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options);
-  return report(explainBusy(where, restored, toolClock()()), out, err);
+  return report(explainBusy(where, restored, toolClock()(), "还原"), out, err);
 }
 
 }  // namespace lumora::backup

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup/core.h"
@@ -31,8 +32,18 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
                    const std::filesystem::path& executable = {});
 
 // The tool's clock: the system's, or the time in the file that
-// LUMORA_BACKUP_CLOCK names.
+// LUMORA_BACKUP_CLOCK names (its first line).
 std::function<Date()> toolClock();
+// The clock that does not step, by which a service's progress is judged:
+// the seconds since the boot, and the boot's id, so that a reboot is seen.
+// With LUMORA_BACKUP_CLOCK, the file's "steady SECONDS" and "boot ID" lines,
+// which a test steps apart from the wall clock (without them, the wall
+// clock's seconds and one boot).
+struct Steady {
+  long long seconds = 0;
+  std::string boot;
+};
+Steady toolSteady();
 
 // The archive a backup writes when none is named: SysBackUp, else the
 // default beside the system folder.
@@ -46,7 +57,7 @@ std::optional<std::string> startProblem(const std::filesystem::path& registryRoo
 
 // A backup or restore refused for a held run lock, with who holds it,
 // since when and what to do.
-Outcome explainBusy(const Installation& where, Outcome o, const Date& now);
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now, std::string_view act = "备份");
 
 // Settles a restore that was cut short (settleInterruptedRestore) and says
 // what it did, then lines for the aside copies that a killed restore of an

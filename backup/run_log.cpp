@@ -2,13 +2,15 @@
 #include "backup/run_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "backup/judged_file.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -41,7 +43,9 @@ fs::path logFileOf(const Installation& where) { return where.systemFolder / "Que
 std::string appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines) {
   const fs::path file = logFileOf(where);
   std::error_code ec;
-  if (fs::file_size(file, ec) > kLogBytes && !ec) fs::rename(file, file.string() + ".1", ec);
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kLogBytes)
+    fs::rename(file, file.string() + ".1", ec);
   std::vector<std::string> split;
   for (const std::string& l : lines)
     for (std::string& part : logLines(l)) split.push_back(std::move(part));
@@ -49,8 +53,9 @@ std::string appendToLog(const Installation& where, const Date& at, const std::ve
   const std::string stamp = vb::formatGeneral(at) + "  ";
   for (const std::string& l : split) text += stamp + l + "\n";
   const auto unwritten = [&](int error) { return "无法写入日志 " + file.string() + "：" + std::strerror(error); };
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return unwritten(errno);
+  // A FIFO or a link put in its place is never written through, nor waited on.
+  const int fd = openRegular(file, O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (fd < 0) return errno == EINVAL || errno == ELOOP ? "无法写入日志 " + file.string() + "：它不是普通文件" : unwritten(errno);
   // One write: lines of two runs never interleave.
   const ssize_t written = ::write(fd, text.data(), text.size());
   const int writeError = errno;
@@ -64,15 +69,13 @@ namespace {
 // The log's last lines, without their stamps: enough to find what a
 // service said last, never the whole of a long log.
 std::vector<std::string> tailLines(const Installation& where) {
-  constexpr std::streamoff kTail = 64 * 1024;
-  std::ifstream in(logFileOf(where), std::ios::binary);
-  if (!in) return {};
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(size > kTail ? size - kTail : 0);
+  constexpr std::size_t kTail = 64 * 1024;
+  const auto tail = readTail(logFileOf(where), kTail);
+  if (!tail) return {};
+  std::istringstream in(*tail);
   std::vector<std::string> lines;
   std::string line;
-  if (size > kTail) std::getline(in, line);  // the first is cut
+  if (tail->size() == kTail) std::getline(in, line);  // the first may be cut
   while (std::getline(in, line)) {
     const auto stamp = line.find("  ");
     lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));

@@ -13,6 +13,7 @@
 #include <limits>
 #include <system_error>
 
+#include "backup/judged_file.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -108,8 +109,16 @@ void XmlElement::set(const std::string& attribute, const std::string& value) {
 XmlElement CreateXmlElement(const std::string& name) { return XmlElement{name, {}}; }
 
 XmlElement LoadXmlFile(const fs::path& file) {
+  const JudgedFile judged =
+      readJudged(file, kScheduleBytes, "调度文件", "请删除它，在窗口中重新设定调度，再按“自动备份”。");
+  if (judged.kind == JudgedFile::Kind::Refused)
+    return errorElement(judged.problem, std::stoi(std::string(kRefusedScheduleId)));
   xmlResetLastError();
-  return loadWith(xmlReadFile(file.c_str(), "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  // A missing file: the parser's own reason.
+  if (judged.kind == JudgedFile::Kind::Missing)
+    return loadWith(xmlReadFile(file.c_str(), "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  return loadWith(xmlReadMemory(judged.text.data(), static_cast<int>(judged.text.size()), file.c_str(), "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 XmlElement LoadXmlText(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,11 @@ struct XmlElement {
 // each element stands alone, as the loaders' results do.
 XmlElement CreateXmlElement(const std::string& name);
 // The root element of the file or text, or an `error` element with the
-// parser's reason in `msg` and its code in `id`.
+// parser's reason in `msg` and its code in `id`. A file that is not a
+// regular one within the bound of a schedule is not read: its `error`
+// says so in one line, with the id kRefusedScheduleId.
+inline constexpr std::size_t kScheduleBytes = 64 * 1024;
+inline constexpr std::string_view kRefusedScheduleId = "-2";
 XmlElement LoadXmlFile(const std::filesystem::path& file);
 XmlElement LoadXmlText(const std::string& text);
 // The attribute's text, or the default when it is missing or "---".

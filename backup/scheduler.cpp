@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "backup/cli.h"
+#include "backup/judged_file.h"
 #include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
@@ -36,27 +38,65 @@ constexpr std::pair<SchedulerState::Result, std::string_view> kResultWords[] = {
 constexpr std::size_t kStateReasons = 50;
 
 // The state's lines: "key value", one a line; earlier builds ignore the
-// keys they do not know.
-void readLine(SchedulerState& s, const std::string& key, const std::string& value) {
+// keys they do not know. False for a line that no build writes.
+bool readLine(SchedulerState& s, const std::string& key, const std::string& value) {
+  if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return false;
   ServiceAccount& a = s.account;
-  if (key == "saved") s.savedAt = parsed(value);
-  if (key == "last") s.lastRun = parsed(value);
-  if (key == "result")
+  bool ok = true;
+  const auto date = [&](std::optional<Date>& d) {
+    d = parsed(value);
+    ok = d.has_value();
+  };
+  const auto number = [&](std::optional<long long>& n) {
+    char* end = nullptr;
+    n = std::strtoll(value.c_str(), &end, 10);
+    ok = !value.empty() && end && *end == '\0';
+  };
+  if (key == "saved") date(s.savedAt);
+  if (key == "last") date(s.lastRun);
+  if (key == "result") {
+    ok = false;
     for (const auto& [result, word] : kResultWords)
-      if (value == word) s.result = result;
+      if (value == word) {
+        s.result = result;
+        ok = true;
+      }
+  }
   if (key == "reason") s.reasons.push_back(value);
-  if (key == "running") s.running = parsed(value);
+  if (key == "running") date(s.running);
   if (key == "unlogged") s.unlogged = value;
   if (key == "asked") s.asked = value;
-  if (key == "makeup") s.makeUp = parsed(value);
-  if (key == "service") a.pid = static_cast<pid_t>(std::atoll(value.c_str()));
+  if (key == "makeup") date(s.makeUp);
+  if (key == "clockback") date(s.clockBack);
+  if (key == "service") {
+    std::optional<long long> pid;
+    number(pid);
+    a.pid = ok && *pid > 0 && *pid < (1LL << 31) ? static_cast<pid_t>(*pid) : 0;
+    ok = ok && a.pid > 0;
+  }
   if (key == "build") a.build = value;
   if (key == "program") a.program = value;
-  if (key == "up") a.up = parsed(value);
-  if (key == "seen") a.seen = parsed(value);
-  if (key == "begun") a.begun = parsed(value);
-  if (key == "moved") a.moved = parsed(value);
+  if (key == "up") date(a.up);
+  if (key == "seen") date(a.seen);
+  if (key == "begun") date(a.begun);
+  if (key == "moved") date(a.moved);
   if (key == "heard") a.heard = value;
+  if (key == "boot") a.boot = value;
+  if (key == "seensteady") number(a.seenSteady);
+  if (key == "movedsteady") number(a.movedSteady);
+  return ok;
+}
+
+// A reason kept in the state, cut to a length the bound allows (at a
+// character's start); the log has it whole.
+constexpr std::size_t kReasonBytes = 2000;
+std::string capped(const std::string& line) {
+  if (line.size() <= kReasonBytes) return line;
+  std::size_t end = kReasonBytes;
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  return line.substr(0, end) + "……";
 }
 
 std::string stateText(const SchedulerState& s) {
@@ -71,11 +111,12 @@ std::string stateText(const SchedulerState& s) {
   date("last", s.lastRun);
   for (const auto& [result, word] : kResultWords)
     if (s.result == result) line("result", std::string(word));
-  for (const std::string& r : s.reasons) line("reason", r);
+  for (const std::string& r : s.reasons) line("reason", capped(r));
   date("running", s.running);
   line("unlogged", s.unlogged);
   line("asked", s.asked);
   date("makeup", s.makeUp);
+  date("clockback", s.clockBack);
   const ServiceAccount& a = s.account;
   if (a.pid > 0) {
     line("service", std::to_string(a.pid));
@@ -87,6 +128,9 @@ std::string stateText(const SchedulerState& s) {
     date("begun", a.begun);
     date("moved", a.moved);
     line("heard", a.heard);
+    line("boot", a.boot);
+    if (a.seenSteady) line("seensteady", std::to_string(*a.seenSteady));
+    if (a.movedSteady) line("movedsteady", std::to_string(*a.movedSteady));
   }
   return out;
 }
@@ -95,15 +139,37 @@ std::string stateText(const SchedulerState& s) {
 
 fs::path stateFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.state"; }
 
-SchedulerState loadState(const fs::path& file) {
-  SchedulerState s;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    const auto sp = line.find(' ');
-    if (sp != std::string::npos) readLine(s, line.substr(0, sp), line.substr(sp + 1));
+LoadedState readState(const fs::path& file) {
+  constexpr std::string_view what = "自动备份的状态文件";
+  // What its service's next save puts in its place, the schedule and its
+  // next run kept; a folder it cannot replace.
+  std::error_code ec;
+  const std::string_view step =
+      fs::is_directory(fs::symlink_status(file, ec))
+          ? "请移走这个文件夹，再运行 QuellinBackUp --auto。"
+          : "请运行 QuellinBackUp --auto：本安装的自动备份服务会写出新的状态文件，保存的调度和下次备份不变。";
+  const JudgedFile judged = readJudged(file, kStateBytes, what, step);
+  LoadedState out;
+  if (judged.kind == JudgedFile::Kind::Refused) {
+    out.problem = judged.problem;
+    return out;
   }
-  return s;
+  std::istringstream in(judged.text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const auto sp = line.find(' ');
+    if (sp == std::string::npos || !readLine(out.state, line.substr(0, sp), line.substr(sp + 1))) {
+      out.state = SchedulerState{};
+      out.problem = std::string(what) + " " + file.string() + " 的第 " + std::to_string(number) +
+                    " 行不是本程序写出的内容：本程序不读它。" + std::string(step);
+      return out;
+    }
+  }
+  return out;
 }
+
+SchedulerState loadState(const fs::path& file) { return readState(file).state; }
 
 void saveState(const fs::path& file, const SchedulerState& s) {
   const fs::path temp = file.string() + ".tmp";
@@ -125,7 +191,10 @@ void saveState(const fs::path& file, const SchedulerState& s) {
 SchedulerState updateState(const Installation& where, const std::function<void(SchedulerState&)>& change) {
   const fs::path file = stateFileOf(where);
   // Held only while the state is read, changed and written.
-  const int lock = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const fs::path lockFile = file.string() + ".lock";
+  const int lock = openRegular(lockFile, O_RDWR | O_CREAT, 0644);
+  if (lock < 0 && (errno == EINVAL || errno == ELOOP))
+    throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
   if (lock >= 0)
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -160,7 +229,7 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n本安装的自动备份服务现在没有运行，到期时不会备份：请运行 QuellinBackUp --auto 启动它。" + log;
+      return text + "\n" + std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它。" + log;
     case NextTry::Told:
       break;
   }
@@ -181,6 +250,32 @@ std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& st
   if (*savedNext > *state.lastRun) return savedNext;  // the saved run is still to come
   const auto next = nextRun(r);
   if (!next || *next <= *state.lastRun) return std::nullopt;
+  return next;
+}
+
+std::optional<Date> clockMovedBackFrom(const SchedulerState& state, const Date& now) {
+  std::optional<Date> from;
+  for (const auto& d : {state.lastRun, state.savedAt, state.account.seen})
+    if (d && *d > now && (!from || *d > *from)) from = d;
+  // Only a record the next run is counted from says so.
+  if (!(state.lastRun && *state.lastRun > now) && !(!state.lastRun && state.savedAt && *state.savedAt > now))
+    return std::nullopt;
+  return from;
+}
+
+std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state, const Date& now) {
+  // Once the service found the step, the runs recorded at the clock's
+  // wrong times count no more for the next, until one is made.
+  const bool found = state.clockBack && *state.clockBack <= now;
+  if (!found && !clockMovedBackFrom(state, now)) return dueTime(schedule, state);
+  if (!parsed(GetXmlAttribute(&schedule, "NextActionDateTime", ""))) return std::nullopt;
+  // The schedule's first run at or after the moment the service found the
+  // step (or now, before it has), so that one due since is not passed by.
+  const Date from = found ? *state.clockBack : now;
+  ScheduleRecord r = ReadScheduleXml(&schedule, now);
+  r.NextActionDateTime = dateOfSeconds(secondsOf(from) - 1);
+  const auto next = nextRun(r);
+  if (!next || *next < from) return std::nullopt;
   return next;
 }
 
@@ -226,12 +321,56 @@ std::string missedRunLine(const MissedRun& missed) {
   return "自动备份（" + vb::formatGeneral(missed.due) + "）没有完成，没有写出新的备份文件：" + missed.reason;
 }
 
+namespace {
+
+// What the backup judges first, before it writes anything, for the archive
+// the service writes: a refusal of its places, or an archive folder it
+// cannot write. The checks are the backup's own.
+std::optional<std::string> runRefusal(const Installation& where) {
+  const fs::path archive = chosenArchive(where);
+  if (isRefusedTarget(where, archive)) return std::string(kTargetRefused);
+  if (auto problem = uploadFolderProblem(where)) return problem;
+  if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
+  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
+           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（QuellinBackUp --auto 后写路径）。";
+  return std::nullopt;
+}
+
+// The first of the schedule's files that is not what the tool writes.
+std::optional<std::string> unreadableFile(const Installation& where, const LoadedState& read,
+                                          const XmlElement& schedule) {
+  constexpr std::string_view remove = "请删除它，再运行 QuellinBackUp --auto。";
+  if (read.problem) return read.problem;
+  if (auto p = notRegular(stateFileOf(where).string() + ".lock", "自动备份的状态锁文件", remove)) return p;
+  if (auto p = notRegular(pidFileOf(where), "自动备份服务的进程文件", remove)) return p;
+  std::error_code ec;
+  if (schedule.name != "schedule" && fs::symlink_status(where.scheduleFile(), ec).type() != fs::file_type::not_found) {
+    const std::string msg = GetXmlAttribute(&schedule, "msg", "");
+    if (GetXmlAttribute(&schedule, "id", "") == kRefusedScheduleId) return msg;
+    return "调度文件 " + where.scheduleFile().string() + " 无法读取（" + msg +
+           "）：请在窗口中重新设定调度，再按“自动备份”。";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
   using R = SchedulerState::Result;
   Told told;
-  told.state = loadState(stateFileOf(where));
-  SchedulerState& state = told.state;
+  const LoadedState read = readState(stateFileOf(where));
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+  // Nothing read of a file that is not ours is told as the schedule's.
+  if (const auto unreadable = unreadableFile(where, read, schedule)) {
+    told.unreadable = unreadable;
+    told.problems = {*unreadable};
+    told.result = R::Failed;
+    return told;
+  }
+  told.state = read.state;
+  SchedulerState& state = told.state;
   told.serving = judgeServing(where, state, now, thisBuild());
   const Serving& serving = told.serving;
   if (!serving.holds()) {
@@ -239,27 +378,38 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
     if (told.missed) recordMissedRun(schedule, state, *told.missed, now);
   }
   const std::string problem = servingProblem(where, serving, state, schedule, now);
-  const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+  const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   told.due = due;
   // A run under way or held up, or a due time that passed under a service
   // that does not serve, is not the next run: the next is the one after it.
-  const std::optional<Date> passed =
-      state.running ? state.running : !problem.empty() && due && *due <= now ? due : std::nullopt;
+  const bool serves = serving.kind == Serving::Kind::Serves && problem.empty();
+  const std::optional<Date> passed = state.running ? state.running : !serves && due && *due <= now ? due : std::nullopt;
   if (passed && schedule.name == "schedule") {
     SchedulerState after = state;
     after.lastRun = lastRunAfter(schedule, *passed, now);
-    told.due = dueTime(schedule, after);
+    told.due = dueTime(schedule, after, now);
   }
   if (!problem.empty()) {
     told.problems.push_back(problem);
     told.result = R::Failed;
   }
+  const bool lastFailed = state.lastRun && (state.result == R::Failed || state.result == R::Incomplete);
+  // No service: no run will be made, told at once, with the step that starts one.
+  if (!serving.holds() && told.due && !lastFailed) {
+    told.problems.push_back(std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它。");
+    told.result = R::Failed;
+  }
   const NextTry next = !problem.empty() ? NextTry::Told : serving.serves() ? NextTry::Serves : NextTry::NoService;
   if (const auto last = lastRunProblem(where, state, reasons, next)) {
     told.problems.push_back(*last);
-    if (told.result != R::Failed && (state.result == R::Failed || state.result == R::Incomplete))
-      told.result = state.result;
+    if (told.result != R::Failed && lastFailed) told.result = state.result;
   }
+  // A run the backup would refuse before it writes anything is no run to wait for.
+  if (told.due)
+    if (const auto refused = runRefusal(where)) {
+      told.problems.push_back("到期时的自动备份（" + vb::formatGeneral(*told.due) + "）不会进行：" + *refused);
+      told.result = R::Failed;
+    }
   return told;
 }
 
@@ -268,6 +418,8 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   std::error_code ec;
   if (!fs::exists(stateFileOf(where), ec)) return "";  // no automatic backup to tell of
   const Told telling = tellSchedule(where, at);
+  // A state that is no state is told as such, never taken for one ended.
+  if (telling.unreadable) return "";
   const SchedulerState& told = telling.state;
   if (told.result != R::Failed && told.result != R::Incomplete && told.unlogged.empty()) return "";
   // A run only the telling counted in reaches the log before its end does.
@@ -315,8 +467,9 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
       fresh.unlogged = told.unlogged;
     }
     if (missed) fresh.unlogged = unlogged;
-    // A run a replaced service cut is made up by the next one.
-    fresh.makeUp = s.makeUp;
+    // A run a replaced service cut, or one missed, is made up by the next
+    // service, as --auto has it made up.
+    fresh.makeUp = s.makeUp ? s.makeUp : missed ? std::optional<Date>(missed->due) : std::nullopt;
     fresh.account = s.account;
     fresh.asked = s.asked;
     s = fresh;
@@ -327,13 +480,17 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
 }
 
 Scheduler::Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
-                     std::function<std::string(const std::string&)> log)
-    : where_(std::move(where)), now_(std::move(now)), run_(std::move(run)), log_(std::move(log)) {
+                     std::function<std::string(const std::string&)> log, std::function<Steady()> steady)
+    : where_(std::move(where)),
+      now_(std::move(now)),
+      run_(std::move(run)),
+      log_(std::move(log)),
+      steady_(std::move(steady)) {
   schedule_ = LoadXmlFile(where_.scheduleFile());
   state_ = loadState(stateFileOf(where_));
 }
 
-void Scheduler::account(SchedulerState& s, const Date& now) const {
+void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady) const {
   if (!self_) return;
   ServiceAccount& a = s.account;
   const bool mine = a.pid == ::getpid();
@@ -343,6 +500,8 @@ void Scheduler::account(SchedulerState& s, const Date& now) const {
   a.program = self_->second;
   a.up = up_;
   a.seen = now;
+  a.boot = steady.boot;
+  a.seenSteady = steady.seconds;
 }
 
 void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
@@ -370,10 +529,12 @@ void Scheduler::keepAccount(std::string build, std::string program) {
 void Scheduler::keepUp(bool now) {
   if (!self_) return;
   const Date at = now_();
-  if (!now && keptAt_ && secondsBetween(*keptAt_, at) < kKeepUpSeconds && secondsBetween(*keptAt_, at) >= 0) return;
-  keptAt_ = activeAt_ = at;
+  const Steady steady = steady_();
+  if (!now && keptAt_ && steady.seconds - *keptAt_ < kKeepUpSeconds && steady.seconds >= *keptAt_) return;
+  keptAt_ = steady.seconds;
+  activeAt_ = at;
   save([&](SchedulerState& s) {
-    account(s, at);
+    account(s, at, steady);
     // A reload a tool asked for, answered once the schedule was read again.
     if (!answer_.empty()) s.account.heard = answer_;
   });
@@ -382,15 +543,17 @@ void Scheduler::keepUp(bool now) {
 void Scheduler::moved() {
   if (!self_) return;
   const Date at = now_();
+  const Steady steady = steady_();
   {
     const std::lock_guard<std::mutex> held(saving_);
     activeAt_ = at;
-    if (movedAt_ && secondsBetween(*movedAt_, at) < kKeepUpSeconds && secondsBetween(*movedAt_, at) >= 0) return;
-    movedAt_ = at;
+    if (movedAt_ && steady.seconds - *movedAt_ < kKeepUpSeconds && steady.seconds >= *movedAt_) return;
+    movedAt_ = steady.seconds;
   }
   save([&](SchedulerState& s) {
-    account(s, at);
+    account(s, at, steady);
     s.account.moved = at;
+    s.account.movedSteady = steady.seconds;
   });
 }
 
@@ -406,7 +569,7 @@ void Scheduler::reload() {
 std::optional<Date> Scheduler::due() const {
   if (schedule_.name != "schedule") return std::nullopt;
   if (makeUp_) return makeUp_;
-  return dueTime(schedule_, state_);
+  return dueTime(schedule_, state_, now_());
 }
 
 void Scheduler::tellMissedRun() {
@@ -428,6 +591,16 @@ void Scheduler::tellMissedRun() {
 }
 
 Scheduler::Tick Scheduler::tick() {
+  // A record later than the clock: it moved back. Said once; the next run
+  // is the schedule's first from now.
+  if (const Date at = now_(); const auto from = clockMovedBackFrom(state_, at))
+    if (!state_.clockBack || *state_.clockBack > at) {
+      save([&](SchedulerState& s) { s.clockBack = at; });
+      const auto next = dueTime(schedule_, state_, at);
+      log_("系统时钟被调回了：自动备份的状态记着 " + vb::formatGeneral(*from) + "，晚于现在的时间 " +
+           vb::formatGeneral(at) + "；下次自动备份按调度从现在算起：" +
+           (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)) + "。");
+    }
   const auto due = this->due();
   if (!due) {
     if (!toldNoRun_) log_("自动备份：" + std::string(kNoRunLeft));
@@ -455,13 +628,16 @@ Scheduler::Tick Scheduler::tick() {
   }
   makeUp_.reset();
   // Marked as begun: a service that ends mid-run leaves the run to be told.
-  movedAt_ = activeAt_ = now;
+  const Steady begun = steady_();
+  movedAt_ = begun.seconds;
+  activeAt_ = now;
   save([&](SchedulerState& s) {
     s.running = *due;
     s.makeUp.reset();
-    account(s, now);
+    account(s, now, begun);
     s.account.begun = now;
     s.account.moved = now;
+    s.account.movedSteady = begun.seconds;
   });
   log(std::string(kRunBegins) + vb::formatGeneral(*due));
   const Outcome o = run_();
@@ -483,21 +659,25 @@ Scheduler::Tick Scheduler::tick() {
   if (!o.ok) {
     SchedulerState after = state_;
     after.lastRun = lastRun;
-    const auto next = dueTime(schedule_, after);
+    const auto next = dueTime(schedule_, after, now_());
     log(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
         "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
   }
   const Date end = now_();
-  keptAt_ = activeAt_ = end;
+  const Steady ended = steady_();
+  keptAt_ = ended.seconds;
+  activeAt_ = end;
   save([&](SchedulerState& s) {
     s.lastRun = lastRun;
     s.result = result;
     s.reasons = reasons;
     s.running.reset();
+    s.clockBack.reset();
     s.unlogged = unlogged;
-    account(s, end);
+    account(s, end, ended);
     s.account.begun.reset();
     s.account.moved.reset();
+    s.account.movedSteady.reset();
   });
   return Tick::Ran;
 }

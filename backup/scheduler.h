@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/cli.h"
 #include "backup/core.h"
 #include "backup/schedule.h"
 
@@ -32,6 +33,10 @@ struct ServiceAccount {
   std::optional<Date> begun;  // while in a run: when the run began
   std::optional<Date> moved;  // while in a run: when its work last moved
   std::string heard;          // the last reload asked of it that it read
+  // The same moments by the clock that does not step (toolSteady), and
+  // the boot they were counted in: what the tellers judge it by.
+  std::string boot;
+  std::optional<long long> seenSteady, movedSteady;
 };
 
 // What the scheduler keeps beside the schedule file.
@@ -53,6 +58,9 @@ struct SchedulerState {
   // A due run that did not happen, told already, for the next service
   // start to make up.
   std::optional<Date> makeUp;
+  // When the service found the clock moved back (a record later than
+  // now): the next run is counted from then until one is made.
+  std::optional<Date> clockBack;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -61,6 +69,17 @@ struct SchedulerState {
   }
 };
 std::filesystem::path stateFileOf(const Installation& where);
+// Above anything the service writes (it caps the reasons it keeps, and
+// their length): a bigger state is no state of ours.
+inline constexpr std::size_t kStateBytes = 256 * 1024;
+// The state as read, or why it cannot be taken for one (no regular file,
+// past the bound, a line that does not parse): then it is the empty state.
+struct LoadedState {
+  SchedulerState state;
+  std::optional<std::string> problem;
+};
+LoadedState readState(const std::filesystem::path& file);
+// readState's state alone: what is not a state counts as none.
 SchedulerState loadState(const std::filesystem::path& file);
 // Written whole under a temporary name and renamed in; throws
 // std::runtime_error with the reason in one line when it cannot be.
@@ -83,6 +102,13 @@ inline long long secondsBetween(const Date& from, const Date& to) { return secon
 // Before the first run it is the saved NextActionDateTime; after it, the
 // next occurrence after the last run.
 std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state);
+// As at `now`: a record later than now (the last run, or the start) is a
+// clock that moved back, never a run still to wait for; the next due run
+// is then the schedule's first from now.
+std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state, const Date& now);
+// The time the clock moved back from, when the state records one later
+// than now; nullopt when it records none.
+std::optional<Date> clockMovedBackFrom(const SchedulerState& state, const Date& now);
 
 // The last run to remember after a run due at `due`: runs missed meanwhile
 // are not made up one by one.
@@ -90,6 +116,9 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
 
 // A schedule with no next run, as --next-run, the service and "自动备份" say.
 inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需要执行的备份";
+
+// No process holds the pid file: what the tellers say before the step.
+inline constexpr std::string_view kNotServing = "本安装的自动备份服务现在没有运行，到期时不会备份：";
 
 // What follows the telling of a run that did not complete: whether a
 // service will try again at the next due time.
@@ -171,6 +200,9 @@ struct Told {
   std::optional<Date> due;
   std::vector<std::string> problems;  // what is told, in order; none when all is well
   SchedulerState::Result result = SchedulerState::Result::None;  // Failed or Incomplete: a non-zero status
+  // A file of the schedule that is not one (its state, lock, pid file or
+  // schedule): told alone, in one line, status 1.
+  std::optional<std::string> unreadable;
 };
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons = 100);
 
@@ -196,8 +228,9 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
 class Scheduler {
  public:
   // `log` writes a line and says why it was not written (empty: it was).
+  // `steady`: the clock its progress is counted by (toolSteady).
   Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
-            std::function<std::string(const std::string&)> log);
+            std::function<std::string(const std::string&)> log, std::function<Steady()> steady = toolSteady);
   enum class Tick { Waiting, Ran, NoRunLeft };
   // Runs the backup once when it is due: now at or after the due time and
   // the due time after the last run.
@@ -222,18 +255,20 @@ class Scheduler {
   // Changes the state on disk and in memory; a state that cannot be
   // written is said once until it can be again.
   void save(const std::function<void(SchedulerState&)>& change);
-  void account(SchedulerState& s, const Date& now) const;
+  void account(SchedulerState& s, const Date& now, const Steady& steady) const;
   Installation where_;
   std::function<Date()> now_;
   std::function<Outcome()> run_;
   std::function<std::string(const std::string&)> log_;
+  std::function<Steady()> steady_;
   XmlElement schedule_;
   SchedulerState state_;
   bool toldNoRun_ = false;
   std::optional<Date> makeUp_;  // a missed run the next tick makes
   // The account, when kept: this service's build and program.
   std::optional<std::pair<std::string, std::string>> self_;
-  std::optional<Date> up_, keptAt_, movedAt_, activeAt_;
+  std::optional<Date> up_, activeAt_;
+  std::optional<long long> keptAt_, movedAt_;  // by the steady clock
   std::string answer_;  // the reload asked that the account says it heard
   bool unwritableSaid_ = false;
   std::mutex saving_;
@@ -284,7 +319,12 @@ struct Ended {
 // Ends the process: SIGTERM (and SIGCONT, for one that was stopped); one
 // that has not ended once the clock passed a minute is killed. Waits until
 // it has ended.
-Ended endService(pid_t pid, const std::function<Date()>& clock);
+// `hook` is called with "ending" first: a test's hook that throws stands
+// for a process the system holds (uninterruptible sleep), which no signal ends.
+Ended endService(pid_t pid, const std::function<Date()>& clock,
+                 const std::function<void(std::string_view)>& hook = {});
+// The words for a service that could not be ended, with what releases it.
+std::string unendedServiceText(pid_t pid);
 // The line said when an earlier build's service was ended for this one.
 std::string replacedServiceLine(pid_t pid, const Serving& serving);
 
@@ -293,7 +333,9 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving);
 // a due run missed while it was stopped, kept as a failed run for the next
 // service to make up, with its line in the log. Why the state could not be
 // written; empty when it was.
-std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now);
+// `by` is the act that ended it, as the words name it ("QuellinBackUp --auto").
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now,
+                               std::string_view by);
 
 // The administrator's "自动备份" and `--auto`: starts, reloads or replaces
 // the installation's service, then checks that what serves is this build's
@@ -312,10 +354,12 @@ struct ServiceStart {
 };
 ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule,
                                   const std::filesystem::path& archive, const std::function<Date()>& clock,
-                                  const std::filesystem::path& executable);
+                                  const std::filesystem::path& executable,
+                                  const std::function<void(std::string_view)>& hook = {});
 
 // Why a backup or restore cannot take the run lock: which process holds
 // it, since when, and what to do; empty when none does.
-std::string heldRunText(const Installation& where, const Date& now);
+// `act` is what waits for it: "备份" or "还原".
+std::string heldRunText(const Installation& where, const Date& now, std::string_view act = "备份");
 
 }  // namespace lumora::backup

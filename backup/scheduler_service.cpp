@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "backup/archive.h"
+#include "backup/judged_file.h"
 #include "backup/process.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
@@ -63,14 +64,20 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
 }
 
-// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
-bool hasEnded(pid_t pid) {
+// The process's state letter (R, S, D, T, Z, ...); 0 when it is gone.
+char stateOf(pid_t pid) {
   std::ifstream stat(proc(pid, "stat"));
   std::string text;
-  if (!std::getline(stat, text)) return true;
+  if (!std::getline(stat, text)) return 0;
   const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 >= text.size()) return true;
-  return text[close + 2] == 'Z' || text[close + 2] == 'X';
+  if (close == std::string::npos || close + 2 >= text.size()) return 0;
+  return text[close + 2];
+}
+
+// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
+bool hasEnded(pid_t pid) {
+  const char state = stateOf(pid);
+  return state == 0 || state == 'Z' || state == 'X';
 }
 
 std::string programOf(pid_t pid) {
@@ -150,7 +157,11 @@ ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(wher
   // A service that lets go removes the file: one locked after that would
   // be a file no one finds, so the lock is taken on what the path names.
   for (int tries = 0; tries < 10; ++tries) {
-    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A FIFO, a device or a link in its place is never opened through.
+    const int fd = openRegular(file_, O_RDWR | O_CREAT, 0644);
+    if (fd < 0 && (errno == EINVAL || errno == ELOOP))
+      throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
+                               " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
     if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -199,7 +210,7 @@ bool keepsNoPidFileOpen(pid_t pid) {
 
 // The service that locks its pid file: the process that holds the lock.
 pid_t lockingServiceOf(const Installation& where) {
-  const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegular(pidFileOf(where), O_RDONLY);
   if (fd < 0) return 0;
   const pid_t holder = lockHolder(fd);
   ::close(fd);
@@ -237,9 +248,10 @@ std::string unwritableLinePrefix(pid_t pid) { return "自动备份服务（进�
 }  // namespace
 
 pid_t unlockedServiceOf(const Installation& where) {
-  std::ifstream pidIn(pidFileOf(where));
+  const JudgedFile read = readJudged(pidFileOf(where), 64, "", "");
+  std::istringstream pidIn(read.text);
   long long pid = 0;
-  if (!(pidIn >> pid) || pid <= 0 || pid == ::getpid()) return 0;
+  if (!(pidIn >> pid) || pid <= 0 || pid > (1LL << 31) || pid == ::getpid()) return 0;
   const auto p = static_cast<pid_t>(pid);
   if (lockingServiceOf(where) > 0) return 0;
   return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
@@ -285,7 +297,18 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
   }
   const ServiceAccount& a = state.account;
   const std::optional<Date> last = state.running ? (a.moved ? a.moved : a.begun ? a.begun : a.seen) : a.seen;
-  if (!last || secondsBetween(*last, now) > kStallSeconds) {
+  // Its progress by the clock that does not step, when it says it: a wall
+  // clock moved back hides no hang, one moved forward makes none. Counted
+  // in another boot, it is from before a reboot.
+  const std::optional<long long> lastSteady = state.running && a.movedSteady ? a.movedSteady : a.seenSteady;
+  std::optional<long long> age;
+  if (lastSteady && !a.boot.empty()) {
+    const Steady steady = toolSteady();
+    age = steady.boot == a.boot ? steady.seconds - *lastSteady : kStallSeconds + 1;
+  } else if (last) {
+    age = secondsBetween(*last, now);
+  }
+  if (!age || *age > kStallSeconds) {
     if (unwritable()) return s;
     s.kind = state.running ? K::Stalled : K::NotKeptUp;
     return s;
@@ -294,27 +317,50 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
   return s;
 }
 
+namespace {
+
+// The step for a service that this installation's unit runs from another
+// program than `executable`: its ExecStart, since a restart would run that
+// program again; nullopt when no such unit runs it.
+std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable);
+
+}  // namespace
+
 std::string servingProblem(const Installation& where, const Serving& serving, const SchedulerState& state,
                            const XmlElement& schedule, const Date& now) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
   const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
-  const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+  const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
+  // Held by the system: no --auto ends it.
+  if ((serving.kind == K::Stalled || serving.kind == K::NotKeptUp) && stateOf(serving.pid) == 'D')
+    return unendedServiceText(serving.pid);
   switch (serving.kind) {
     case K::None:
-    case K::Starting:
       return "";
+    case K::Starting:
+      return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 QuellinBackUp --next-run；"
+                       "它若一分钟后仍是这样，请运行 QuellinBackUp --auto。";
     case K::Serves:
-      // A due time long passed with no run begun, under a service that is up.
-      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds) return "";
+      // A due time long passed with no run begun, under a service that is
+      // up and has seen it pass (a clock that stepped forward past it is
+      // for its next tick to make).
+      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds || !serving.account.seen ||
+          secondsBetween(*due, *serving.account.seen) <= kStallSeconds)
+        return "";
       return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
              "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
     case K::NoAccount:
+    case K::OtherBuild: {
+      std::error_code ec;
+      const auto unitStep = execStartStep(where, serving.pid, fs::read_symlink("/proc/self/exe", ec));
+      const std::string step = unitStep ? *unitStep : replace;
+      if (serving.kind == K::OtherBuild)
+        return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + step;
       return process + "，程序 " + programOf(serving.pid) +
-             "）是本程序的早先版本：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。" + replace;
-    case K::OtherBuild:
-      return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + replace;
+             "）是本程序的早先版本：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。" + step;
+    }
     case K::NotKeptUp:
       return process + "）自 " + shown(serving.account.seen) + " 起没有再更新它的状态（超过 " + minutes(kStallSeconds) +
              "）：它停住或挂起了，到期时不会备份" +
@@ -332,7 +378,19 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   return "";
 }
 
-Ended endService(pid_t pid, const std::function<Date()>& clock) {
+std::string unendedServiceText(pid_t pid) {
+  return "本安装的自动备份服务（进程 " + std::to_string(pid) +
+         "）无法结束：它在不可中断的等待中（例如卡在没有响应的网络挂载或设备上），任何信号都结束不了它，"
+         "只有系统（或它等待的挂载、设备）放开它，它才会结束。没有启动新的服务。请查看 /proc/" + std::to_string(pid) +
+         "/wchan 和它读写的挂载；它放开后再运行 QuellinBackUp --auto。";
+}
+
+Ended endService(pid_t pid, const std::function<Date()>& clock, const std::function<void(std::string_view)>& hook) {
+  if (hook) try {
+      hook("ending");
+    } catch (const std::exception&) {
+      return {};
+    }
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0 && errno == ESRCH) return {true, false};
   Ended out;
@@ -359,6 +417,34 @@ Ended endService(pid_t pid, const std::function<Date()>& clock) {
   return out;
 }
 
+namespace {
+
+// What a replaced service was, as the line that replaced it says.
+std::string unitWas(const Serving& serving) {
+  using K = Serving::Kind;
+  switch (serving.kind) {
+    case K::NotKeptUp:
+    case K::Stalled:
+    case K::Unwritable:
+      return "停住或挂起了";
+    case K::OtherBuild:
+      return "运行的是本程序的另一个版本";
+    case K::None:
+      return "没有运行本版本的服务";
+    default:
+      return "运行的是本程序的早先版本";
+  }
+}
+
+// Why a service was ended, as the words of a run it cut give it.
+std::string endedWhy(const Serving& serving) {
+  if (serving.kind != Serving::Kind::Stalled) return "它" + unitWas(serving);
+  return "它的工作自 " + shown(serving.account.moved ? serving.account.moved : serving.account.begun) +
+         " 起没有进展（例如它读写的文件夹或数据库服务器没有响应）";
+}
+
+}  // namespace
+
 std::string replacedServiceLine(pid_t pid, const Serving& serving) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(pid) + "）";
@@ -374,7 +460,8 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving) {
   }
 }
 
-std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now) {
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now,
+                               std::string_view by) {
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   const SchedulerState state = loadState(stateFileOf(where));
   std::optional<MissedRun> missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
@@ -388,6 +475,11 @@ std::string recordEndedService(const Installation& where, const Serving& ended, 
   }
   if (!missed && how.killed && duePassed) missed = MissedRun{*due, std::string(kRunCut)};
   if (!missed) return "";
+  // Cut by the act that killed it: said so, with why it was ended.
+  if (how.killed && missed->reason == kRunCut)
+    missed->reason = "自动备份服务（进程 " + std::to_string(ended.pid) + "）在这次备份结束前被 " + std::string(by) +
+                     " 结束了：" + endedWhy(ended) +
+                     "，一分钟内没有按请求结束，只好强行结束";
   const std::string unlogged = appendToLog(where, now, {missedRunLine(*missed)});
   try {
     updateState(where, [&](SchedulerState& s) {
@@ -461,6 +553,19 @@ std::optional<Unit> unitOf(const Installation& where, pid_t ours) {
   const auto unit = showUnit(where);
   if (!unit || !(unit->serves || (ours > 0 && unit->main == ours))) return std::nullopt;
   return unit;
+}
+
+std::string execStartText(const fs::path& runs, const fs::path& executable) {
+  return "quellin-backup 服务的 ExecStart 运行的是 " + runs.string() + "，不是本版本 " + executable.string() +
+         "：重新启动它也仍是那个程序。请把 quellin-backup.service 的 ExecStart 改为 " + executable.string() +
+         " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
+}
+
+std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable) {
+  const auto unit = unitOf(where, pid);
+  if (!unit || !unit->program || unit->main != pid || buildIdOf(*unit->program) == buildIdOf(executable))
+    return std::nullopt;
+  return execStartText(*unit->program, executable);
 }
 
 // Starts `executable --service` detached (its own session, not our child)
@@ -569,23 +674,6 @@ void writeStart(const Installation& where, const XmlElement* schedule, const Xml
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
 }
 
-// What the unit's service was, as the line that replaced it says.
-std::string unitWas(const Serving& serving) {
-  using K = Serving::Kind;
-  switch (serving.kind) {
-    case K::NotKeptUp:
-    case K::Stalled:
-    case K::Unwritable:
-      return "停住或挂起了";
-    case K::OtherBuild:
-      return "运行的是本程序的另一个版本";
-    case K::None:
-      return "没有运行本版本的服务";
-    default:
-      return "运行的是本程序的早先版本";
-  }
-}
-
 // The unit's main process now, once systemd names one.
 pid_t mainOf(const Installation& where) {
   const auto unit = showUnit(where);
@@ -595,20 +683,24 @@ pid_t mainOf(const Installation& where) {
 }  // namespace
 
 ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
-                                  const std::function<Date()>& clock, const fs::path& executable) {
+                                  const std::function<Date()>& clock, const fs::path& executable,
+                                  const std::function<void(std::string_view)>& hook) {
   const Date now = clock();
   const std::string build = buildIdOf(executable);
+  const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
   XmlElement saved = LoadXmlFile(where.scheduleFile());
-  const SchedulerState before = loadState(stateFileOf(where));
+  const LoadedState read = readState(stateFileOf(where));
+  const SchedulerState& before = read.state;
   // A schedule never started here (saved by hand, or by an earlier build
-  // without a next run) starts now, as the window starts one.
+  // without a next run) starts now, as the window starts one; a state that
+  // was no state keeps the saved next run.
   std::optional<XmlElement> fresh;
-  if (!schedule && (!before.savedAt || GetXmlAttribute(&saved, "NextActionDateTime", "").empty())) {
+  if (!schedule && ((!before.savedAt && !read.problem) || GetXmlAttribute(&saved, "NextActionDateTime", "").empty())) {
     fresh = WriteScheduleXml(ReadScheduleXml(&saved, now), now);
     schedule = &*fresh;
   }
   // Refused before anything is ended or written.
-  if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before))
+  if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
@@ -616,10 +708,10 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const auto nextDue = [&] {
     const XmlElement served = LoadXmlFile(where.scheduleFile());
     SchedulerState s = loadState(stateFileOf(where));
-    if (s.makeUp) return std::optional<Date>(dueTime(served, s));
+    if (s.makeUp) return std::optional<Date>(dueTime(served, s, now));
     if (const auto missed = missedRun(served, s, now, runningServiceOf(where) > 0, unendedRunInLog(where)))
       recordMissedRun(served, s, *missed, now);
-    return dueTime(served, s);
+    return dueTime(served, s, now);
   };
   const auto ask = [&](pid_t pid, const std::function<bool()>& signal) -> std::optional<bool> {
     writeStart(where, schedule, saved, archive, now);
@@ -645,10 +737,16 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
       out.due = nextDue();
       return out;
     }
+    // A unit whose ExecStart runs another program would run it again:
+    // its ExecStart is the step, before anything is stopped.
+    if (unit->program && buildIdOf(*unit->program) != build) {
+      writeStart(where, schedule, saved, archive, now);
+      return {execStartText(*unit->program, executable), "", std::nullopt};
+    }
     // Replaced: stopped first, so that nothing of it writes after us.
     for (const char* verb : {"stop", "start"}) {
       if (std::string_view(verb) == "start") {
-        if (const std::string why = recordEndedService(where, serving, Ended{true, false}, now); !why.empty())
+        if (const std::string why = recordEndedService(where, serving, Ended{true, false}, now, actor); !why.empty())
           return {why, "", std::nullopt};
         writeStart(where, schedule, saved, archive, now);
       }
@@ -656,18 +754,32 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
       if (!done.ok()) return {"systemctl " + std::string(verb) + " quellin-backup failed: " + done.reason(), "", std::nullopt};
     }
     out.notice = "quellin-backup 服务" + unitWas(serving) + "，已用 systemctl stop 和 systemctl start 重新启动。";
-    // What it runs now is what its ExecStart names.
-    if (unit->program && buildIdOf(*unit->program) != build) {
-      out.problem = "quellin-backup 服务重新启动后运行的仍不是本版本：它的 ExecStart 运行的是 " + unit->program->string() +
-                    "，不是 " + executable.string() + "。请把 quellin-backup.service 的 ExecStart 改为 " +
-                    executable.string() +
-                    " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
-      return out;
-    }
     out.problem = checkServes(where, mainOf(where), build, "");
     out.due = nextDue();
     return out;
   }
+
+  // The unit of this installation that does not run (failed, stopped, its
+  // program gone): started; when it does not start, a detached service
+  // serves until the unit is mended, and that is said.
+  std::string unitFailed;
+  if (!serving.holds())
+    if (const auto unit = showUnit(where); unit && unit->serves) {
+      std::error_code ec;
+      if (unit->program && !fs::exists(*unit->program, ec)) {
+        unitFailed = "它的 ExecStart 运行的 " + unit->program->string() + " 不存在";
+      } else {
+        writeStart(where, schedule, saved, archive, now);
+        const ChildResult started = runChild({"systemctl", "start", std::string(kUnit)});
+        const std::string why = started.ok() ? checkServes(where, mainOf(where), build, "") : started.reason();
+        if (why.empty()) {
+          out.notice = "quellin-backup 服务没有在运行，已用 systemctl start 启动了它。";
+          out.due = nextDue();
+          return out;
+        }
+        unitFailed = why;
+      }
+    }
 
   // One that cannot write its state runs on: replaced, the new one could
   // not either. It reads the schedule again, and its reason is told.
@@ -685,16 +797,22 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     }
     // It ended meanwhile: this build's starts.
   } else if (serving.holds()) {
-    const Ended how = endService(serving.pid, clock);
-    if (!how.ended)
-      return {"本安装的自动备份服务（进程 " + std::to_string(serving.pid) + "）无法结束，没有启动新的服务。", "", std::nullopt};
-    if (const std::string why = recordEndedService(where, serving, how, now); !why.empty())
+    const Ended how = endService(serving.pid, clock, hook);
+    if (!how.ended) return {unendedServiceText(serving.pid), "", std::nullopt};
+    if (const std::string why = recordEndedService(where, serving, how, now, actor); !why.empty())
       return {why, "", std::nullopt};
     out.notice = replacedServiceLine(serving.pid, serving);
   }
   writeStart(where, schedule, saved, archive, now);
   const Detached started = startDetached(executable);
   if (!started.started) {
+    // Another start of this build won meanwhile: told to read the schedule again.
+    const Serving other = judgeServing(where, loadState(stateFileOf(where)), now, build);
+    if (other.serves() && lockingServiceOf(where) == other.pid)
+      if (const auto heard = ask(other.pid, [&] { return ::kill(other.pid, SIGHUP) == 0; }); heard && *heard) {
+        out.due = nextDue();
+        return out;
+      }
     out.notice.clear();
     out.problem = "自动备份服务没有启动：" +
                   (started.said.empty() ? std::string("它没有说明原因就结束了") : started.said);
@@ -702,6 +820,11 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   }
   out.problem = checkServes(where, 0, build, started.said);
   out.due = nextDue();
+  if (!unitFailed.empty() && out.problem.empty())
+    out.problem = "quellin-backup 服务没有启动（" + unitFailed +
+                  "）：已改为启动一个独立的自动备份服务（进程 " + std::to_string(runningServiceOf(where)) +
+                  "），它在系统重启后不会再运行。请修好 quellin-backup.service（systemctl status quellin-backup），"
+                  "运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
   return out;
 }
 
@@ -747,7 +870,7 @@ std::optional<Date> startOf(pid_t pid) {
 
 }  // namespace
 
-std::string heldRunText(const Installation& where, const Date& now) {
+std::string heldRunText(const Installation& where, const Date& now, std::string_view act) {
   const pid_t holder = flockHolder(where.databaseFolder() / ".backup.lock");
   if (holder <= 0) return "";
   const SchedulerState state = loadState(stateFileOf(where));
@@ -758,8 +881,8 @@ std::string heldRunText(const Installation& where, const Date& now) {
                        " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
                        shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
-      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再备份。";
-    return text + "请等它结束后再备份（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
+      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再" + std::string(act) + "。";
+    return text + "请等它结束后再" + std::string(act) + "（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
   }
   const auto started = startOf(holder);
   std::string cmdline;

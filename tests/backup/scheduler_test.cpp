@@ -160,7 +160,9 @@ TEST_F(SchedulerTest, ACutRunAndTheRunsMissedAfterItAreEachToldAsTheyHappened) {
   EXPECT_THAT(logged.str(), ::testing::HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" +
                                                  std::string(kRunCut)));
   EXPECT_THAT(logged.str(), ::testing::HasSubstr("备份已完成：上次自动备份（2004-7-18 2:00:00）的问题不再提示"));
-  EXPECT_TRUE(tellSchedule(where_, at("2004-7-18 6:00:01")).problems.empty());
+  // What is left is that no service runs: a backup by hand does not end that.
+  EXPECT_THAT(tellSchedule(where_, at("2004-7-18 6:00:01")).problems,
+              ElementsAre(std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它。"));
 }
 
 TEST_F(SchedulerTest, ASecondRunWhileOneHoldsTheLockReportsAndExitsNonZero) {

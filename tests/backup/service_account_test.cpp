@@ -61,52 +61,6 @@ void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kNotRunning = "本安装的自动备份服务现在没有运行，到期时不会备份：请运行 QuellinBackUp --auto 启动它";
 
-// The fixture with the previous build's service at hand.
-class WithThePreviousBuild : public ServiceFixture {
- protected:
-  void SetUp() override {
-    ServiceFixture::SetUp();
-    ::setenv("EARLIER_SYSTEM", where_.systemFolder.c_str(), 1);
-    ::setenv("EARLIER_TERMED", termed().c_str(), 1);
-  }
-  void TearDown() override {
-    ServiceFixture::TearDown();
-    ::unsetenv("EARLIER_SYSTEM");
-    ::unsetenv("EARLIER_TERMED");
-    ::unsetenv("EARLIER_DUE");
-  }
-  fs::path termed() const { return tmp_.path() / "termed"; }
-  fs::path checkoutProgram() const { return tmp_.path() / "checkout" / "build" / "bin" / "QuellinBackUp"; }
-  // Puts `from`'s bytes at `to` as a build does: a new file renamed in.
-  static void build(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to.parent_path());
-    fs::copy_file(from, to.string() + ".new", fs::copy_options::overwrite_existing);
-    fs::rename(to.string() + ".new", to);
-  }
-  // Up once its service holds the pid file and, when it keeps one, has
-  // written its account.
-  void startTheUnit(bool accounted) {
-    ASSERT_EQ(shell(quoted((bin_ / "systemctl").string()) + " start quellin-backup"), 0);
-    ASSERT_TRUE(waitFor([&] {
-      const pid_t s = runningServiceOf(where_);
-      return s > 0 && (!accounted || loadState(stateFileOf(where_)).account.pid == s);
-    }));
-  }
-  // The previous build's service as a child of the test, in a run when `due`.
-  pid_t previousBuild(const std::string& due) {
-    const fs::path program = tmp_.path() / "earlier" / "QuellinBackUp";
-    build(EARLIER_SERVICE_PATH, program);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("EARLIER_DUE", due.c_str(), 1);
-      ::execl(program.c_str(), "QuellinBackUp", "--service", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    EXPECT_TRUE(waitFor([&] { return runningServiceOf(where_) == pid; }));
-    return pid;
-  }
-};
-
 class ServiceAccounts : public WithThePreviousBuild, public ::testing::WithParamInterface<std::tuple<AccountCase, Act>> {
  protected:
   // This build's service, up with its account written.
@@ -268,7 +222,12 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
       EXPECT_EQ(r.exit(), kExitDone) << r.err;
       EXPECT_THAT(r.out, HasSubstr(std::string(kBackupDone)));
       const ToolRun after = tool({"--next-run"});
-      EXPECT_EQ(after.exit(), c.handEnds ? kExitDone : c.nextRunExit) << after.err;
+      // A backup by hand ends the telling of a failed run, never of a
+      // service that is not there.
+      const bool noService = c.situation == Situation::KilledMidRun || c.situation == Situation::Zombie ||
+                             c.situation == Situation::None;
+      EXPECT_EQ(after.exit(), c.handEnds && !noService ? kExitDone : c.nextRunExit) << after.err;
+      if (noService) EXPECT_THAT(after.err, HasSubstr(kNotRunning));
       EXPECT_EQ(log().find("的问题不再提示") != std::string::npos, c.handEnds && !c.told.empty()) << log();
       EXPECT_EQ(savedNext(), nextBefore);
       break;
@@ -309,6 +268,11 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
   // What the state and the log keep of a run that did not happen.
   if (!c.missed.empty() && (replaces || (act == Act::ByHand && c.handEnds)))
     EXPECT_THAT(log(), HasSubstr("没有完成，没有写出新的备份文件：" + c.missed));
+  // A run cut by the act that had to kill its service says which act, and why.
+  if (c.situation == Situation::PreviousBuildInALongRun && replaces)
+    EXPECT_THAT(log(), HasSubstr("在这次备份结束前被 " +
+                                 std::string(act == Act::Window ? "“自动备份”" : "QuellinBackUp --auto") +
+                                 " 结束了：它运行的是本程序的早先版本，一分钟内没有按请求结束"));
   if (!c.madeUp.empty() && act == Act::AutoTwice) {
     EXPECT_TRUE(waitFor([&] { return state().find("last " + c.madeUp + "\nresult done\n") != std::string::npos; }))
         << state() << log();
@@ -346,11 +310,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "", "", "", "", true},
             AccountCase{"AUnitOfTheCheckoutRebuiltInPlace", Situation::UnitRebuiltInPlace, kEarlier, kExitFailed,
                         "2004-7-17 2:00:00", "", false, kReplacedUnit, "", "", "", true},
-            AccountCase{"AUnitOfThePreviousBuild", Situation::UnitOfThePreviousBuild, kEarlier, kExitFailed,
-                        "2004-7-17 2:00:00", "", false, kReplacedUnit, "它的 ExecStart 运行的是", "", "", true},
+            // Its ExecStart is the step first: a restart would run that program again.
+            AccountCase{"AUnitOfThePreviousBuild", Situation::UnitOfThePreviousBuild,
+                        kEarlier + "：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。quellin-backup 服务的 "
+                                   "ExecStart 运行的是",
+                        kExitFailed, "2004-7-17 2:00:00", "", false, "", "重新启动它也仍是那个程序", "", "", true},
             AccountCase{"ThePreviousBuildInARunLongerThanTheWait", Situation::PreviousBuildInALongRun, kEarlier,
                         kExitFailed, "2004-7-18 2:00:00", "在备份或还原本安装：请等它结束后再试", false,
-                        kReplacedDetached, "", std::string(kRunCut), "2004-7-17 2:00:00", false},
+                        kReplacedDetached, "", "自动备份服务（进程 ", "2004-7-17 2:00:00", false},
             AccountCase{"KilledMidRun", Situation::KilledMidRun, std::string(kRunCut), kExitFailed,
                         "2004-7-18 2:00:00", "", true, "", "", std::string(kRunCut), "2004-7-17 2:00:00", false},
             // Continued by --auto, it ends the run it was in, then itself.

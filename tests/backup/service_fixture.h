@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -83,9 +84,23 @@ class ServiceFixture : public Installed {
     Installed::TearDown();
   }
   fs::path archive() const { return tmp_.path() / "scheduled.tar.zst"; }
+  // The wall clock; the steady one stays where it was.
   void setClock(const std::string& text) {
-    std::ofstream(clock_.string() + ".new") << text << "\n";
+    wall_ = text;
+    std::ofstream(clock_.string() + ".new")
+        << text << "\n" << (steady_ ? "steady " + std::to_string(*steady_) + "\n" : std::string());
     fs::rename(clock_.string() + ".new", clock_);
+  }
+  // The steady clock, apart from the wall clock from now on (until then it
+  // follows the wall clock's seconds).
+  void setSteady(long long seconds) {
+    steady_ = seconds;
+    setClock(wall_);
+  }
+  // Both clocks `seconds` on.
+  void passSeconds(long long seconds) {
+    if (steady_) steady_ = *steady_ + seconds;
+    setClock(vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(wall_)) + seconds)));
   }
   // Waits for the event (two minutes at most, a safety net).
   static bool waitFor(const std::function<bool()>& done) {
@@ -170,6 +185,7 @@ class ServiceFixture : public Installed {
   std::string windowBox_;
   std::vector<std::string> windowBoxes_;
   void openTheWindow() {
+    windowBox_.clear();
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
                                 config::testing_config::quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" +
@@ -266,9 +282,57 @@ class ServiceFixture : public Installed {
   }
 
   fs::path clock_, bin_;
+  std::string wall_;
+  std::optional<long long> steady_;
   std::string path_, runnerWords_, socket_;
   pid_t service_ = -1, standIn_ = -1;
   std::vector<pid_t> children_;  // more of the test's children, ended and reaped at its end
+};
+
+// The fixture with the previous build's service at hand.
+class WithThePreviousBuild : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    ::setenv("EARLIER_SYSTEM", where_.systemFolder.c_str(), 1);
+    ::setenv("EARLIER_TERMED", termed().c_str(), 1);
+  }
+  void TearDown() override {
+    ServiceFixture::TearDown();
+    ::unsetenv("EARLIER_SYSTEM");
+    ::unsetenv("EARLIER_TERMED");
+    ::unsetenv("EARLIER_DUE");
+  }
+  fs::path termed() const { return tmp_.path() / "termed"; }
+  fs::path checkoutProgram() const { return tmp_.path() / "checkout" / "build" / "bin" / "QuellinBackUp"; }
+  // Puts `from`'s bytes at `to` as a build does: a new file renamed in.
+  static void build(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to.string() + ".new", fs::copy_options::overwrite_existing);
+    fs::rename(to.string() + ".new", to);
+  }
+  // Up once its service holds the pid file and, when it keeps one, has
+  // written its account.
+  void startTheUnit(bool accounted) {
+    ASSERT_EQ(config::testing_config::shell(config::testing_config::quoted((bin_ / "systemctl").string()) + " start quellin-backup"), 0);
+    ASSERT_TRUE(waitFor([&] {
+      const pid_t s = runningServiceOf(where_);
+      return s > 0 && (!accounted || loadState(stateFileOf(where_)).account.pid == s);
+    }));
+  }
+  // The previous build's service as a child of the test, in a run when `due`.
+  pid_t previousBuild(const std::string& due) {
+    const fs::path program = tmp_.path() / "earlier" / "QuellinBackUp";
+    build(EARLIER_SERVICE_PATH, program);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("EARLIER_DUE", due.c_str(), 1);
+      ::execl(program.c_str(), "QuellinBackUp", "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    EXPECT_TRUE(waitFor([&] { return runningServiceOf(where_) == pid; }));
+    return pid;
+  }
 };
 
 }  // namespace lumora::backup::testing_backup

@@ -232,18 +232,10 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
   // that starts makes it up at once.
   if (missed) {
     EXPECT_THAT(log(), HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" + c.told));
-    // A service that starts makes it up (--auto keeps the state for it);
-    // the window's new schedule starts afresh and keeps it told.
-    if (act != Act::Window) {
-      EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
-          << state();
-    } else {
-      EXPECT_THAT(state(), HasSubstr("last 2004-7-17 2:00:00\nresult failed\nreason " + c.told + "\n"));
-      const ToolRun next = tool({"--next-run"});
-      EXPECT_EQ(next.exit(), kExitFailed) << next.err;
-      EXPECT_THAT(next.err, HasSubstr("上次自动备份（2004-7-17 2:00:00）没有完成"));
-      EXPECT_THAT(next.err, HasSubstr(c.told));
-    }
+    // A service that starts makes it up, whether --auto or the window's
+    // new schedule started it.
+    EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
+        << state();
     EXPECT_THAT(state(), Not(HasSubstr("running")));
   }
 
@@ -271,14 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
     Service, ServiceLife,
     ::testing::Combine(
         ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "是本程序的早先版本", kExitFailed},
-                          LifeCase{"AnotherInstallationsEarlierBuild", Before::AnotherInstallationsEarlierBuild, "",
-                                   kExitDone},
+                          // None serves this installation: told at once.
+                          LifeCase{"AnotherInstallationsEarlierBuild", Before::AnotherInstallationsEarlierBuild,
+                                   std::string(kNotServing), kExitFailed},
                           LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "是本程序的早先版本", kExitFailed},
                           LifeCase{"KilledMidRun", Before::KilledMidRun, std::string(kRunCut), kExitFailed},
                           LifeCase{"NoServiceAtTheDueTime", Before::NoServiceAtTheDueTime,
                                    std::string(kNoServiceThen), kExitFailed},
-                          LifeCase{"AnEndedServiceReaped", Before::EndedReaped, "", kExitDone},
-                          LifeCase{"AnEndedServiceUnreaped", Before::EndedUnreaped, "", kExitDone},
+                          LifeCase{"AnEndedServiceReaped", Before::EndedReaped, std::string(kNotServing), kExitFailed},
+                          LifeCase{"AnEndedServiceUnreaped", Before::EndedUnreaped, std::string(kNotServing),
+                                   kExitFailed},
                           LifeCase{"AnUnwritableLog", Before::UnwritableLog, "已完成，但它的经过没有写入日志",
                                    kExitDone}),
         ::testing::Values(Act::Auto, Act::Window, Act::Service, Act::NextRun)),
@@ -304,10 +298,12 @@ TEST_F(Installed, ABackupByHandEndsTheTellingAndSaysALostLog) {
   EXPECT_EQ(hand.exit(), kExitDone) << hand.err;
   EXPECT_THAT(hand.err, HasSubstr("无法写入日志 " + logFileOf(where_).string()));
   EXPECT_THAT(hand.out, HasSubstr(std::string(kBackupDone)));
+  // The failed run is told no longer; that no service runs still is.
   next = runTool("-", {"--next-run"});
-  EXPECT_EQ(next.exit(), kExitDone) << next.err;
+  EXPECT_EQ(next.exit(), kExitFailed) << next.err;
   EXPECT_EQ(next.out, "2004-7-18 2:00:00\n");
   EXPECT_THAT(next.err, Not(HasSubstr("上次自动备份")));
+  EXPECT_THAT(next.err, HasSubstr(std::string(kNotServing)));
   ::unsetenv("LUMORA_BACKUP_CLOCK");
 }
 
