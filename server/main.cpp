@@ -45,9 +45,14 @@
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
 #include "runtime/files/file_access.h"
+#include "server/served_folders.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;
+using server::ServedFolders;
+using server::privateFoldersOf;
+using server::servedFolderRefusal;
+using server::strayFileFolderNotice;
 
 namespace {
 
@@ -535,10 +540,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   } catch (const sys::SettingRefused& e) {
     throw StartFailure(e.what());
   }
+  // What the host serves holds none of its private places, nor lies in
+  // one: judged before any of them is made.
+  const auto servedFoldersOf = [&o, &set](const fs::path& data) {
+    return ServedFolders{{fs::absolute(o.web).lexically_normal(), o.staticSet},
+                         data,
+                         sys::RegistryStore::rootFor(data),
+                         set.uploads ? fs::absolute(*set.uploads).lexically_normal() : data / "file",
+                         fs::path(LUMORA_SOURCE_DIR) / "web"};
+  };
+  if (const auto refusal = servedFolderRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal()), {}))
+    throw StartFailure(*refusal);
   o.data = usableDataFolder(o.data);
-  const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
+  const ServedFolders folders = servedFoldersOf(o.data);
+  const fs::path registryRoot = folders.registryRoot;
   // The upload folder belongs to the data; several web hosts may share one.
-  const fs::path uploadRoot = set.uploads ? fs::absolute(*set.uploads).lexically_normal() : o.data / "file";
+  const fs::path uploadRoot = folders.uploads;
   // Nothing is made in another installation's folder, not even the upload
   // folder itself; a twin is told apart below, once the store is in place.
   if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host);
@@ -641,6 +658,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       if (verdict && verdict->kind == config::MarkVerdict::Kind::Twin) ownIdAgainst(verdict->others.front().place);
       throw StartFailure(*refusal);
     }
+    if (const auto inServed = servedFolderRefusal(folders, text)) throw StartFailure(*inServed);
     // An embedded folder outside the data folder carries this
     // installation's record from its first start on.
     if (const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
@@ -776,6 +794,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  hostOptions.privateFolders = privateFoldersOf(folders, served.get());
   // Requests whose Origin is the site's address are its own; on a free port
   // the default address is known only once the host runs, and it is the
   // one the requests' Host names anyway.
@@ -812,6 +831,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  if (const auto stray = strayFileFolderNotice(folders)) {
+    std::cerr << "lumora-server: " << *stray << std::endl;
+    log.info(*stray);
+  }
   // Editor pictures no record lists go once their time is up; every host of
   // an installation sweeps, each name held as a delete holds it.
   std::jthread pictureSweep([&env](std::stop_token stop) {
@@ -874,7 +897,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages] {
+       storeId, registryRoot, &listed, &pages, &folders] {
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -905,6 +928,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         if (const auto refusal =
                 text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
           return keepServing(*refusal);
+        if (const auto inServed = servedFolderRefusal(folders, text)) return keepServing(*inServed);
         boundConnections();
         recordFolders();
         recordUploads();
