@@ -24,6 +24,7 @@
 
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/served_folders.h"
 #include "config/store_places.h"
 #include "libs/all_pages.h"
 #include "platform/db/schema.h"
@@ -45,14 +46,13 @@
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
 #include "runtime/files/file_access.h"
-#include "server/served_folders.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;
-using server::ServedFolders;
-using server::privateFoldersOf;
-using server::servedFolderRefusal;
-using server::strayFileFolderNotice;
+using config::ServedFolders;
+using config::privateFoldersOf;
+using config::servedFolderRefusal;
+using config::strayFileFolderNotice;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The folders a host serves (its web folder and static roots) against the
 // installation's private places: what the start refuses, what no address
-// answers, and the word a start says of a stray "file" folder.
+// answers, and the word a start says of a stray "file" folder; judged by
+// the places' rule (store_places.h), links resolved.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lumora::server {
+namespace lumora::config {
 
 struct ServedFolders {
   std::vector<std::filesystem::path> served;  // the web folder first, then the static roots
@@ -36,4 +37,11 @@ std::vector<std::filesystem::path> privateFoldersOf(const ServedFolders& f, cons
 // serves them and where uploads are kept; none when there is none.
 std::optional<std::string> strayFileFolderNotice(const ServedFolders& f);
 
-}  // namespace lumora::server
+// For the set-up tool, before it saves a connection text: the refusal of
+// the embedded-database folder it names when that folder is, holds or lies
+// inside the web folder the store's hosts record, as the start would
+// refuse it.
+std::optional<std::string> embeddedFolderServedRefusal(const std::filesystem::path& registryRoot,
+                                                       const std::string& connectText);
+
+}  // namespace lumora::config
