@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <array>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -181,6 +183,34 @@ class FoldedNames {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Whether the file system is one other machines (or a program in user
+// space) may write without this kernel's word: network and FUSE file
+// systems, by their magic numbers.
+bool othersWrite(const struct statfs& fs) {
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFE534D42:  // SMB2
+    case 0xFF534D42:  // CIFS
+    case 0x65735546:  // FUSE (sshfs, GlusterFS, virtiofs, ...)
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9p
+    case 0x73757245:  // Coda
+    case 0x0000564C:  // NCP
+    case 0x01161970:  // GFS2
+    case 0x7461636F:  // OCFS2
+    case 0x0BD00BD0:  // Lustre
+    case 0x20030528:  // OrangeFS
+      return true;
+    default:
+      return false;
+  }
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "lumora http: %s\n", line.c_str()); }
+
 // What the kernel is asked to tell of a folder: its entries made, removed
 // and renamed (the folder going is told as well).
 constexpr std::uint32_t kWatched =
@@ -198,6 +228,8 @@ struct Folder {
   bool reading = false;  // a thread reads it now; others wait
   bool stale = false;    // changed in a way nothing told: to be read again
   bool told = false;     // a change was told since its time was last seen
+  // On a file system others write: every moved time is a change nothing told.
+  bool shared = false, judged = false;
   timespec seen{};       // the folder's time that the names answer for
   // What was told while it was being read, in order: a name made (true) or gone.
   std::vector<std::pair<bool, std::string>> during;
@@ -255,6 +287,14 @@ class Listings {
     std::lock_guard lock(m_);
     watching_ = on;
   }
+  void judgeShared(bool on) {
+    std::lock_guard lock(m_);
+    allShared_ = on;
+  }
+  void untold(std::string prefix) {
+    std::lock_guard lock(m_);
+    untold_ = std::move(prefix);
+  }
 
  private:
   static constexpr std::size_t kMostFolders = 4096;
@@ -280,7 +320,7 @@ class Listings {
   void checkTime(Folder& f, const struct stat& st) {
     if (f.stale) return;
     if (!sameTime(st.st_mtim, f.seen)) {
-      if (f.told) f.seen = st.st_mtim;
+      if (f.told && !f.shared) f.seen = st.st_mtim;
       else f.stale = true;
     }
     f.told = false;
@@ -303,14 +343,32 @@ class Listings {
       read_.notify_all();
       return;
     }
-    if (fd_ >= 0 && watching_ && f.watch < 0) {
+    if (!f.judged) {
+      struct statfs fsInfo {};
+      f.shared = allShared_ || (::fstatfs(dirFd, &fsInfo) == 0 && othersWrite(fsInfo));
+      f.judged = true;
+      if (f.shared && !saidShared_) {
+        saidShared_ = true;
+        say("the folder " + f.path +
+            " lies on a file system other machines write: every change of its time reads it again");
+      }
+    }
+    if (watching_ && f.watch < 0) {
       // By the open folder itself, so that the watch is of the folder read.
-      const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
-      int w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
-      if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
+      int w = -1;
+      if (fd_ >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+        w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
+        if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
+      }
       if (w >= 0) {
         f.watch = w;
         watched_[w] = fp;
+      } else if (!saidUnwatched_) {
+        saidUnwatched_ = true;
+        say("the folder " + f.path +
+            " gets no watch of the kernel (fs.inotify.max_user_watches, fs.inotify.max_user_instances):"
+            " every change of its time reads it again");
       }
     }
     f.seen = st.st_mtim;
@@ -372,6 +430,7 @@ class Listings {
     const bool made = (e.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
     if (!made && (e.mask & (IN_DELETE | IN_MOVED_FROM)) == 0) return;
     const std::string_view name(e.name, ::strnlen(e.name, e.len));
+    if (!untold_.empty() && name.starts_with(untold_)) return;
     if (f->reading) f->during.emplace_back(made, std::string(name));
     else if (made) f->names.add(name);
     else f->names.remove(name);
@@ -399,6 +458,9 @@ class Listings {
   std::condition_variable read_;
   const int fd_;  // the kernel's word of changes; -1 when it cannot be had
   bool watching_ = true;
+  bool allShared_ = false;      // the tests' folders judged as shared
+  std::string untold_;          // the tests' names whose changes are never told
+  bool saidShared_ = false, saidUnwatched_ = false;
   std::map<FolderKey, std::shared_ptr<Folder>> folders_;
   std::unordered_map<int, std::shared_ptr<Folder>> watched_;
   std::uint64_t uses_ = 0;
@@ -424,6 +486,8 @@ void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
 void watchFolders(bool on) { Listings::process().watch(on); }
+void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
+void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
 }  // namespace detail
 
 }  // namespace lumora::http
