@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,6 +50,40 @@ bool foldedEqual(std::string_view a, std::string_view b) {
     if (fold(a[i]) != fold(b[i])) return false;
   return true;
 }
+
+// The buffers of the listings, each of up to some megabytes and made anew
+// at every reading, come from the system and go back to it when freed:
+// from the allocator, the threads that happened to ask (each with an arena
+// of its own) would keep what a buffer left, and a folder that churns for a
+// long time would leave the process many times the listing's size.
+template <class T>
+struct SystemPages {
+  using value_type = T;
+  static constexpr std::size_t kFromSystem = 64 * 1024;
+  SystemPages() = default;
+  template <class U>
+  SystemPages(const SystemPages<U>&) {}
+  static std::size_t rounded(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+  }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kFromSystem) return static_cast<T*>(::operator new(bytes));
+    void* p = ::mmap(nullptr, rounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kFromSystem) return ::operator delete(p);
+    ::munmap(p, rounded(bytes));
+  }
+  template <class U>
+  bool operator==(const SystemPages<U>&) const { return true; }
+};
+using NameText = std::vector<char, SystemPages<char>>;
+using NameSlots = std::vector<std::uint32_t, SystemPages<std::uint32_t>>;
 
 // A folder's names, each once in one buffer (its length in a byte, then
 // the name), found by the lower-cased form through an open table of
@@ -130,7 +166,7 @@ class FoldedNames {
     return n;
   }
   // Appends the name, its length first; its place in `text` (a slot).
-  static std::uint32_t put(std::vector<char>& text, std::string_view name) {
+  static std::uint32_t put(NameText& text, std::string_view name) {
     const auto slot = static_cast<std::uint32_t>(text.size() + 1);
     text.push_back(static_cast<char>(name.size()));
     text.insert(text.end(), name.begin(), name.end());
@@ -146,10 +182,10 @@ class FoldedNames {
   // A table of `n` places for the names held, the buffer packed when names
   // were removed.
   void rebuild(std::size_t n) {
-    std::vector<char> text;
+    NameText text;
     const bool pack = dead_ > 0;
     if (pack) text.reserve(text_.size() - dead_);
-    std::vector<std::uint32_t> positions;
+    NameSlots positions;
     positions.reserve(count_);
     if (slots_.empty() && !pack) {
       for (std::size_t p = 0; p < text_.size(); p += 1 + static_cast<unsigned char>(text_[p]))
@@ -168,7 +204,7 @@ class FoldedNames {
       text_ = std::move(text);
       dead_ = 0;
     }
-    std::vector<std::uint32_t>(n, 0).swap(slots_);
+    NameSlots(n, 0).swap(slots_);
     for (const std::uint32_t slot : positions) {
       std::size_t i = home(at(slot));
       while (slots_[i] != 0) i = next(i);
@@ -176,8 +212,8 @@ class FoldedNames {
     }
   }
 
-  std::vector<char> text_;
-  std::vector<std::uint32_t> slots_;  // a position in text_ + 1; 0 for a free place
+  NameText text_;
+  NameSlots slots_;  // a position in text_ + 1; 0 for a free place
   std::size_t count_ = 0, dead_ = 0;  // names held; bytes of removed ones still in text_
 };
 
@@ -252,9 +288,10 @@ class Listings {
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::shared_ptr<Folder> f = folderOf(st, dir);
     if (f->listed && !f->reading) checkTime(*f, st);
-    if (!f->listed || f->stale) {
-      if (f->reading) read_.wait(lock, [&] { return !f->reading; });
-      else readFolder(f, lock);
+    if (f->reading) {
+      read_.wait(lock, [&] { return !f->reading; });
+    } else if (!f->listed || f->stale) {
+      readFolder(f, lock);
     }
     return f->names.find(name);
   }
@@ -333,6 +370,9 @@ class Listings {
     f.reading = true;
     f.stale = false;
     f.during.clear();
+    // Nobody reads the names while the folder is read: they go now, so that
+    // the old and the new are never held at once.
+    f.names = FoldedNames();
     const int dirFd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
