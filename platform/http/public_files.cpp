@@ -1,6 +1,8 @@
 // The static branch's judge of what is public.
 #include "platform/http/public_files.h"
 
+#include "platform/http/http_util.h"
+
 #include <sys/stat.h>
 
 #include "platform/sys/restore_room.h"
@@ -20,10 +22,7 @@ bool isThere(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-bool isRegular(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using detail::isRegularFile;
 
 bool isPlaceRecord(const std::string& name) {
   const std::string_view record = sys::kPlaceOwnerName;
@@ -33,7 +32,7 @@ bool isPlaceRecord(const std::string& name) {
 // Whether the folder is one of any installation's places: it holds a
 // registry store, is one, or holds a place record.
 bool isPlaceOfAnInstallation(const fs::path& folder) {
-  return isRegular(folder / "registry") || isRegular(folder / "registry" / "registry") ||
+  return isRegularFile(folder / "registry") || isRegularFile(folder / "registry" / "registry") ||
          isThere(folder / std::string(sys::kPlaceOwnerName));
 }
 

@@ -24,10 +24,7 @@ bool isDirectory(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isRegular(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using detail::isRegularFile;
 
 }  // namespace
 
@@ -112,9 +109,9 @@ fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath) {
   const std::vector<std::string_view> parts = detail::splitPath(storedPath, false);
   fs::path exact = uploads;
   for (const auto part : parts) exact /= part;
-  if (isRegular(exact)) return exact;
+  if (isRegularFile(exact)) return exact;
   fs::path found = detail::matchCaseless(uploads, parts);
-  return isRegular(found) ? found : fs::path();
+  return isRegularFile(found) ? found : fs::path();
 }
 
 fs::path resolveStatic(const fs::path& webRoot, const DecodedPath& path) {
@@ -124,11 +121,11 @@ fs::path resolveStatic(const fs::path& webRoot, const DecodedPath& path) {
 
   fs::path exact = webRoot;
   for (const auto part : parts) exact /= part;
-  if (isRegular(exact)) return exact;
+  if (isRegularFile(exact)) return exact;
 
   fs::path found = detail::matchCaseless(webRoot, parts);
   if (isDirectory(found)) found = detail::matchCaseless(found, {"default.htm"});
-  if (!isRegular(found)) return {};
+  if (!isRegularFile(found)) return {};
   return found;
 }
 

@@ -103,15 +103,6 @@ rm -rf "$tmp/w1/db" "$tmp/w1/db2"
 
 # --- layouts that start ---
 printf 'GIF89a\001\000\001\000\200\000\000pic' >"$tmp/pic.gif"
-sign_in() {
-  jar="$tmp/jar"
-  rm -f "$jar"
-  curl -s -o /dev/null -c "$jar" "$base/login.asp"
-  local code
-  code=$(curl -s -o /dev/null -w '%{http_code}' -b "$jar" -c "$jar" \
-    --data "UserName=sa&password=$LUMORA_SA_PASSWORD" "$base/loginverify.asp")
-  [ "$code" = 302 ] || fail "$case: sa could not sign in ($code)"
-}
 status() {  # status ADDRESS [curl args]
   local a=$1
   shift
@@ -134,16 +125,10 @@ check_forms() {
     [ "$(status "$a")" = 404 ] || fail "$case: $a answered a visitor"
   done
 }
-store_picture() {
-  picture=$(curl -s -b "$jar" -F "file1=@$tmp/pic.gif;type=image/gif" "$base/upfile.asp" |
-    grep -o 'ContentPicture.value += "\*[^"]*"' | sed 's/.*\*//; s/"$//')
-  [ -n "$picture" ] || fail "$case: the picture was not stored"
-}
-
 case="upload folder at file/ inside the web folder"
 site "$tmp/w2"
 LUMORA_UPLOAD_DIR="$tmp/w2/file" start_server "$server" "$tmp/w2" "$tmp/d8"
-sign_in
+sa_sign_in
 store_picture
 [ -f "$tmp/w2/file/$picture" ] || fail "$case: the picture is not in the upload folder"
 check_forms "$picture"
@@ -160,7 +145,7 @@ ln -s "$tmp/d9/file" "$tmp/w3/u"
 start_server "$server" "$tmp/w3" "$tmp/d9"
 grep -qF "$tmp/w3/File" "$tmp/d9.log" && grep -qF "$tmp/d9/file" "$tmp/d9.log" ||
   fail "$case: the start did not say where uploads are kept beside the stray folder: $(cat "$tmp/d9.log")"
-sign_in
+sa_sign_in
 store_picture
 check_forms "$picture"
 for a in /file%2F20200101120000lina.gif /FILE%2F20200101120000LINA.GIF /file/20200101120000lina.gif \

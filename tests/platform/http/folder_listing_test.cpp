@@ -225,13 +225,14 @@ TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
 // local one does when nothing was told since, and a told change explains a
 // moved time there, as the kernel tells every change made on its machine.
 TEST_F(Listing, AFolderOthersWriteAnswersWhatItHoldsAfterEveryChange) {
-  struct Untold {
+  // A change, and a name asked after it with what the folder holds then.
+  struct Step {
     const char* what;
     std::function<void(const fs::path&)> make;
     const char* asked;
     std::optional<std::string> found;
   };
-  const Untold untold[] = {
+  const Step untold[] = {
       {"a new file", [](const fs::path& d) { touch(d / "far-sa_b3.gif"); }, "far-sa_b3.gif", "far-sa_b3.gif"},
       {"a removal", [](const fs::path& d) { fs::remove(d / "far-Photo.gif"); }, "far-Photo.gif", std::nullopt},
       {"a rename", [](const fs::path& d) { fs::rename(d / "far-Photo.gif", d / "far-Moved.gif"); }, "far-Moved.gif",
@@ -241,13 +242,7 @@ TEST_F(Listing, AFolderOthersWriteAnswersWhatItHoldsAfterEveryChange) {
       {"the smaller of two spellings removed", [](const fs::path& d) { fs::remove(d / "far-A.GIF"); }, "far-a.gif",
        "far-a.gif"},
   };
-  struct Told {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-    const char* asked;
-    std::optional<std::string> found;
-  };
-  const Told told[] = {
+  const Step told[] = {
       {"nothing told", [](const fs::path&) {}, "report.doc", "Report.DOC"},
       {"a new file told", [](const fs::path& d) { touch(d / "Told.gif"); }, "TOLD.GIF", "Told.gif"},
       {"a removal told", [](const fs::path& d) { fs::remove(d / "Report.DOC"); }, "report.doc", std::nullopt},
@@ -256,8 +251,8 @@ TEST_F(Listing, AFolderOthersWriteAnswersWhatItHoldsAfterEveryChange) {
   };
   detail::untoldNames("far-");
   for (const bool shared : {false, true})
-    for (const Untold& u : untold)
-      for (const Told& t : told)
+    for (const Step& u : untold)
+      for (const Step& t : told)
         for (const bool otherCase : {false, true}) {
           SCOPED_TRACE(std::string(shared ? "shared, " : "local, ") + u.what + ", " + t.what +
                        (otherCase ? ", another letter case" : ", its spelling"));
@@ -269,7 +264,9 @@ TEST_F(Listing, AFolderOthersWriteAnswersWhatItHoldsAfterEveryChange) {
           timeMovesElsewhere();
           t.make(dir_);
           const std::string asked = otherCase ? toUpper(u.asked) : std::string(u.asked);
-          if (shared || std::string_view(t.what) == "nothing told") EXPECT_EQ(caselessEntry(dir_, asked), u.found);
+          if (shared || std::string_view(t.what) == "nothing told") {
+            EXPECT_EQ(caselessEntry(dir_, asked), u.found);
+          }
           EXPECT_EQ(caselessEntry(dir_, t.asked), t.found);
           EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
         }
