@@ -88,13 +88,15 @@ class FileAccess : public testkit::PageTest {
   }
 };
 
+// Every session a case names, by its initial.
+constexpr std::pair<Who, char> kSessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
+                                              {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
+
 class FileAccessCases : public FileAccess, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileAccessCases, OpensToWhomTheRecordsListingItAllow) {
   const FileCase& c = GetParam();
-  const std::pair<Who, char> sessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
-                                           {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
-  for (const auto& [who, initial] : sessions) {
+  for (const auto& [who, initial] : kSessions) {
     SCOPED_TRACE(std::string("session ") + initial);
     EXPECT_EQ(opens(who, c.storedName), c.opensTo.find(initial) != std::string::npos);
   }
@@ -157,10 +159,8 @@ TEST_F(FileAccess, AFileIsJudgedByTheRecordThatSpellsItsName) {
       {"the document's spelling of the twins", "TWIN.DOC", "l"},
       {"a third spelling of the twins", "twin.doc", "zl"},
   };
-  const std::pair<Who, char> sessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
-                                           {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
   const auto walk = [&](const Case& k) {
-    for (const auto& [who, initial] : sessions) {
+    for (const auto& [who, initial] : kSessions) {
       SCOPED_TRACE(std::string(k.name) + ", session " + initial);
       EXPECT_EQ(opens(who, k.found), k.opensTo.find(initial) != std::string::npos);
     }
