@@ -24,6 +24,12 @@ std::vector<PrivatePlace> privatePlaces(const ServedFolders& f, const std::strin
   // A store kept in its data folder goes where --data puts it.
   const bool ownStore = f.registryRoot.lexically_normal() == (f.data / "registry").lexically_normal();
   out.push_back({"注册表存储", ownStore ? "--data" : "LUMORA_REGISTRY_ROOT", f.registryRoot});
+  // A store kept as the "registry" of a folder of its own (a site of
+  // deploy/hosts.sh): that folder is the installation's, and nothing in it is
+  // served.
+  if (const fs::path home = f.registryRoot.lexically_normal().parent_path();
+      !ownStore && f.registryRoot.lexically_normal().filename() == "registry" && home != f.data.lexically_normal())
+    out.push_back({"安装文件夹", "LUMORA_REGISTRY_ROOT", home});
   if (const fs::path embedded =
           connectText.empty()
               ? fs::path()
@@ -47,8 +53,11 @@ std::optional<std::string> placeInServedRefusal(const PrivatePlace& p, const std
            (real == served ? " 就是本服务器提供网页的文件夹 "
             : inside       ? " 位于本服务器提供网页的文件夹 "
                            : " 包含本服务器提供网页的文件夹 ") +
-           served.string() + (inside ? " 之中" : "") + "，其中的文件会被任何人取走：请用 " + p.setting + " 把" + p.label +
-           "放到提供网页的文件夹以外。";
+           served.string() + (inside ? " 之中" : "") + "，其中的文件会被任何人取走：" +
+           (inside || real == served
+                ? "请用 " + std::string(p.setting) + " 把" + p.label + "放到提供网页的文件夹以外。"
+                : "请用 --web（或 --static）指定" + std::string(p.label) + "以外的文件夹，或用 " + p.setting + " 把" +
+                      p.label + "放到别处。");
   }
   return std::nullopt;
 }

@@ -21,9 +21,10 @@ struct ServedFolders {
 
 // The refusal of a start, in one line naming both folders and the setting
 // that places the private one, when the data folder, the registry store
-// or the embedded-database folder the connection text names is, or lies
-// inside, a served folder, or a served folder is or lies inside one of
-// them; or when the upload folder is a served folder or holds one, or lies
+// (and the folder holding a store kept as its "registry" apart from the
+// data folder) or the embedded-database folder the connection text names
+// is, or lies inside, a served folder, or a served folder is or lies
+// inside one of them; or when the upload folder is a served folder or holds one, or lies
 // inside the checkout's own web folder. Links resolved.
 std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std::string& connectText);
 

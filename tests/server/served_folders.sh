@@ -3,7 +3,8 @@
 # (the data folder, the registry store or the embedded databases' folder
 # inside the web folder or the static set, the server started inside its
 # web folder, --web the data or the upload folder, the upload folder
-# holding the web folder or inside the checkout's own web folder) each
+# holding the web folder or inside the checkout's own web folder, the web
+# folder inside the folder that holds a store of its own) each
 # refused at the start in one line naming both folders and the setting;
 # then the layouts that start (the upload folder at file/ inside the web
 # folder, a stray file/ of an earlier site, links from the web folder to
@@ -63,6 +64,9 @@ refused "the upload folder holding the web folder" "$tmp/up" "$tmp/up/site" "LUM
 refused "the upload folder in the checkout's web folder" "$web/file" "LUMORA_UPLOAD_DIR" -- \
   env LUMORA_UPLOAD_DIR="$web/file" "$server" --port 0 --web "$tmp/w1" --data "$tmp/d6"
 [ ! -e "$web/file" ] || fail "the refused start made an upload folder in the checkout's web folder"
+site "$tmp/site9/web"
+refused "the web folder inside the folder that holds the store" "$tmp/site9" "$tmp/site9/web" "LUMORA_REGISTRY_ROOT" -- \
+  env LUMORA_REGISTRY_ROOT="$tmp/site9/registry" "$server" --port 0 --web "$tmp/site9/web" --data "$tmp/site9/host-1"
 ln -s "$tmp/w1" "$tmp/w1link"
 refused "the data folder inside the web folder through a link" "$tmp/w1/data" "--data" -- \
   "$server" --port 0 --web "$tmp/w1" --data "$tmp/w1link/data"
