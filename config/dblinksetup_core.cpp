@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/served_folders.h"
 #include "config/store_places.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
@@ -299,6 +300,7 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   const PlaceReader placeReader = reader == MarkReader::Window ? PlaceReader::Window : PlaceReader::CommandLine;
   if (const auto refused = newEmbeddedFolderRefusal(registryRoot(), text, placeReader))
     return CheckFailure{refused->line, Field::Server};
+  if (const auto served = embeddedFolderServedRefusal(registryRoot(), text)) return CheckFailure{*served, Field::Server};
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.
   marksUnread_.reset();

@@ -24,6 +24,7 @@
 
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/served_folders.h"
 #include "config/store_places.h"
 #include "libs/all_pages.h"
 #include "platform/db/schema.h"
@@ -48,6 +49,10 @@
 
 namespace fs = std::filesystem;
 using namespace lumora;
+using config::ServedFolders;
+using config::privateFoldersOf;
+using config::servedFolderRefusal;
+using config::strayFileFolderNotice;
 
 namespace {
 
@@ -535,10 +540,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   } catch (const sys::SettingRefused& e) {
     throw StartFailure(e.what());
   }
+  // What the host serves holds none of its private places, nor lies in
+  // one: judged before any of them is made.
+  const auto servedFoldersOf = [&o, &set](const fs::path& data) {
+    return ServedFolders{{fs::absolute(o.web).lexically_normal(), o.staticSet},
+                         data,
+                         sys::RegistryStore::rootFor(data),
+                         set.uploads ? fs::absolute(*set.uploads).lexically_normal() : data / "file",
+                         fs::path(LUMORA_SOURCE_DIR) / "web"};
+  };
+  if (const auto refusal = servedFolderRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal()), {}))
+    throw StartFailure(*refusal);
   o.data = usableDataFolder(o.data);
-  const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
+  const ServedFolders folders = servedFoldersOf(o.data);
+  const fs::path registryRoot = folders.registryRoot;
   // The upload folder belongs to the data; several web hosts may share one.
-  const fs::path uploadRoot = set.uploads ? fs::absolute(*set.uploads).lexically_normal() : o.data / "file";
+  const fs::path uploadRoot = folders.uploads;
   // A place not yet recorded as judged whole is walked once in this start,
   // however often it is judged; a folder the walk cannot read is told once.
   std::optional<config::WholeTreesJudgedOnce> judgedOnce;
@@ -652,6 +669,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       if (verdict && verdict->kind == config::MarkVerdict::Kind::Twin) ownIdAgainst(verdict->others.front().place);
       throw StartFailure(*refusal);
     }
+    if (const auto inServed = servedFolderRefusal(folders, text)) throw StartFailure(*inServed);
     // An embedded folder outside the data folder carries this
     // installation's record from its first start on.
     if (const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
@@ -791,6 +809,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  hostOptions.privateFolders = privateFoldersOf(folders, served.get());
   // Requests whose Origin is the site's address are its own; on a free port
   // the default address is known only once the host runs, and it is the
   // one the requests' Host names anyway.
@@ -827,6 +846,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  if (const auto stray = strayFileFolderNotice(folders)) {
+    std::cerr << "lumora-server: " << *stray << std::endl;
+    log.info(*stray);
+  }
   // Editor pictures no record lists go once their time is up; every host of
   // an installation sweeps, each name held as a delete holds it.
   std::jthread pictureSweep([&env](std::stop_token stop) {
@@ -913,7 +936,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages] {
+       storeId, registryRoot, &listed, &pages, &folders] {
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -944,6 +967,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         if (const auto refusal =
                 text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
           return keepServing(*refusal);
+        if (const auto inServed = servedFolderRefusal(folders, text)) return keepServing(*inServed);
         boundConnections();
         recordFolders();
         recordUploads();

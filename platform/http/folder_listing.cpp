@@ -7,19 +7,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <array>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,6 +50,40 @@ bool foldedEqual(std::string_view a, std::string_view b) {
     if (fold(a[i]) != fold(b[i])) return false;
   return true;
 }
+
+// The buffers of the listings, each of up to some megabytes and made anew
+// at every reading, come from the system and go back to it when freed:
+// from the allocator, the threads that happened to ask (each with an arena
+// of its own) would keep what a buffer left, and a folder that churns for a
+// long time would leave the process many times the listing's size.
+template <class T>
+struct SystemPages {
+  using value_type = T;
+  static constexpr std::size_t kFromSystem = 64 * 1024;
+  SystemPages() = default;
+  template <class U>
+  SystemPages(const SystemPages<U>&) {}
+  static std::size_t rounded(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+  }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kFromSystem) return static_cast<T*>(::operator new(bytes));
+    void* p = ::mmap(nullptr, rounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kFromSystem) return ::operator delete(p);
+    ::munmap(p, rounded(bytes));
+  }
+  template <class U>
+  bool operator==(const SystemPages<U>&) const { return true; }
+};
+using NameText = std::vector<char, SystemPages<char>>;
+using NameSlots = std::vector<std::uint32_t, SystemPages<std::uint32_t>>;
 
 // A folder's names, each once in one buffer (its length in a byte, then
 // the name), found by the lower-cased form through an open table of
@@ -128,7 +166,7 @@ class FoldedNames {
     return n;
   }
   // Appends the name, its length first; its place in `text` (a slot).
-  static std::uint32_t put(std::vector<char>& text, std::string_view name) {
+  static std::uint32_t put(NameText& text, std::string_view name) {
     const auto slot = static_cast<std::uint32_t>(text.size() + 1);
     text.push_back(static_cast<char>(name.size()));
     text.insert(text.end(), name.begin(), name.end());
@@ -144,10 +182,10 @@ class FoldedNames {
   // A table of `n` places for the names held, the buffer packed when names
   // were removed.
   void rebuild(std::size_t n) {
-    std::vector<char> text;
+    NameText text;
     const bool pack = dead_ > 0;
     if (pack) text.reserve(text_.size() - dead_);
-    std::vector<std::uint32_t> positions;
+    NameSlots positions;
     positions.reserve(count_);
     if (slots_.empty() && !pack) {
       for (std::size_t p = 0; p < text_.size(); p += 1 + static_cast<unsigned char>(text_[p]))
@@ -166,7 +204,7 @@ class FoldedNames {
       text_ = std::move(text);
       dead_ = 0;
     }
-    std::vector<std::uint32_t>(n, 0).swap(slots_);
+    NameSlots(n, 0).swap(slots_);
     for (const std::uint32_t slot : positions) {
       std::size_t i = home(at(slot));
       while (slots_[i] != 0) i = next(i);
@@ -174,12 +212,40 @@ class FoldedNames {
     }
   }
 
-  std::vector<char> text_;
-  std::vector<std::uint32_t> slots_;  // a position in text_ + 1; 0 for a free place
+  NameText text_;
+  NameSlots slots_;  // a position in text_ + 1; 0 for a free place
   std::size_t count_ = 0, dead_ = 0;  // names held; bytes of removed ones still in text_
 };
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether the file system is one other machines (or a program in user
+// space) may write without this kernel's word: network and FUSE file
+// systems, by their magic numbers.
+bool othersWrite(const struct statfs& fs) {
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFE534D42:  // SMB2
+    case 0xFF534D42:  // CIFS
+    case 0x65735546:  // FUSE (sshfs, GlusterFS, virtiofs, ...)
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9p
+    case 0x73757245:  // Coda
+    case 0x0000564C:  // NCP
+    case 0x01161970:  // GFS2
+    case 0x7461636F:  // OCFS2
+    case 0x0BD00BD0:  // Lustre
+    case 0x20030528:  // OrangeFS
+      return true;
+    default:
+      return false;
+  }
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "lumora http: %s\n", line.c_str()); }
 
 // What the kernel is asked to tell of a folder: its entries made, removed
 // and renamed (the folder going is told as well).
@@ -198,6 +264,8 @@ struct Folder {
   bool reading = false;  // a thread reads it now; others wait
   bool stale = false;    // changed in a way nothing told: to be read again
   bool told = false;     // a change was told since its time was last seen
+  // On a file system others write: every moved time is a change nothing told.
+  bool shared = false, judged = false;
   timespec seen{};       // the folder's time that the names answer for
   // What was told while it was being read, in order: a name made (true) or gone.
   std::vector<std::pair<bool, std::string>> during;
@@ -220,9 +288,10 @@ class Listings {
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::shared_ptr<Folder> f = folderOf(st, dir);
     if (f->listed && !f->reading) checkTime(*f, st);
-    if (!f->listed || f->stale) {
-      if (f->reading) read_.wait(lock, [&] { return !f->reading; });
-      else readFolder(f, lock);
+    if (f->reading) {
+      read_.wait(lock, [&] { return !f->reading; });
+    } else if (!f->listed || f->stale) {
+      readFolder(f, lock);
     }
     return f->names.find(name);
   }
@@ -255,6 +324,14 @@ class Listings {
     std::lock_guard lock(m_);
     watching_ = on;
   }
+  void judgeShared(bool on) {
+    std::lock_guard lock(m_);
+    allShared_ = on;
+  }
+  void untold(std::string prefix) {
+    std::lock_guard lock(m_);
+    untold_ = std::move(prefix);
+  }
 
  private:
   static constexpr std::size_t kMostFolders = 4096;
@@ -280,7 +357,7 @@ class Listings {
   void checkTime(Folder& f, const struct stat& st) {
     if (f.stale) return;
     if (!sameTime(st.st_mtim, f.seen)) {
-      if (f.told) f.seen = st.st_mtim;
+      if (f.told && !f.shared) f.seen = st.st_mtim;
       else f.stale = true;
     }
     f.told = false;
@@ -293,6 +370,9 @@ class Listings {
     f.reading = true;
     f.stale = false;
     f.during.clear();
+    // Nobody reads the names while the folder is read: they go now, so that
+    // the old and the new are never held at once.
+    f.names = FoldedNames();
     const int dirFd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
@@ -303,14 +383,32 @@ class Listings {
       read_.notify_all();
       return;
     }
-    if (fd_ >= 0 && watching_ && f.watch < 0) {
+    if (!f.judged) {
+      struct statfs fsInfo {};
+      f.shared = allShared_ || (::fstatfs(dirFd, &fsInfo) == 0 && othersWrite(fsInfo));
+      f.judged = true;
+      if (f.shared && !saidShared_) {
+        saidShared_ = true;
+        say("the folder " + f.path +
+            " lies on a file system other machines write: every change of its time reads it again");
+      }
+    }
+    if (watching_ && f.watch < 0) {
       // By the open folder itself, so that the watch is of the folder read.
-      const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
-      int w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
-      if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
+      int w = -1;
+      if (fd_ >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+        w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
+        if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
+      }
       if (w >= 0) {
         f.watch = w;
         watched_[w] = fp;
+      } else if (!saidUnwatched_) {
+        saidUnwatched_ = true;
+        say("the folder " + f.path +
+            " gets no watch of the kernel (fs.inotify.max_user_watches, fs.inotify.max_user_instances):"
+            " every change of its time reads it again");
       }
     }
     f.seen = st.st_mtim;
@@ -372,6 +470,7 @@ class Listings {
     const bool made = (e.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
     if (!made && (e.mask & (IN_DELETE | IN_MOVED_FROM)) == 0) return;
     const std::string_view name(e.name, ::strnlen(e.name, e.len));
+    if (!untold_.empty() && name.starts_with(untold_)) return;
     if (f->reading) f->during.emplace_back(made, std::string(name));
     else if (made) f->names.add(name);
     else f->names.remove(name);
@@ -399,6 +498,9 @@ class Listings {
   std::condition_variable read_;
   const int fd_;  // the kernel's word of changes; -1 when it cannot be had
   bool watching_ = true;
+  bool allShared_ = false;      // the tests' folders judged as shared
+  std::string untold_;          // the tests' names whose changes are never told
+  bool saidShared_ = false, saidUnwatched_ = false;
   std::map<FolderKey, std::shared_ptr<Folder>> folders_;
   std::unordered_map<int, std::shared_ptr<Folder>> watched_;
   std::uint64_t uses_ = 0;
@@ -424,6 +526,8 @@ void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
 void watchFolders(bool on) { Listings::process().watch(on); }
+void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
+void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -4,7 +4,8 @@
 // once. The kernel tells of every change made on this machine (the host's
 // own new and removed files, another program's), and the listing follows
 // those; it reads the folder again only when the folder changed in a way
-// nothing told of (another machine sharing it, lost word). Page threads
+// nothing told of (lost word), and on a file system other machines write
+// (network, FUSE: judged once by its type) whenever its time moved. Page threads
 // that ask while it is being read wait for that one reading.
 #pragma once
 
@@ -57,6 +58,12 @@ namespace detail {
 // tell (one that another machine shares): listings made while off follow
 // the folder by its modification time alone.
 void watchFolders(bool on);
+// The tests' folder on a file system other machines write: listings made
+// while on take every moved folder time as a change nothing told.
+void judgeFoldersShared(bool on);
+// The tests' changes another machine makes: names starting with the
+// prefix are never told (empty: every change is).
+void untoldNames(std::string prefix);
 }  // namespace detail
 
 }  // namespace lumora::http

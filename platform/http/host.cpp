@@ -39,6 +39,7 @@
 #include <unordered_set>
 
 #include "platform/http/http_util.h"
+#include "platform/http/public_files.h"
 #include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
@@ -199,12 +200,20 @@ bool isPicture(const std::string& mime) {
   return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
 }
 
-// Whether the address lies in the upload folder's part of the site
-// ("/file/..." as the host reads it, whatever follows).
-bool inUploadFolder(std::string_view rawPath) {
-  const std::size_t slash = rawPath.find('/', 1);
-  return slash != std::string_view::npos &&
-         iequals(detail::percentDecode(rawPath.substr(1, slash - 1), false), "file");
+// The folders the static branch answers from, and the upload folder.
+std::vector<fs::path> servedRoots(const HostOptions& o) {
+  std::vector<fs::path> roots = o.staticRoots;
+  roots.insert(roots.begin(), o.webRoot);
+  return roots;
+}
+fs::path uploadFolderOf(const HostOptions& o) {
+  return o.uploadRoot.empty() && !o.webRoot.empty() ? o.webRoot / "file" : o.uploadRoot;
+}
+
+// The site prefix's parts ("/quellin/": 1), which the target as sent loses
+// with them when the decoded path starts with the prefix.
+std::size_t partsOf(std::string_view prefix) {
+  return static_cast<std::size_t>(std::count(prefix.begin(), prefix.end(), '/')) - 1;
 }
 
 void logError(std::string_view what) {
@@ -578,6 +587,8 @@ struct HostCore {
   HostOptions opt;
   PageHandler& pages;
   SessionStore& store;
+  // What the static branch may answer.
+  PublicFiles served;
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -613,7 +624,8 @@ struct HostCore {
   std::mutex stopMutex;
   bool started = false, stopped = false, joined = false;
 
-  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {
+  HostCore(HostOptions o, PageHandler& p, SessionStore& s)
+      : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders) {
     gAfterStorm = opt.afterStorm;
   }
 
@@ -921,23 +933,29 @@ struct Conn : std::enable_shared_from_this<Conn> {
     parser.reset();
     keepAlive = req.keep_alive();
     http10 = req.version() < 11;
-    const std::string& prefix = host.opt.sitePrefix;
-    if (!prefix.empty() && req.target().size() > prefix.size() &&
-        iequals(req.target().substr(0, prefix.size()), prefix))
-      req.target(std::string("/") + std::string(req.target().substr(prefix.size())));
-    const std::string_view target = req.target();
-    if (target.empty() || target.front() != '/') {
+    const std::string_view sent = req.target();
+    if (sent.empty() || sent.front() != '/') {
       keepAlive = false;
       return sendSimple(400, "400 Bad Request");
     }
-    const std::string_view rawPath = target.substr(0, target.find('?'));
+    // The one reading of the address that every decision below judges.
+    std::optional<DecodedPath> path = decodePath(sent.substr(0, sent.find('?')));
+    if (!path) return sendSimple(404, "404 Not Found");
     try {
-      const std::string path = detail::percentDecode(rawPath, false);
-      if (host.pages.isPage(path)) return servePage(std::move(req), path);
-      serveStatic(req, rawPath);
+      const std::string& prefix = host.opt.sitePrefix;
+      if (!prefix.empty() && path->text.size() > prefix.size() &&
+          iequals(std::string_view(path->text).substr(0, prefix.size()), prefix)) {
+        path->text.erase(1, prefix.size() - 1);
+        // The page reads the target as sent, without the prefix's parts.
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < partsOf(prefix); ++i) at = sent.find('/', at + 1);
+        req.target(std::string(sent.substr(at)));
+      }
+      if (host.pages.isPage(path->text)) return servePage(std::move(req), path->text);
+      serveStatic(req, *path);
     } catch (const std::exception& e) {
       // The connection must not be left waiting for an answer that never comes.
-      logError(std::string("request ") + std::string(rawPath) + ": " + e.what());
+      logError("request " + headerSafe(path->text) + ": " + e.what());
       keepAlive = false;
       sendSimple(500, "500 Internal Server Error");
     }
@@ -995,19 +1013,20 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   // ---- static files ----
 
-  void serveStatic(bh::request<bh::string_body>& req, std::string_view rawPath) {
+  void serveStatic(bh::request<bh::string_body>& req, const DecodedPath& path) {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     const fs::path& root = host.opt.webRoot;
-    if (!inUploadFolder(rawPath)) {
-      fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
-      if (file.empty()) file = resolveStatic(host.opt.staticRoots, rawPath);
+    if (!inUploadFolder(path)) {
+      fs::path file = root.empty() ? fs::path() : resolveStatic(root, path);
+      if (file.empty()) file = resolveStatic(host.opt.staticRoots, path);
+      if (!file.empty() && !host.served.serves(file)) file.clear();
       return sendFile(req, file, false);
     }
-    const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
+    const fs::path uploads = uploadFolderOf(host.opt);
     // The one reading of an upload address, which the listings share.
-    const std::optional<std::string> stored = uploadStoredPath(rawPath);
+    const std::optional<std::string> stored = uploadStoredPath(path);
     fs::path file = stored ? resolveUpload(uploads, *stored) : fs::path();
     // What a restore keeps inside the folder is no upload.
     if (const fs::path rel = file.lexically_relative(uploads);

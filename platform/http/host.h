@@ -32,6 +32,10 @@ struct HostOptions {
   std::vector<std::filesystem::path> staticRoots;
   // The upload folder, served at /file/; empty: file/ under the web root.
   std::filesystem::path uploadRoot;
+  // The installation's private places, which no address answers wherever
+  // they lie: its data folder, registry store, embedded-database folder
+  // and archive folder.
+  std::vector<std::filesystem::path> privateFolders;
   // Whether the session (null: the request has none) may fetch the stored
   // file, named by its path under the upload folder ("a/b.doc"); unset, no
   // one may. Runs on a page thread, since it may read the database. A file
@@ -148,22 +152,38 @@ class SessionStore {
   std::unique_ptr<Impl> impl_;
 };
 
-// Static-file lookup: the address path as sent (percent-encoded; decoded
-// once here), matched in any letter case under the web root; a folder gives
-// its default.htm. Empty when not found or when the path would leave the
-// root (empty, "." or ".." parts, backslashes, NUL).
-std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::string_view path);
+// An address path as the host reads it, once, before anything is decided:
+// each part between the "/" of the path as sent is percent-decoded once.
+// Every reader (the site prefix, the upload folder, the pages, the static
+// files, the listings of the pictures records show) judges this one form.
+struct DecodedPath {
+  std::string text;  // "/" and the decoded parts, each after a "/"
+};
+// The reading of a path as sent (from its "/", no query); none when it does
+// not start with "/" or a part's decoding holds "/", "\" or NUL (such an
+// address is no file's and no page's: 404).
+std::optional<DecodedPath> decodePath(std::string_view rawPath);
+
+// Static-file lookup: the decoded path matched in any letter case under the
+// web root; a folder gives its default.htm. Empty when not found or when
+// the path would leave the root (empty, "." or ".." parts). A path as sent
+// is read by decodePath first.
+std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, const DecodedPath& path);
+std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::string_view rawPath);
 // As resolveStatic, in each root in turn: the first that has the address.
-std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& roots,
-                                    std::string_view path);
-// The upload folder's reading of an address path as sent (from its "/",
-// no query): the first part, decoded, is "file" in any letter case; the
-// rest, decoded once, is the stored path ("/"-separated, a final "/"
-// dropped). None when the path is not the folder's or a part of the rest
-// is empty, "." or "..", or holds a backslash or NUL. The host serves the
-// stored file of this reading, and the listings of the pictures records
-// show read addresses by it, so both take an address for the same file.
-std::optional<std::string> uploadStoredPath(std::string_view path);
+std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& roots, const DecodedPath& path);
+std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& roots, std::string_view rawPath);
+// Whether the address is the upload folder's: its first part is "file" in
+// any letter case. No other reader answers such an address.
+bool inUploadFolder(const DecodedPath& path);
+// The upload folder's reading of an address: the parts after "file" are
+// the stored path ("/"-separated, a final "/" dropped). None when the path
+// is not the folder's or a part of the rest is empty, "." or "..". The host
+// serves the stored file of this reading, and the listings of the pictures
+// records show read addresses by it (a path as sent read by decodePath
+// first), so both take an address for the same file.
+std::optional<std::string> uploadStoredPath(const DecodedPath& path);
+std::optional<std::string> uploadStoredPath(std::string_view rawPath);
 // The file of a stored path under the upload folder as the host finds it:
 // the exact spelling, else the one that matches it in letter case; empty
 // when there is none.

@@ -43,6 +43,9 @@ std::string percentDecode(std::string_view s, bool plusIsBlank);
 // Without the blanks and tabs around it.
 std::string_view trimBlanks(std::string_view s);
 
+// Whether a regular file lies at the path (links followed).
+bool isRegularFile(const std::filesystem::path& p);
+
 // Splits at '/' (and '\\' when backslashes count as separators).
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
 

@@ -24,10 +24,7 @@ bool isDirectory(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isRegular(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using detail::isRegularFile;
 
 }  // namespace
 
@@ -56,13 +53,27 @@ fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>
 
 }  // namespace detail
 
+std::optional<DecodedPath> decodePath(std::string_view rawPath) {
+  if (rawPath.empty() || rawPath.front() != '/') return std::nullopt;
+  DecodedPath out;
+  out.text.reserve(rawPath.size());
+  for (const auto part : detail::splitPath(rawPath.substr(1), false)) {
+    const std::string decoded = detail::percentDecode(part, false);
+    // A separator that only its decoding makes would read as one to some
+    // and as a name to others.
+    if (decoded.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
+    out.text += '/';
+    out.text += decoded;
+  }
+  return out;
+}
+
 namespace {
 
 // The parts of a decoded path below its "/"; none when one would leave the
-// root (empty, "." or "..", a backslash or NUL).
+// root (empty, "." or "..").
 std::optional<std::vector<std::string_view>> servedParts(std::string_view decoded) {
   if (decoded.empty() || decoded.front() != '/') return std::nullopt;
-  if (decoded.find('\\') != std::string::npos || decoded.find('\0') != std::string::npos) return std::nullopt;
   std::vector<std::string_view> parts = detail::splitPath(decoded.substr(1), false);
   if (!parts.empty() && parts.back().empty()) parts.pop_back();  // "/images/" is the folder
   for (const auto part : parts)
@@ -70,19 +81,27 @@ std::optional<std::vector<std::string_view>> servedParts(std::string_view decode
   return parts;
 }
 
+std::string_view firstPart(const DecodedPath& path) {
+  const std::string_view rest = std::string_view(path.text).substr(1);
+  return rest.substr(0, rest.find('/'));
+}
+
 }  // namespace
 
-std::optional<std::string> uploadStoredPath(std::string_view path) {
-  if (path.empty() || path.front() != '/') return std::nullopt;
-  const std::size_t slash = path.find('/', 1);
-  if (slash == std::string_view::npos) return std::nullopt;
-  if (!iequals(detail::percentDecode(path.substr(1, slash - 1), false), "file")) return std::nullopt;
-  const std::string decoded = detail::percentDecode(path.substr(slash), false);
-  const auto parts = servedParts(decoded);
+bool inUploadFolder(const DecodedPath& path) { return iequals(firstPart(path), "file"); }
+
+std::optional<std::string> uploadStoredPath(const DecodedPath& path) {
+  if (!inUploadFolder(path)) return std::nullopt;
+  const auto parts = servedParts(std::string_view(path.text).substr(1 + firstPart(path).size()));
   if (!parts || parts->empty()) return std::nullopt;
   std::string out;
   for (const auto part : *parts) out += (out.empty() ? "" : "/") + std::string(part);
   return out;
+}
+
+std::optional<std::string> uploadStoredPath(std::string_view rawPath) {
+  const auto decoded = decodePath(rawPath);
+  return decoded ? uploadStoredPath(*decoded) : std::nullopt;
 }
 
 fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath) {
@@ -90,34 +109,42 @@ fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath) {
   const std::vector<std::string_view> parts = detail::splitPath(storedPath, false);
   fs::path exact = uploads;
   for (const auto part : parts) exact /= part;
-  if (isRegular(exact)) return exact;
+  if (isRegularFile(exact)) return exact;
   fs::path found = detail::matchCaseless(uploads, parts);
-  return isRegular(found) ? found : fs::path();
+  return isRegularFile(found) ? found : fs::path();
 }
 
-fs::path resolveStatic(const fs::path& webRoot, std::string_view path) {
-  if (path.empty() || path.front() != '/') return {};
-  const std::string decoded = detail::percentDecode(path, false);
-  const auto served = servedParts(decoded);
+fs::path resolveStatic(const fs::path& webRoot, const DecodedPath& path) {
+  const auto served = servedParts(path.text);
   if (!served) return {};
   const std::vector<std::string_view>& parts = *served;
 
   fs::path exact = webRoot;
   for (const auto part : parts) exact /= part;
-  if (isRegular(exact)) return exact;
+  if (isRegularFile(exact)) return exact;
 
   fs::path found = detail::matchCaseless(webRoot, parts);
   if (isDirectory(found)) found = detail::matchCaseless(found, {"default.htm"});
-  if (!isRegular(found)) return {};
+  if (!isRegularFile(found)) return {};
   return found;
 }
 
-fs::path resolveStatic(const std::vector<fs::path>& roots, std::string_view path) {
+fs::path resolveStatic(const std::vector<fs::path>& roots, const DecodedPath& path) {
   for (const auto& root : roots) {
     if (root.empty()) continue;
     if (fs::path found = resolveStatic(root, path); !found.empty()) return found;
   }
   return {};
+}
+
+fs::path resolveStatic(const fs::path& webRoot, std::string_view rawPath) {
+  const auto decoded = decodePath(rawPath);
+  return decoded ? resolveStatic(webRoot, *decoded) : fs::path();
+}
+
+fs::path resolveStatic(const std::vector<fs::path>& roots, std::string_view rawPath) {
+  const auto decoded = decodePath(rawPath);
+  return decoded ? resolveStatic(roots, *decoded) : fs::path();
 }
 
 std::string mimeTypeFor(const fs::path& file) {

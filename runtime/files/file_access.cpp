@@ -144,34 +144,54 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
   // A picture most records list is listed by a few: their Sources name the
   // kinds to ask. One that more list is asked of every kind.
   add("SELECT " + std::to_string(kPictureRow) +
-      " AS Listing, CAST(Source AS TEXT) AS V1, CAST(Shown AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-      " FROM (SELECT Source, Shown FROM OA_PictureFile WHERE PictureName = ? LIMIT " +
+      " AS Listing, CAST(Source AS TEXT) AS V1, CAST(Shown AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3,"
+      " CAST(PictureName AS TEXT) AS Spelling"
+      " FROM (SELECT Source, Shown, PictureName FROM OA_PictureFile WHERE PictureName = ? LIMIT " +
       std::to_string(kFewRecords + 1) + ") p");
   params.emplace_back(std::string(storedName));
   add("SELECT " + std::to_string(kUploadRow) +
       " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
-      " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?");
+      " CAST(Uploader AS TEXT) AS V3, CAST(PictureName AS TEXT) AS Spelling FROM OA_PictureUpload WHERE PictureName = ?");
   params.emplace_back(std::string(storedName));
   if (!account.empty()) {
     add("SELECT " + std::to_string(kStateRow) +
-        " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-        " FROM ZQ_UserInfor WHERE " + accountIsSql("UserName"));
+        " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3,"
+        " CAST(NULL AS TEXT) AS Spelling FROM ZQ_UserInfor WHERE " + accountIsSql("UserName"));
     params.emplace_back(account);
   }
+  // The database finds the name in any letter case. A file is judged by the
+  // records that spell its name as it lies in the folder; only when none
+  // does, by those that spell it otherwise, so that no record opens
+  // another's file through a spelling of its own.
+  struct Row {
+    long long listing;
+    FileRow values;
+    bool exact;
+  };
+  std::vector<Row> rows;
+  bool anyExact = false;
   for (const auto& row : ctx.db().query(sql, params)) {
     const long long listing = row["Listing"].toInt64();
     if (listing == kStateRow) {
       found.state = row["V1"];
-    } else if (listing == kUploadRow) {
-      found.uploads.push_back({row["V1"], row["V2"], row["V3"]});
-    } else if (listing == kPictureRow) {
+      continue;
+    }
+    const bool exact = row["Spelling"].toText() == storedName;
+    anyExact = anyExact || exact;
+    rows.push_back({listing, {row["V1"], row["V2"], row["V3"]}, exact});
+  }
+  for (const Row& row : rows) {
+    if (anyExact && !row.exact) continue;
+    if (row.listing == kUploadRow) {
+      found.uploads.push_back(row.values);
+    } else if (row.listing == kPictureRow) {
       ++found.pictureRows;
-      if (row["V2"].toText() == "1")
-        found.shownSources.insert(row["V1"].toText());
+      if (row.values[1].toText() == "1")
+        found.shownSources.insert(row.values[0].toText());
       else
         found.unshownOwn = true;
     } else {
-      found.byListing.at(static_cast<std::size_t>(listing)).push_back({row["V1"], row["V2"], row["V3"]});
+      found.byListing.at(static_cast<std::size_t>(row.listing)).push_back(row.values);
     }
   }
   return found;
@@ -223,8 +243,8 @@ void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_vie
   askKinds(ctx, pages, storedName, found, false);
 }
 
-// Whether the session stored the file: every record of exactly this name
-// (the database compares names without letter case) names its account.
+// Whether the session stored the file: every upload record of the name, as
+// findListings kept them, names its account.
 bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector<FileRow>& uploads) {
   // The guard has checked the staff sign-in before it copied the keys.
   std::optional<Uploader> me;
@@ -235,7 +255,6 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
   if (!me) return false;
   bool any = false;
   for (const FileRow& row : uploads) {
-    if (row[0].toText() != storedName) continue;
     if (!sameUploader(uploaderFrom(row[1], row[2]), *me)) return false;
     any = true;
   }

@@ -47,6 +47,8 @@ void PageRegistry::addFileListing(std::string name, FileListing listing) {
   for (std::size_t i = 0; i < 3; ++i)
     branch += ", CAST(" + (i < listing.columns.size() ? listing.columns[i] : std::string("NULL")) + " AS TEXT) AS V" +
               std::to_string(i + 1);
+  // The name as the row spells it: the database finds it in any letter case.
+  branch += ", CAST(" + listing.nameColumn + " AS TEXT) AS Spelling";
   branch += " FROM " + listing.from + " WHERE " + listing.nameColumn + " = ?";
   if (!listing.condition.empty()) branch += " AND (" + listing.condition + ")";
   fileListingSql_ += (fileListingSql_.empty() ? "" : " UNION ALL ") + branch;

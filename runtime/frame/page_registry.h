@@ -144,7 +144,8 @@ class PageRegistry {
   const std::vector<NamedFileListing>& fileListings() const { return fileListings_; }
   const std::vector<NamedFileRule>& fileRules() const { return fileRules_; }
   // The one statement over every listing but the pictures': rows of
-  // (Listing, V1, V2, V3), Listing the listing's place; one "?" per branch,
+  // (Listing, V1, V2, V3, Spelling), Listing the listing's place and
+  // Spelling the stored name as the row spells it; one "?" per branch,
   // each the stored name, and fileListingParameters of them.
   const std::string& fileListingSql() const { return fileListingSql_; }
   std::size_t fileListingParameters() const { return fileListingParameters_; }

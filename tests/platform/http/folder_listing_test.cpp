@@ -27,6 +27,12 @@ namespace fs = std::filesystem;
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
+std::string toUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 // Runs a shell line in another process and waits for its end.
 void elsewhere(const std::string& line) {
   pid_t pid = 0;
@@ -51,6 +57,8 @@ class Listing : public ::testing::Test {
   }
   void TearDown() override {
     detail::watchFolders(true);
+    detail::judgeFoldersShared(false);
+    detail::untoldNames("");
     forgetListing(dir_);
     fs::remove_all(dir_);
   }
@@ -208,6 +216,60 @@ TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
     EXPECT_EQ(reads(), watched ? 1u : 2u);
     EXPECT_EQ(caselessEntry(dir_, "NEW.GIF"), "New.gif");
   }
+}
+
+// Another machine's changes (never told here; the names "far-...") before a
+// look-up, with or without a change of this machine told meanwhile, asked
+// in the spelling that lies in the folder and in another letter case: a
+// folder on a file system others write always answers what it holds; a
+// local one does when nothing was told since, and a told change explains a
+// moved time there, as the kernel tells every change made on its machine.
+TEST_F(Listing, AFolderOthersWriteAnswersWhatItHoldsAfterEveryChange) {
+  // A change, and a name asked after it with what the folder holds then.
+  struct Step {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* asked;
+    std::optional<std::string> found;
+  };
+  const Step untold[] = {
+      {"a new file", [](const fs::path& d) { touch(d / "far-sa_b3.gif"); }, "far-sa_b3.gif", "far-sa_b3.gif"},
+      {"a removal", [](const fs::path& d) { fs::remove(d / "far-Photo.gif"); }, "far-Photo.gif", std::nullopt},
+      {"a rename", [](const fs::path& d) { fs::rename(d / "far-Photo.gif", d / "far-Moved.gif"); }, "far-Moved.gif",
+       "far-Moved.gif"},
+      {"a rename over another", [](const fs::path& d) { fs::rename(d / "far-Photo.gif", d / "far-Other.gif"); },
+       "far-Photo.gif", std::nullopt},
+      {"the smaller of two spellings removed", [](const fs::path& d) { fs::remove(d / "far-A.GIF"); }, "far-a.gif",
+       "far-a.gif"},
+  };
+  const Step told[] = {
+      {"nothing told", [](const fs::path&) {}, "report.doc", "Report.DOC"},
+      {"a new file told", [](const fs::path& d) { touch(d / "Told.gif"); }, "TOLD.GIF", "Told.gif"},
+      {"a removal told", [](const fs::path& d) { fs::remove(d / "Report.DOC"); }, "report.doc", std::nullopt},
+      {"a rename told", [](const fs::path& d) { fs::rename(d / "Report.DOC", d / "Summary.doc"); }, "SUMMARY.DOC",
+       "Summary.doc"},
+  };
+  detail::untoldNames("far-");
+  for (const bool shared : {false, true})
+    for (const Step& u : untold)
+      for (const Step& t : told)
+        for (const bool otherCase : {false, true}) {
+          SCOPED_TRACE(std::string(shared ? "shared, " : "local, ") + u.what + ", " + t.what +
+                       (otherCase ? ", another letter case" : ", its spelling"));
+          afresh();
+          for (const char* name : {"far-Photo.gif", "far-Other.gif", "far-a.gif", "far-A.GIF"}) touch(dir_ / name);
+          detail::judgeFoldersShared(shared);
+          ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+          u.make(dir_);
+          timeMovesElsewhere();
+          t.make(dir_);
+          const std::string asked = otherCase ? toUpper(u.asked) : std::string(u.asked);
+          if (shared || std::string_view(t.what) == "nothing told") {
+            EXPECT_EQ(caselessEntry(dir_, asked), u.found);
+          }
+          EXPECT_EQ(caselessEntry(dir_, t.asked), t.found);
+          EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+        }
 }
 
 // A task's listing goes with the task unless the process held one before.

@@ -101,6 +101,10 @@ class FakePages final : public PageHandler {
       session.set("user", Value("sa"));
       session.renewId();
       resp.write("ok");
+    } else if (path == "/signin.asp") {
+      session.set("user", req["user"]);
+      session.renewId();
+      resp.write("ok");
     } else if (path == "/guarded.asp") {
       resp.setCookie({"LumoraBrowser", "s.x", Date{2024, 3, 6, 0, 0, 0}, true});
     } else if (path == "/abandon.asp") {
@@ -781,6 +785,186 @@ TEST_P(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {
   EXPECT_THAT(heard, ::testing::Contains("lina/37/Clip.mp3"));
   EXPECT_THAT(heard, ::testing::Not(::testing::Contains("stale.doc")));
   EXPECT_THAT(heard, ::testing::Not(::testing::Contains("../default.htm")));
+}
+
+// Every way of writing the address of one stored file, generated from the
+// ways of writing each separator and each part: it is the file's address
+// (its readers get it, everyone else 404) or refused (404 to all), the same
+// for every layout of the upload folder and through the site prefix.
+struct AddressForm {
+  std::string name;
+  std::string address;
+  bool isTheFile;
+};
+
+std::vector<AddressForm> addressFormsOf(const std::vector<std::string>& parts) {
+  struct Separator {
+    const char* name;
+    const char* text;
+    bool same;
+  };
+  const Separator separators[] = {
+      {"slash", "/", true},          {"%2F", "%2F", false},     {"%2f", "%2f", false},
+      {"%5C", "%5C", false},         {"%5c", "%5c", false},     {"backslash", "\\", false},
+      {"%252F", "%252F", false},     {"double slash", "//", false}, {"./", "/./", false},
+      {"../", "/x/../", false},      {"%00", "%00/", false},    {"%2e%2e/", "/x/%2e%2e/", false},
+  };
+  struct Spelling {
+    const char* name;
+    std::string (*spell)(const std::string&);
+    bool same;
+  };
+  const Spelling spellings[] = {
+      {"as stored", [](const std::string& p) { return p; }, true},
+      {"capitals", [](const std::string& p) { return toUpperAscii(p); }, true},
+      {"escaped letter", [](const std::string& p) {
+         char hex[4];
+         std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(p[0]));
+         return hex + p.substr(1);
+       }, true},
+      {"lower-case escape", [](const std::string& p) {
+         char hex[4];
+         std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(p[0]));
+         return hex + p.substr(1);
+       }, true},
+      {"NUL after", [](const std::string& p) { return p + "%00"; }, false},
+      {"overlong slash after", [](const std::string& p) { return p + "%c0%af"; }, false},
+      {"overlong dots", [](const std::string&) { return std::string("%c0%ae%c0%ae"); }, false},
+      {"%2F inside", [](const std::string& p) { return p.substr(0, 1) + "%2F" + p.substr(1); }, false},
+  };
+  const auto join = [&](std::size_t at, const std::string& sep, std::size_t spelt, const std::string& spelling) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      out += i == 0 ? "/" : i == at ? sep : "/";
+      out += i == spelt ? spelling : parts[i];
+    }
+    return out;
+  };
+  std::vector<AddressForm> out;
+  for (std::size_t at = 1; at < parts.size(); ++at)
+    for (const Separator& s : separators)
+      out.push_back({std::string(s.name) + " before part " + std::to_string(at), join(at, s.text, 99, ""), s.same});
+  for (std::size_t at = 0; at < parts.size(); ++at)
+    for (const Spelling& s : spellings)
+      out.push_back({std::string(s.name) + " in part " + std::to_string(at), join(0, "", at, s.spell(parts[at])),
+                     s.same});
+  out.push_back({"final slash", join(0, "", 99, "") + "/", true});
+  const std::size_t plain = out.size();
+  for (std::size_t i = 0; i < plain; ++i)
+    out.push_back({"prefixed, " + out[i].name, "/quellin" + out[i].address, out[i].isTheFile});
+  out.push_back({"%2F after the prefix", "/quellin%2F" + join(0, "", 99, "").substr(1), false});
+  return out;
+}
+
+TEST_P(Host, EveryFormOfAnUploadAddressIsTheFilesOrRefused) {
+  struct Layout {
+    const char* name;
+    fs::path uploads;
+  };
+  const fs::path web = root_, data = root_.parent_path() / "data";
+  // The web folder holds a stray file/ (an earlier site) whose copy of the
+  // name answers no one, whatever the layout.
+  fs::create_directories(web / "file" / "lina");
+  std::ofstream(web / "file" / "lina" / "Pic.gif") << "stray";
+  const Layout layouts[] = {
+      {"uploads in the data folder", data / "file"},
+      {"uploads named otherwise in the web folder", web / "uploads"},
+      {"uploads at file/ in the web folder", web / "file"},
+  };
+  const std::vector<AddressForm> forms = addressFormsOf({"file", "lina", "Pic.gif"});
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    fs::create_directories(layout.uploads / "lina");
+    std::ofstream(layout.uploads / "lina" / "Pic.gif") << "upload";
+    restart([&](HostOptions& o) {
+      o.uploadRoot = layout.uploads;
+      o.privateFolders = {data};
+      o.mayFetchUpload = [](const Session* s, std::string_view name) {
+        const std::string user = s ? s->get("user").toText() : std::string();
+        return name == "lina/Pic.gif" && (user == "lina" || user == "recipient");
+      };
+    });
+    Client c = client();
+    struct Reader {
+      const char* name;
+      std::string cookie;
+      bool reads;
+    };
+    const auto signIn = [&](const char* user) {
+      return "Cookie: LumoraSession=" + cookieOf(c.get(std::string("/signin.asp?user=") + user)) + "\r\n";
+    };
+    const Reader readers[] = {{"the uploader", signIn("lina"), true},
+                              {"a recipient", signIn("recipient"), true},
+                              {"another staff member", signIn("other"), false},
+                              {"a portal customer", signIn("customer"), false},
+                              {"a visitor", "", false}};
+    for (const AddressForm& form : forms)
+      for (const Reader& reader : readers) {
+        SCOPED_TRACE(form.name + " " + form.address + " to " + reader.name);
+        const Reply r = c.get(form.address, reader.cookie);
+        if (form.isTheFile && reader.reads) {
+          EXPECT_EQ(r.status, 200);
+          EXPECT_EQ(r.body, "upload");
+        } else {
+          EXPECT_EQ(r.status, 404);
+        }
+      }
+    if (layout.uploads != web / "file") EXPECT_EQ(c.get("/uploads/lina/Pic.gif", readers[0].cookie).status, 404);
+  }
+}
+
+// Wherever a private place lies, and however the web folder reaches it
+// (links, a static root above it, a copy of another installation inside),
+// no address answers it; the public files beside them still are served.
+TEST_P(Host, NoPrivatePlaceIsServed) {
+  const fs::path web = root_, top = root_.parent_path(), data = top / "data";
+  fs::create_directories(data / "registry");
+  std::ofstream(data / "registry" / "registry") << "ConnectString";
+  std::ofstream(data / "registry" / "machine.key") << "key";
+  std::ofstream(data / "LumoraOASample.db") << "db";
+  std::ofstream(uploads_ / ".lumora-owner") << "store x";
+  fs::create_directory_symlink(data, web / "d");
+  fs::create_directory_symlink(data / "registry", web / "r");
+  fs::create_directory_symlink(uploads_, web / "u");
+  fs::create_directory_symlink(web / "file", web / "s");
+  fs::create_symlink(data / "LumoraOASample.db", web / "images" / "sample.gif");
+  fs::create_directories(web / "other" / "registry");
+  std::ofstream(web / "other" / "registry" / "registry") << "another store";
+  std::ofstream(web / "other" / "LumoraOA.db") << "another db";
+  fs::create_directories(web / "otherstore");
+  std::ofstream(web / "otherstore" / "registry") << "a store kept apart";
+  std::ofstream(web / "otherstore" / "machine.key") << "its key";
+  fs::create_directories(web / "pics");
+  std::ofstream(web / "pics" / ".lumora-owner") << "store y";
+  std::ofstream(web / "pics" / "a.gif") << "GIF89a";
+  fs::create_directories(web / "File" / "sub");
+  std::ofstream(web / "File" / "sub" / "default.htm") << "old site";
+  // The static set above the data folder: the data folder is no part of it.
+  restart([&](HostOptions& o) {
+    o.staticRoots = {drawn_, top};
+    o.privateFolders = {data, data / "registry"};
+  });
+  Client c = client();
+  const std::string signedIn = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  const char* refused[] = {
+      "/d/LumoraOASample.db",         "/d/registry/machine.key", "/d/file/report.doc", "/r/registry",
+      "/r/machine.key",               "/u/report.doc",           "/s/stale.doc",       "/images/sample.gif",
+      "/other/LumoraOA.db",           "/other/registry/registry", "/otherstore/registry",
+      "/otherstore/machine.key",      "/pics/a.gif",             "/pics/.lumora-owner", "/file/.lumora-owner",
+      "/data/LumoraOASample.db",      "/data/registry/machine.key", "/data/file/report.doc",
+      "/web/file/stale.doc",          "/file%2Fstale.doc",       "/FILE/stale.doc",    "/file/sub/",
+      "/File/sub/default.htm",        "/file",                   "/FILE/",
+  };
+  for (const char* address : refused)
+    for (const std::string& cookie : {std::string(), signedIn}) {
+      SCOPED_TRACE(std::string(address) + (cookie.empty() ? " to a visitor" : " signed in"));
+      EXPECT_EQ(c.get(address, cookie).status, 404);
+    }
+  for (const char* address : {"/images/Logo.GIF", "/Images/First.GIF", "/web/default.htm", "/"}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(c.get(address).status, 200);
+  }
+  EXPECT_EQ(c.get("/file/report.doc", signedIn).body, "doc");
 }
 
 TEST_P(Host, UploadsAnswerOneByteRange) {

@@ -125,7 +125,9 @@ TEST(UploadStoredPath, ReadsAnAddressAsTheHostServesIt) {
       {"/file/%32026010408000%30xuli.gif", "20260104080000xuli.gif"},
       {"/file/20260104080000xuli.gif/", "20260104080000xuli.gif"},
       {"/file/sub/a.gif", "sub/a.gif"},
-      {"/file/a%2Fb.gif", "a/b.gif"},
+      {"/file/a%2Fb.gif", std::nullopt},
+      {"/file/a.gif%2F", std::nullopt},
+      {"/file/a%00.gif", std::nullopt},
       {"/file%2Fa.gif", std::nullopt},
       {"/file/", std::nullopt},
       {"/file", std::nullopt},
@@ -139,6 +141,36 @@ TEST(UploadStoredPath, ReadsAnAddressAsTheHostServesIt) {
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in);
     EXPECT_EQ(uploadStoredPath(in), out);
+  }
+}
+
+// The one reading of an address: each part decoded once, and none whose
+// decoding makes a separator or a NUL.
+TEST(DecodePath, DecodesEachPartOnceAndRefusesMadeSeparators) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"/", "/"},
+      {"/images/L%5Fdelete.gif", "/images/L_delete.gif"},
+      {"/%66ile/a%20b.doc", "/file/a b.doc"},
+      {"/a/", "/a/"},
+      {"//a", "//a"},
+      {"/%2e%2e/a", "/../a"},
+      {"/%252F/a", "/%2F/a"},
+      {"/%E4%B8%AD.gif", "/\xE4\xB8\xAD.gif"},
+      {"/%c0%afa", "/\xEF\xBF\xBD\xEF\xBF\xBD" "a"},
+      {"/a%2Fb", std::nullopt},
+      {"/a%2fb", std::nullopt},
+      {"/file%2F", std::nullopt},
+      {"/a%5Cb", std::nullopt},
+      {"/a%5cb", std::nullopt},
+      {"/a\\b", std::nullopt},
+      {"/a%00", std::nullopt},
+      {"a/b", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    const auto decoded = decodePath(in);
+    EXPECT_EQ(decoded ? std::optional<std::string>(decoded->text) : std::nullopt, out);
   }
 }
 

@@ -88,13 +88,15 @@ class FileAccess : public testkit::PageTest {
   }
 };
 
+// Every session a case names, by its initial.
+constexpr std::pair<Who, char> kSessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
+                                              {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
+
 class FileAccessCases : public FileAccess, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileAccessCases, OpensToWhomTheRecordsListingItAllow) {
   const FileCase& c = GetParam();
-  const std::pair<Who, char> sessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
-                                           {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
-  for (const auto& [who, initial] : sessions) {
+  for (const auto& [who, initial] : kSessions) {
     SCOPED_TRACE(std::string("session ") + initial);
     EXPECT_EQ(opens(who, c.storedName), c.opensTo.find(initial) != std::string::npos);
   }
@@ -132,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"AccountOfOtherCharacters", "20260105093000wa.ng.jpg", ""},
                       FileCase{"TemporaryOfASaveUnderWay", ".upload-abcdefghijklmnopqrstuvwx", ""}),
     [](const auto& info) { return info.param.name; });
+
+// A file found in another letter case than its record spells it (renamed
+// on disk by another program, or a capitals copy in place of the stored
+// one) opens to that record's readers; of two records whose names differ
+// in letter case alone, each file opens to its own record's readers only,
+// and once one record has gone its spelling opens to the other's.
+TEST_F(FileAccess, AFileIsJudgedByTheRecordThatSpellsItsName) {
+  // The mail 1 (zhang to li) and library document 7 (li alone) name files
+  // that differ in letter case alone.
+  exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (1, 2, 'Twin.doc', 't')");
+  exec("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (7, 3, 'TWIN.DOC', 't')");
+  struct Case {
+    const char* name;
+    const char* found;  // the spelling the folder holds
+    std::string opensTo;
+  };
+  const Case cases[] = {
+      {"mail attachment renamed in capitals", "1-1.DOC", "zl"},
+      {"editor picture renamed in capitals", "20260105093000WANG.JPG", "w"},
+      {"a customer's picture found in small letters", "20260105093000c-kehu_1_2.png", "c"},
+      {"library document in another spelling", "d7-1.PDF", "l"},
+      {"the mail's spelling of the twins", "Twin.doc", "zl"},
+      {"the document's spelling of the twins", "TWIN.DOC", "l"},
+      {"a third spelling of the twins", "twin.doc", "zl"},
+  };
+  const auto walk = [&](const Case& k) {
+    for (const auto& [who, initial] : kSessions) {
+      SCOPED_TRACE(std::string(k.name) + ", session " + initial);
+      EXPECT_EQ(opens(who, k.found), k.opensTo.find(initial) != std::string::npos);
+    }
+  };
+  for (const Case& k : cases) walk(k);
+  // The document's record gone, its spelling is no record's own: the mail's
+  // readers open the file left in any spelling.
+  exec("DELETE FROM OA_DocAttachments WHERE FileName = 'TWIN.DOC'");
+  walk({"the twin left by the document", "TWIN.DOC", "zl"});
+}
 
 TEST_F(FileAccess, DecidedAfreshWhenTheRecordChanges) {
   EXPECT_TRUE(opens(Who::Li, "1-1.doc"));

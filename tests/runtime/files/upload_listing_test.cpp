@@ -6,7 +6,9 @@
 // with it.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -112,6 +114,38 @@ TEST_F(UploadListing, AMissingNameAfterTheHostsOwnWritesReadsTheFolderNotAtAll) 
     EXPECT_EQ(served("20260105080309nobody.gif"), fs::path());
     EXPECT_EQ(reads(), first);
   }
+}
+
+// A picture another host stored in an upload folder both share, whose
+// change this machine's kernel never tells, then a file made on this
+// machine: on a folder others write, a mail that shows the first in another
+// letter case lists it, and its recipient opens it.
+TEST_F(UploadListing, ASaveOnAFolderOthersWriteListsAPictureAnotherHostStored) {
+  struct Hooks {
+    Hooks() {
+      http::detail::judgeFoldersShared(true);
+      http::detail::untoldNames("19990101");
+    }
+    ~Hooks() {
+      http::detail::judgeFoldersShared(false);
+      http::detail::untoldNames("");
+    }
+  } hooks;
+  http::forgetListing(uploadDir_);
+  ASSERT_EQ(served("20260105080309nobody.gif"), fs::path());
+  const std::string far = "19990101000000xuli.gif";
+  std::ofstream(uploadDir_ / far) << "GIF89a";
+  recordUpload(far, "xuli");
+  fs::last_write_time(uploadDir_, fs::last_write_time(uploadDir_) + std::chrono::hours(1));
+  // This machine's change, told before anyone asks again.
+  std::ofstream(uploadDir_ / "20260105080309wuqiang.gif") << "GIF89a";
+  asStaff("xuli");
+  postMultipart("/MessageInforDo.asp",
+                {{"EmailTo", "wuqiang"}, {"EmailSubject", "图"}, {"EmailContent", shows(upper(far))},
+                 {"ImpDegree", "C"}, {"EmailStatus", "1"}, {"ContentPicture", ""}},
+                {});
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureFile WHERE PictureName = ?", {far}).toInt64(), 1);
+  EXPECT_TRUE(opensTo("wuqiang", far));
 }
 
 // A mail shows its picture in another letter case than the folder holds:
