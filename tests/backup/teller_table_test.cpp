@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <tuple>
 
 #include "backup/cli.h"
@@ -264,9 +265,11 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
   }
 
   // The first due run from now, by this build's service: made once, with
-  // its archive, and no run of the same due time made before it counted;
-  // the clock moved there unless it is past already.
-  void dueRunMade(const std::string& due, bool moveClock = true) {
+  // its archive, and no run of the same due time made before it counted.
+  // `release` lets the service reach it (by default the clock moved there);
+  // it comes after the count and the archive's removal, so that the run
+  // cannot begin before them.
+  void dueRunMade(const std::string& due, const std::function<void()>& release = {}) {
     const std::string begins = std::string(kRunBegins) + due;
     const auto count = [&] {
       const std::string text = log();
@@ -276,16 +279,20 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
     };
     const std::size_t before = count();
     fs::remove(archive());
-    if (moveClock) {
+    if (release) {
+      release();
+    } else {
       setSteady(*steady_ + 1);
       setClock(oneSecondAfter(due));
     }
+    // The log first: the service marks the run in the state before it logs
+    // its beginning, so a state read after that line is the run's own.
     EXPECT_TRUE(waitFor([&] {
+      if (count() <= before) return false;
       const std::string now = state();
-      return count() > before && now.find("result done\n") != std::string::npos &&
-             now.find("\nrunning ") == std::string::npos;
+      return now.find("result done\n") != std::string::npos && now.find("\nrunning ") == std::string::npos;
     })) << state() << log();
-    EXPECT_TRUE(fs::exists(archive()));
+    EXPECT_TRUE(fs::exists(archive())) << state() << log();
     EXPECT_EQ(count(), before + 1) << log();
   }
 };
@@ -316,10 +323,12 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     EXPECT_EQ(told.out, c.due + "\n");
     EXPECT_EQ(told.err, "");
     if (window) closeTheWindow();
-    // Set ahead over a wait: the passed run is the service's next tick's.
-    const bool passed = c.clock == Clock::AheadWhileWaiting;
-    if (passed) ::kill(service_, SIGCONT);
-    dueRunMade(c.due, !passed);
+    // Set ahead over a wait: the passed run is the service's next tick's,
+    // once it goes on.
+    if (c.clock == Clock::AheadWhileWaiting)
+      dueRunMade(c.due, [&] { ::kill(service_, SIGCONT); });
+    else
+      dueRunMade(c.due);
     if (c.clock == Clock::DayAheadThenRight || c.clock == Clock::ThreeDaysAheadThenRight ||
         c.clock == Clock::YearAheadThenRight || c.clock == Clock::DayBackOverAWait) {
       // The step back is logged once, naming the time the clock moved back from.
