@@ -4,6 +4,8 @@
 // moved without a word.
 #include "platform/http/folder_listing.h"
 
+#include "platform/http/http_util.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -16,7 +18,6 @@
 #endif
 
 #include <array>
-#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -245,8 +246,6 @@ bool othersWrite(const struct statfs& fs) {
   }
 }
 
-void say(const std::string& line) { std::fprintf(stderr, "lumora http: %s\n", line.c_str()); }
-
 // What the kernel is asked to tell of a folder: its entries made, removed
 // and renamed (the folder going is told as well).
 constexpr std::uint32_t kWatched =
@@ -389,7 +388,7 @@ class Listings {
       f.judged = true;
       if (f.shared && !saidShared_) {
         saidShared_ = true;
-        say("the folder " + f.path +
+        detail::logError("the folder " + f.path +
             " lies on a file system other machines write: every change of its time reads it again");
       }
     }
@@ -406,7 +405,7 @@ class Listings {
         watched_[w] = fp;
       } else if (!saidUnwatched_) {
         saidUnwatched_ = true;
-        say("the folder " + f.path +
+        detail::logError("the folder " + f.path +
             " gets no watch of the kernel (fs.inotify.max_user_watches, fs.inotify.max_user_instances):"
             " every change of its time reads it again");
       }

@@ -216,9 +216,7 @@ std::size_t partsOf(std::string_view prefix) {
   return static_cast<std::size_t>(std::count(prefix.begin(), prefix.end(), '/')) - 1;
 }
 
-void logError(std::string_view what) {
-  std::fprintf(stderr, "lumora http: %.*s\n", static_cast<int>(what.size()), what.data());
-}
+using detail::logError;
 
 // Gives the system back the memory that threads of a storm freed: the
 // allocator keeps it in the arenas of threads that have ended.

@@ -144,6 +144,10 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
+void logError(std::string_view what) {
+  std::fprintf(stderr, "lumora http: %.*s\n", static_cast<int>(what.size()), what.data());
+}
+
 bool isRegularFile(const std::filesystem::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);

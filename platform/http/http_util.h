@@ -43,6 +43,9 @@ std::string percentDecode(std::string_view s, bool plusIsBlank);
 // Without the blanks and tabs around it.
 std::string_view trimBlanks(std::string_view s);
 
+// A line of the host's own to the process's error output.
+void logError(std::string_view what);
+
 // Whether a regular file lies at the path (links followed).
 bool isRegularFile(const std::filesystem::path& p);
 
