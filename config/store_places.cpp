@@ -240,12 +240,12 @@ bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
 // The one step that takes a place recorded as another's: while the
 // installation of the store it names is there, that one is stopped and its
 // folder deleted or moved first.
+// `present`: ownerThere for the record's owner.
 std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
-                     const fs::path& root) {
+                     bool present) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
   const fs::path record = real / std::string(sys::kPlaceOwnerName);
-  const bool present = ownerThere(owner, root);
   const std::string what = kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库";
   std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
                             : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
@@ -522,8 +522,9 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // as recently as a running host's mark, by a store still there, is
       // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, root);
-      if (age && *age <= kMarkLiveSeconds && ownerThere(recorded->owner, root))
+      const bool present = folderRecord && ownerThere(recorded->owner, root);
+      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present);
+      if (age && *age <= kMarkLiveSeconds && present)
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, taking);
