@@ -456,6 +456,12 @@ std::string holdsWhy(const Anothers& o) {
   return "其中有它的位置记录 " + o.file.string() + (o.store.empty() ? "" : "，记着注册表存储 " + o.store.string());
 }
 
+// What says that a folder holding a place is another installation's.
+std::string heldByWhy(const Anothers& o) {
+  return o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
+                  : "其中有它的注册表存储 " + o.store.string();
+}
+
 // What a place lies in or holds of another installation, in one line
 // that says which lies inside which.
 PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path& real, const Anothers& o,
@@ -463,9 +469,7 @@ PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path
   if (o.folder == real) return refusal(kind, place, real, o.store, false, reader);
   const std::string label = labelOf(kind, place, real);
   if (isInside(real, o.folder)) {
-    const std::string why = o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
-                                     : "其中有它的注册表存储 " + o.store.string();
-    return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + why + "）" +
+    return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + heldByWhy(o) + "）" +
                 adviceOf(kind, place, reader, false),
             false, o.store};
   }
@@ -787,11 +791,9 @@ std::optional<PlaceRefusal> movedInRefusal(const fs::path& registryRoot, PlaceRe
   const fs::path real = realPlace(data);
   const auto o = anothersAbove(PlaceKind::System, real, root, mine);
   if (!o) return std::nullopt;
-  const std::string why = o->record ? "它的位置记录 " + o->file.string() + " 记着注册表存储 " + o->store.string()
-                                    : "其中有它的注册表存储 " + o->store.string();
   std::string line = "本安装的文件夹 " + data.string() +
                      (real != data ? "（实际位于 " + real.string() + "）" : std::string()) + " 在文件夹 " +
-                     o->folder.string() + " 中，那个文件夹属于另一个安装（" + why +
+                     o->folder.string() + " 中，那个文件夹属于另一个安装（" + heldByWhy(*o) +
                      "）：那个安装先在那里，本安装是后来移到、复制到或新建在那里的。";
   line += reader == PlaceReader::Host ? "服务器没有启动，也没有改动任何文件。" : "本程序没有改动任何文件。";
   line += "请把本安装的文件夹移出 " + o->folder.string() + "（移动后本安装使用移到的数据），或为本安装另选数据文件夹。";
