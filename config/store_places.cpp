@@ -767,7 +767,7 @@ std::optional<PlaceRefusal> newEmbeddedFolderRefusal(const fs::path& registryRoo
 }
 
 std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, const fs::path& archive,
-                                                 PlaceReader reader, std::vector<std::string>* told) {
+                                                 std::vector<std::string>* told) {
   const fs::path real = realPlace(archive).parent_path();
   const auto other = anothersBelow(registryRoot, real, told);
   if (!other) return std::nullopt;
@@ -775,7 +775,6 @@ std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, c
                      other->folder.string() + " 属于另一个安装（" + holdsWhy(*other) + "）：本程序不会把它记为本安装的备份位置，也没有改动那里的任何文件。"
                      "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：QuellinBackUp --auto 后写它的路径；"
                      "窗口：在“备份目录”中另选），或把那个安装的文件夹移出 " + real.string() + "。";
-  (void)reader;
   return PlaceRefusal{line, false, other->store};
 }
 
