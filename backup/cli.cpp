@@ -16,6 +16,7 @@
 #include "backup/scheduler.h"
 #include "config/quellin.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/local_files.h"
 #include "platform/value/vb.h"
 #include "platform/sys/registry.h"
 
@@ -88,8 +89,7 @@ Steady toolSteady() {
   timespec ts{};
   ::clock_gettime(CLOCK_BOOTTIME, &ts);
   Steady s{static_cast<long long>(ts.tv_sec), ""};
-  std::ifstream boot("/proc/sys/kernel/random/boot_id");
-  std::getline(boot, s.boot);
+  s.boot = sys::bootId();
   return s;
 }
 

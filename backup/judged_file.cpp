@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sys/local_files.h"
+
 namespace lumora::backup {
 namespace fs = std::filesystem;
 
@@ -79,30 +81,18 @@ JudgedFile readJudged(const fs::path& file, std::size_t bound, std::string_view 
     return out;
   }
   // One byte past the bound tells a file that grew meanwhile.
-  std::string data(bound + 1, '\0');
-  std::size_t got = 0;
-  int error = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  auto data = sys::readUpTo(fd, bound + 1);
+  const int error = data ? 0 : errno;
   ::close(fd);
-  if (error != 0 || got > bound) {
+  if (!data || data->size() > bound) {
     out.kind = JudgedFile::Kind::Refused;
     out.problem = refusedLine(
-        file, what, error != 0 ? "无法读取（" + std::string(std::strerror(error)) + "）" : std::string("超过本程序写出的大小"),
+        file, what, !data ? "无法读取（" + std::string(std::strerror(error)) + "）" : std::string("超过本程序写出的大小"),
         step);
     return out;
   }
-  data.resize(got);
   out.kind = JudgedFile::Kind::Read;
-  out.text = std::move(data);
+  out.text = std::move(*data);
   return out;
 }
 

@@ -90,7 +90,7 @@ std::optional<std::string> newArchiveFolderOf(const Installation& where, const f
   } catch (const std::runtime_error&) {
     // judged as a new one
   }
-  return lineOf(config::archiveFolderRefusal(where.registryRoot, archive, config::PlaceReader::CommandLine));
+  return lineOf(config::archiveFolderRefusal(where.registryRoot, archive));
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The marks of the databases an installation's hosts serve.
 #include "config/store_mark.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -135,10 +133,7 @@ FoundStore storeIn(const fs::path& folder) {
   bool unread = false;
   if (st.st_size > kLargestStore) {
     unread = true;
-  } else if (const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); fd < 0) {
-    unread = true;
   } else {
-    ::close(fd);
     try {
       id = readStoreId(folder);
     } catch (const std::runtime_error&) {

@@ -240,12 +240,12 @@ bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
 // The one step that takes a place recorded as another's: while the
 // installation of the store it names is there, that one is stopped and its
 // folder deleted or moved first.
+// `present`: ownerThere for the record's owner.
 std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
-                     const fs::path& root) {
+                     bool present) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
   const fs::path record = real / std::string(sys::kPlaceOwnerName);
-  const bool present = ownerThere(owner, root);
   const std::string what = kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库";
   std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
                             : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
@@ -456,6 +456,12 @@ std::string holdsWhy(const Anothers& o) {
   return "其中有它的位置记录 " + o.file.string() + (o.store.empty() ? "" : "，记着注册表存储 " + o.store.string());
 }
 
+// What says that a folder holding a place is another installation's.
+std::string heldByWhy(const Anothers& o) {
+  return o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
+                  : "其中有它的注册表存储 " + o.store.string();
+}
+
 // What a place lies in or holds of another installation, in one line
 // that says which lies inside which.
 PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path& real, const Anothers& o,
@@ -463,9 +469,7 @@ PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path
   if (o.folder == real) return refusal(kind, place, real, o.store, false, reader);
   const std::string label = labelOf(kind, place, real);
   if (isInside(real, o.folder)) {
-    const std::string why = o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
-                                     : "其中有它的注册表存储 " + o.store.string();
-    return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + why + "）" +
+    return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + heldByWhy(o) + "）" +
                 adviceOf(kind, place, reader, false),
             false, o.store};
   }
@@ -522,8 +526,9 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // as recently as a running host's mark, by a store still there, is
       // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, root);
-      if (age && *age <= kMarkLiveSeconds && ownerThere(recorded->owner, root))
+      const bool present = folderRecord && ownerThere(recorded->owner, root);
+      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present);
+      if (age && *age <= kMarkLiveSeconds && present)
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, taking);
@@ -762,7 +767,7 @@ std::optional<PlaceRefusal> newEmbeddedFolderRefusal(const fs::path& registryRoo
 }
 
 std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, const fs::path& archive,
-                                                 PlaceReader reader, std::vector<std::string>* told) {
+                                                 std::vector<std::string>* told) {
   const fs::path real = realPlace(archive).parent_path();
   const auto other = anothersBelow(registryRoot, real, told);
   if (!other) return std::nullopt;
@@ -770,7 +775,6 @@ std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, c
                      other->folder.string() + " 属于另一个安装（" + holdsWhy(*other) + "）：本程序不会把它记为本安装的备份位置，也没有改动那里的任何文件。"
                      "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：QuellinBackUp --auto 后写它的路径；"
                      "窗口：在“备份目录”中另选），或把那个安装的文件夹移出 " + real.string() + "。";
-  (void)reader;
   return PlaceRefusal{line, false, other->store};
 }
 
@@ -786,11 +790,9 @@ std::optional<PlaceRefusal> movedInRefusal(const fs::path& registryRoot, PlaceRe
   const fs::path real = realPlace(data);
   const auto o = anothersAbove(PlaceKind::System, real, root, mine);
   if (!o) return std::nullopt;
-  const std::string why = o->record ? "它的位置记录 " + o->file.string() + " 记着注册表存储 " + o->store.string()
-                                    : "其中有它的注册表存储 " + o->store.string();
   std::string line = "本安装的文件夹 " + data.string() +
                      (real != data ? "（实际位于 " + real.string() + "）" : std::string()) + " 在文件夹 " +
-                     o->folder.string() + " 中，那个文件夹属于另一个安装（" + why +
+                     o->folder.string() + " 中，那个文件夹属于另一个安装（" + heldByWhy(*o) +
                      "）：那个安装先在那里，本安装是后来移到、复制到或新建在那里的。";
   line += reader == PlaceReader::Host ? "服务器没有启动，也没有改动任何文件。" : "本程序没有改动任何文件。";
   line += "请把本安装的文件夹移出 " + o->folder.string() + "（移动后本安装使用移到的数据），或为本安装另选数据文件夹。";

@@ -207,7 +207,7 @@ std::optional<PlaceRefusal> newEmbeddedFolderRefusal(const std::filesystem::path
 // The folder of an archive about to be recorded as the schedule's
 // (--auto, the window): another installation anywhere in its whole tree.
 std::optional<PlaceRefusal> archiveFolderRefusal(const std::filesystem::path& registryRoot,
-                                                 const std::filesystem::path& archive, PlaceReader reader,
+                                                 const std::filesystem::path& archive,
                                                  std::vector<std::string>* told = nullptr);
 // The folder that holds the store (its data folder), lying in another
 // installation's data folder or recorded place: refused to a store that

@@ -1,6 +1,7 @@
 // The registry store's list of running hosts.
 #include "platform/sys/registry_hosts.h"
 
+#include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
 
 #include <fcntl.h>
@@ -32,8 +33,6 @@ std::string firstLine(const fs::path& file) {
   std::getline(in, line);
   return line;
 }
-
-std::string bootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
 
 std::string machineName() {
   char name[256] = {};
@@ -152,22 +151,12 @@ std::vector<ListedHost> readList(const fs::path& file) {
     ::close(fd);
     return hosts;
   }
-  std::string data(HostsList::kMaxListBytes, '\0');
-  std::size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      fail("Cannot read", file, err);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const auto data = readUpTo(fd, HostsList::kMaxListBytes);
+  const int err = errno;
   ::close(fd);
+  if (!data) fail("Cannot read", file, err);
   // Only whole lines count: one the bound cut is no entry.
-  std::string_view text(data.data(), got);
+  std::string_view text(*data);
   for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1))
     if (const auto h = parseLine(text.substr(0, nl))) hosts.push_back(*h);
   return hosts;

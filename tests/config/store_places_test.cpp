@@ -389,7 +389,7 @@ TEST_F(StorePlaces, ThePlaceTable) {
        }},
       {"archive", false,
        [&](const fs::path& place, std::vector<std::string>* told) {
-         return archiveFolderRefusal(b, place / "b.tar.zst", PlaceReader::CommandLine, told);
+         return archiveFolderRefusal(b, place / "b.tar.zst", told);
        }},
   };
   // Another installation's data folder at `data`, its store recording it
