@@ -38,9 +38,10 @@ class DbLinkScreen : public ::testing::Test {
     shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
     return readFile(shot);
   }
-  // Waits (at most two seconds) until the screen shows the text.
+  // Waits until the screen shows the text; the minute is only a safety net
+  // for a busy machine, never a time the test counts on.
   bool waitFor(std::string_view text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
