@@ -25,6 +25,7 @@
 #include "backup/run_lock.h"
 #include "backup/run_log.h"
 #include "config/quellin.h"
+#include "config/served_folders.h"
 #include "platform/db/schema.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
@@ -199,14 +200,28 @@ std::vector<DatabaseName> defaultDatabases() {
   return {{"LumoraOA", "QuellinOA.backup"}, {"LumoraOASample", "QuellinOASample.backup"}};
 }
 
-bool isRefusedTarget(const Installation& where, const fs::path& archive) {
-  if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder())) return true;
-  return where.webFolder && isInside(archive, *where.webFolder);
+std::optional<std::string> targetRefusal(const Installation& where, const fs::path& archive) {
+  if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
+    return std::string(kTargetRefused);
+  // Every folder any host of the installation serves, stopped ones' too:
+  // they serve it again when they come back.
+  std::vector<config::ServingFolder> served;
+  try {
+    served = config::foldersServedBy(where.registryRoot, where.webFolder);
+  } catch (const std::runtime_error& e) {
+    return config::unreadListText(where.registryRoot, e);
+  }
+  for (const config::ServingFolder& s : served)
+    if (isInside(archive, s.folder))
+      return "备份文件 " + archive.string() + " 位于" + s.whose() + "提供网页的文件夹 " + s.folder.string() +
+             " 之中，任何人都能从网上取走它，没有写入任何内容：请把备份文件放到Web服务器提供的文件夹以外"
+             "（那台服务器若已不再提供这个文件夹，用它现在的文件夹启动它一次，这个记录就会换掉）。";
+  return std::nullopt;
 }
 
 Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {
   if (archive.empty()) return {false, {std::string(kNoTarget)}, {}};
-  if (isRefusedTarget(where, archive)) return {false, {std::string(kTargetRefused)}, {}};
+  if (auto refused = targetRefusal(where, archive)) return {false, {std::move(*refused)}, {}};
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
   Outcome out;

@@ -285,7 +285,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   // with its outcome.
   const fs::path backupTarget = path ? fs::path(*path) : chosenArchive(where);
   const bool settlesItself =
-      (mode == "--backup" && !backupTarget.empty() && !isRefusedTarget(where, backupTarget)) ||
+      (mode == "--backup" && !backupTarget.empty() && !targetRefusal(where, backupTarget)) ||
       (mode == "--restore" && path && !path->empty());
   for (const std::string& line : settlesItself ? legacyReport(where) : leftoverReport(where, options))
     err << asLines(line) << "\n";
@@ -312,8 +312,8 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
       err << kNoTarget << "\n";
       return kExitFailed;
     }
-    if (isRefusedTarget(where, archive)) {
-      err << kTargetRefused << "\n";
+    if (const auto refused = targetRefusal(where, archive)) {
+      err << *refused << "\n";
       return kExitFailed;
     }
     ServiceStart served;

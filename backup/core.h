@@ -351,8 +351,12 @@ bool restoreMayMendKey(const Installation& where);
 // for the administrator.
 std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);
 
-// Whether `archive` lies inside a folder the archive must never be in.
-bool isRefusedTarget(const Installation& where, const std::filesystem::path& archive);
+// Why `archive` may not be written, in one line, before anything is: it
+// lies inside the upload or the database folder, or, links resolved,
+// inside a folder a host of the installation serves (the store's list of
+// them, or the web folder of a store without one), named with the host
+// and when it recorded it; nullopt when it may.
+std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
 
 // Signals the installation's hosts that run on this machine (the store's
 // `hosts` list), as Resetweb.sh does, so they reopen the databases. Returns

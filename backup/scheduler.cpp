@@ -328,7 +328,7 @@ namespace {
 // cannot write. The checks are the backup's own.
 std::optional<std::string> runRefusal(const Installation& where) {
   const fs::path archive = chosenArchive(where);
-  if (isRefusedTarget(where, archive)) return std::string(kTargetRefused);
+  if (auto refused = targetRefusal(where, archive)) return refused;
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");

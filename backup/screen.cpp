@@ -471,8 +471,8 @@ void BackupWindow::automaticBackup() {
     message(locateFailure(kBackupRoutine));
     return;
   }
-  if (isRefusedTarget(*where_, target_)) {
-    message(kTargetRefused);
+  if (const auto refused = targetRefusal(*where_, target_)) {
+    message(*refused);
     return;
   }
   syncPickers(false);

@@ -296,7 +296,8 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
                         Field::Server};
   const std::string text = buildText(stored, dataFolder_);
   // A folder of embedded databases is judged where it really lies, with
-  // its whole tree: it becomes this installation's.
+  // its whole tree (once, however often): it becomes this installation's.
+  const WholeTreesJudgedOnce judgedOnce;
   const PlaceReader placeReader = reader == MarkReader::Window ? PlaceReader::Window : PlaceReader::CommandLine;
   if (const auto refused = newEmbeddedFolderRefusal(registryRoot(), text, placeReader))
     return CheckFailure{refused->line, Field::Server};
@@ -329,6 +330,23 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
+  // An outside folder carries the store's record before a database is
+  // first opened there, so that no host of another installation serving a
+  // folder that holds it answers its files; a store without its id yet
+  // leaves that to its hosts' first start, which makes the id.
+  if (form.engine == Engine::Embedded && readStoreId(registryRoot()))
+    if (const fs::path folder = embeddedFolderOf(text, std::nullopt);
+        !folder.empty() && !isInside(realPlace(folder), realPlace(dataFolder_))) {
+      try {
+        if (std::error_code ec; !fs::create_directories(folder, ec) && ec) throw std::runtime_error(ec.message());
+        if (const auto refused = claimEmbeddedFolder(registryRoot(), text, placeReader))
+          return CheckFailure{refused->line, Field::Server};
+      } catch (const std::runtime_error& e) {
+        return CheckFailure{"无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
+                                "），没有保存任何设置：请让本程序的账户可以写入它。",
+                            Field::Server};
+      }
+    }
   notice_ = switchNotice(current_, text, holds, dataFolder_, registryRoot());
   component_.writeConnectString(text);
   current_ = text;
@@ -373,8 +391,14 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
 
 std::optional<std::string> startProblem(const fs::path& registryRoot) {
   if (const auto problem = storeProblem(registryRoot)) return describe(*problem);
+  // A store the tool made where no installation is would be one whose
+  // places nobody has judged: the hosts' first start makes the store.
   std::error_code ec;
-  if (!fs::exists(registryRoot, ec)) return std::nullopt;
+  if (fs::symlink_status(registryRoot / "registry", ec).type() == fs::file_type::not_found)
+    return "注册表存储 " + registryRoot.string() +
+           " 还不存在，这里没有Lumora安装，没有保存任何设置：请在本安装的文件夹中运行本程序，或用 "
+           "LUMORA_REGISTRY_ROOT 指定本安装的注册表存储；新的安装请先用 lumora-server --data 启动一次它的Web服务器，"
+           "再设置它的数据库。";
   const auto problem = folderProblem(registryRoot, MakeFolder::No);
   if (!problem) return std::nullopt;
   return "无法写入注册表存储 " + registryRoot.string() + (problem->why.empty() ? "" : "（" + problem->why + "）") +

@@ -182,7 +182,8 @@ std::string existingStoreId(const std::filesystem::path& registryRoot);
 
 // Why the tool cannot work on the registry store, in one line with what to
 // do: it cannot be read or written, or the machine key of its protected
-// text is gone. A store not made yet is none: OK makes it.
+// text is gone, or there is no store yet (no installation: its hosts'
+// first start makes it).
 std::optional<std::string> startProblem(const std::filesystem::path& registryRoot);
 
 // The program's own file, from /proc/self/exe.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/registry_served.h"
+
 namespace lumora::config {
 
 struct ServedFolders {
@@ -28,6 +30,14 @@ struct ServedFolders {
 // inside the checkout's own web folder. Links resolved.
 std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std::string& connectText);
 
+// The refusal of a start, in one line naming it, when a served folder lies
+// inside a registry store, a data folder (this installation's, one its
+// store's hosts record, or one another installation's store beside it
+// records) or a folder holding any installation's place record: nothing
+// there is public. A folder above a served folder that holds a store or a
+// place beside it refuses nothing. Links resolved.
+std::optional<std::string> servedRootRefusal(const ServedFolders& f);
+
 // The installation's places no address answers: the data folder, the
 // store, the system folder, the embedded-database folder and the archive's
 // folder.
@@ -38,10 +48,33 @@ std::vector<std::filesystem::path> privateFoldersOf(const ServedFolders& f, cons
 // serves them and where uploads are kept; none when there is none.
 std::optional<std::string> strayFileFolderNotice(const ServedFolders& f);
 
+// A folder a host of the installation serves, with that host's line of the
+// store's list (platform/sys/registry_served.h); no line for the web
+// folder of a store no host of this build has recorded in.
+struct ServingFolder {
+  std::filesystem::path folder;
+  std::optional<sys::ServedEntry> host;
+  // Who serves it, as a refusal names it.
+  std::string whose() const;
+};
+// Every folder the hosts of the store at `registryRoot` serve, by the
+// store's list; for a store without one, the web folder it records
+// (`earlierWeb`, WebFolder), if any. Throws std::runtime_error when the
+// list is there but cannot be read.
+std::vector<ServingFolder> foldersServedBy(const std::filesystem::path& registryRoot,
+                                           const std::optional<std::filesystem::path>& earlierWeb);
+// The word a start says once when the archive path the backup's schedule
+// saved (SysBackUp) lies, links resolved, in a folder the host serves: the
+// backup refuses to write it there, and the step that mends it.
+std::optional<std::string> savedArchiveNotice(const ServedFolders& f);
+
+// The refusal of a write when that list cannot be read, in one line.
+std::string unreadListText(const std::filesystem::path& registryRoot, const std::exception& e);
+
 // For the set-up tool, before it saves a connection text: the refusal of
 // the embedded-database folder it names when that folder is, holds or lies
-// inside the web folder the store's hosts record, as the start would
-// refuse it.
+// inside a folder any host of the store serves, as the start would refuse
+// it.
 std::optional<std::string> embeddedFolderServedRefusal(const std::filesystem::path& registryRoot,
                                                        const std::string& connectText);
 

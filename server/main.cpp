@@ -34,6 +34,7 @@
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/registry_served.h"
 #include "platform/sys/settings.h"
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
@@ -525,6 +526,29 @@ class ServedText {
   std::string text_;
 };
 
+// An embedded folder outside the data folder carries this installation's
+// record before a database is first opened there (made, when missing, to
+// hold it; the store's id is made before): another installation's host
+// serving a folder that holds it never answers its files. The refusal in
+// one line, when it is another's or cannot be written.
+std::optional<std::string> claimOutsideFolder(const fs::path& registryRoot, const fs::path& data,
+                                              const std::string& text, std::vector<std::string>* told) {
+  const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
+  if (folder.empty() || config::isInside(config::realPlace(folder), config::realPlace(data))) return std::nullopt;
+  std::optional<config::PlaceRefusal> claimed;
+  try {
+    config::storeId(registryRoot);
+    if (std::error_code ec; !fs::create_directories(folder, ec) && ec)
+      throw std::runtime_error(ec.message());
+    claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host, told);
+  } catch (const std::exception& e) {
+    return "无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
+           "）：请让运行服务器的账户可以写入它。";
+  }
+  if (claimed) return claimed->line;
+  return std::nullopt;
+}
+
 // The whole life of the server after its options are read: the start,
 // then serving until a stop. A start that fails throws.
 int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
@@ -550,6 +574,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          fs::path(LUMORA_SOURCE_DIR) / "web"};
   };
   if (const auto refusal = servedFolderRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal()), {}))
+    throw StartFailure(*refusal);
+  if (const auto refusal = config::servedRootRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal())))
     throw StartFailure(*refusal);
   o.data = usableDataFolder(o.data);
   const ServedFolders folders = servedFoldersOf(o.data);
@@ -670,23 +696,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure(*refusal);
     }
     if (const auto inServed = servedFolderRefusal(folders, text)) throw StartFailure(*inServed);
-    // An embedded folder outside the data folder carries this
-    // installation's record from its first start on.
-    if (const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
-        !folder.empty() && fs::is_directory(folder)) {
-      const fs::path rel = config::realPlace(folder).lexically_relative(config::realPlace(o.data));
-      if (rel.empty() || *rel.begin() == "..") {
-        std::optional<config::PlaceRefusal> claimed;
-        try {
-          claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host, &passedOver);
-        } catch (const std::exception& e) {
-          throw StartFailure("无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
-                             "）：请让运行服务器的账户可以写入它。");
-        }
-        tellPassedOver();
-        if (claimed) throw StartFailure(claimed->line);
-      }
-    }
+    if (const auto claimed = claimOutsideFolder(registryRoot, o.data, text, &passedOver)) throw StartFailure(*claimed);
+    tellPassedOver();
     if (verdict && verdict->kind == config::MarkVerdict::Kind::Shared) {
       const std::string line = config::sharedPairText(*verdict);
       std::cerr << "lumora-server: " << line << std::endl;
@@ -706,6 +717,17 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   };
   recordFolders();
+  // Every program of the installation knows what this host serves before it
+  // serves: its line of the store's list, replaced at each start.
+  if (signals) {
+    try {
+      sys::ServedList(registryRoot)
+          .record(config::realPlace(o.data), {config::realPlace(webRoot), config::realPlace(o.staticSet)});
+    } catch (const std::exception& e) {
+      throw StartFailure("无法把本服务器提供的文件夹记入注册表存储 " + registryRoot.string() + "（" + e.what() +
+                         "）：请让运行服务器的账户可以写入它。");
+    }
+  }
 
   // Before the database is prepared: an upgrade judges stored bodies by
   // the pages' rules of who reads their records.
@@ -850,6 +872,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     std::cerr << "lumora-server: " << *stray << std::endl;
     log.info(*stray);
   }
+  if (const auto saved = config::savedArchiveNotice(folders)) {
+    std::cerr << "lumora-server: " << *saved << std::endl;
+    log.error(*saved);
+  }
   // Editor pictures no record lists go once their time is up; every host of
   // an installation sweeps, each name held as a delete holds it.
   std::jthread pictureSweep([&env](std::stop_token stop) {
@@ -936,7 +962,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages, &folders] {
+       storeId, registryRoot, &listed, &pages, &folders, data = o.data] {
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -968,6 +994,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                 text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
           return keepServing(*refusal);
         if (const auto inServed = servedFolderRefusal(folders, text)) return keepServing(*inServed);
+        if (const auto claimed = claimOutsideFolder(registryRoot, data, text, nullptr)) return keepServing(*claimed);
         boundConnections();
         recordFolders();
         recordUploads();

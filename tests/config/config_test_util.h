@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "config/quellin.h"
+#include "platform/sys/registry.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::config::testing_config {
@@ -40,6 +42,17 @@ inline std::string quoted(const std::string& s) {
 inline int shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The store of an installation whose host has started once, as the
+// set-up tool finds it: its data folder recorded, no connection text yet.
+inline void makeInstallation(const std::filesystem::path& root, const std::filesystem::path& data) {
+  sys::RegistryStore(root).write(std::string(kQuellinKey) + std::string(kSysPathValue), data.string());
+}
+
+// Whether the store holds a connection text.
+inline bool holdsText(const std::filesystem::path& root) {
+  return sys::RegistryStore(root).read(std::string(kQuellinKey) + "ConnectString").has_value();
 }
 
 }  // namespace lumora::config::testing_config

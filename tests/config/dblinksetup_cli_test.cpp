@@ -2,6 +2,7 @@
 // messages, and the program run as installed, with its restart script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "config/dblinksetup_cli.h"
@@ -14,11 +15,13 @@ namespace fs = std::filesystem;
 using testing_config::quoted;
 using testing_config::readFile;
 using testing_config::shell;
+using testing_config::makeInstallation;
 using testing_config::TempFolder;
 using testing_config::writeFile;
 
 class DbLinkCommandLine : public ::testing::Test {
  protected:
+  void SetUp() override { makeInstallation(root(), dir_.path()); }
   fs::path root() const { return dir_.path() / "registry"; }
   fs::path script() const { return dir_.path() / "Resetweb.sh"; }
   int run(const std::vector<std::string>& args) {
@@ -72,6 +75,7 @@ TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(root());
+    makeInstallation(root(), dir_.path());
     EXPECT_EQ(run(c.args), c.status);
     EXPECT_EQ(out_.str(), c.out);
     if (c.err == kUnread)
@@ -141,6 +145,8 @@ class DbLinkProgram : public ::testing::Test {
     fs::create_directories(bin());
     fs::create_directories(work());
     fs::copy_file(DBLINKSETUP_PATH, bin() / "DbLinkSetup");
+    makeInstallation(dir_.path() / "registry", dir_.path());
+    makeInstallation(work() / "data" / "registry", work() / "data");
     writeFile(work() / "Resetweb.sh", "#!/bin/sh\ntouch " + quoted((dir_.path() / "decoy-ran").string()) + "\n",
               0755);
   }
@@ -187,6 +193,41 @@ TEST_F(DbLinkProgram, TheScriptRestartsTheStoreTheToolWroteAndSaysWhenNoHostRuns
   EXPECT_NE(quellin(work() / "data" / "registry").ConnectString().find("driver={sqlite}"), std::string::npos);
   EXPECT_NE(readFile(dir_.path() / "err").find("没有找到本安装在本机运行的Web服务器"), std::string::npos)
       << readFile(dir_.path() / "err");
+}
+
+// Where no installation is (no store at the path the tool finds, or an
+// empty folder there), the tool makes none: one line naming the store,
+// status 1, nothing written, for every kind of OK.
+TEST_F(DbLinkProgram, NoStoreIsMadeWhereThereIsNoInstallation) {
+  fs::create_directories(dir_.path() / "empty");
+  const std::string err = quoted((dir_.path() / "err").string());
+  const struct {
+    std::string name, store, env;
+  } places[] = {
+      {"DefaultStoreOfAnotherFolder", (dir_.path() / "elsewhere" / "data" / "registry").string(),
+       "cd " + quoted((dir_.path() / "elsewhere").string()) + " && env -u LUMORA_REGISTRY_ROOT "},
+      {"RootNamingNothing", (dir_.path() / "none" / "registry").string(),
+       "LUMORA_REGISTRY_ROOT=" + quoted((dir_.path() / "none" / "registry").string()) + " "},
+      {"RootAnEmptyFolder", (dir_.path() / "empty").string(),
+       "LUMORA_REGISTRY_ROOT=" + quoted((dir_.path() / "empty").string()) + " "},
+  };
+  fs::create_directories(dir_.path() / "elsewhere");
+  for (const auto& p : places)
+    for (const std::string& flags : {std::string("--embedded --restart no"), "--embedded --folder " +
+                                        quoted((dir_.path() / "db").string()) + " --production --restart no",
+                                    std::string("--server db --uid sa --restart no")}) {
+      SCOPED_TRACE(p.name + " " + flags);
+      const int status =
+          shell(p.env + quoted((bin() / "DbLinkSetup").string()) + " " + flags + " >/dev/null 2>" + err);
+      EXPECT_EQ(status, kExitCheckFailed);
+      const std::string said = readFile(dir_.path() / "err");
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      EXPECT_NE(said.find(p.store + " 还不存在"), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere" / "data"));
+      EXPECT_FALSE(fs::exists(dir_.path() / "none"));
+      EXPECT_TRUE(fs::is_empty(dir_.path() / "empty"));
+      EXPECT_FALSE(fs::exists(dir_.path() / "db"));
+    }
 }
 
 TEST_F(DbLinkProgram, MissingScriptIsReported) {

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 using testing_config::quoted;
 using testing_config::readFile;
 using testing_config::shell;
+using testing_config::holdsText;
+using testing_config::makeInstallation;
 using testing_config::TempFolder;
 
 class DbLinkScreen : public ::testing::Test {
@@ -22,6 +24,7 @@ class DbLinkScreen : public ::testing::Test {
   void SetUp() override {
     if (shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     socket_ = "lumora-dblink-" + std::to_string(::getpid());
+    makeInstallation(root(), dir_.path());
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 LUMORA_REGISTRY_ROOT=" +
                                 quoted(root().string()) + " " + quoted(DBLINKSETUP_PATH);
     ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 24 " + quoted(command)), 0);
@@ -69,7 +72,7 @@ TEST_F(DbLinkScreen, AnotherInstallationsDatabaseIsRefusedInTheMessageBox) {
   ASSERT_TRUE(waitFor("属于另一个安装")) << screen();
   EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos);
   EXPECT_EQ(screen().find("是否需要重新启动"), std::string::npos);
-  EXPECT_FALSE(fs::exists(root() / "registry")) << "the refused text was stored";
+  EXPECT_FALSE(holdsText(root())) << "the refused text was stored";
 }
 
 // The server engine chosen, typed fields, a refused pair of passwords, then
@@ -102,7 +105,7 @@ TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
   key("Enter");
   ASSERT_TRUE(waitFor(std::string(kLabelServer)));
   EXPECT_EQ(screen().find("***"), std::string::npos) << "the passwords were not emptied";
-  EXPECT_FALSE(fs::exists(root() / "registry"));
+  EXPECT_FALSE(holdsText(root()));
 
   type("a;b=c");  // the focus is back in the password field
   key("Tab");
