@@ -197,17 +197,15 @@ TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
   EXPECT_FALSE(fs::exists(archivePath()));
 }
 
+// (An archive inside a served folder: served_targets_test.cpp.)
 struct TargetCase {
   std::string name;
-  std::string folder;  // "upload", "database", "web"
+  std::string folder;  // "upload", "database"
 };
 class RefusedTargets : public BackupRun, public ::testing::WithParamInterface<TargetCase> {};
 
-TEST_P(RefusedTargets, AnArchiveInsideAServedOrPackedFolderIsRefused) {
-  where_.webFolder = tmp_.path() / "web";
-  const fs::path folder = GetParam().folder == "upload"     ? where_.uploadFolder
-                          : GetParam().folder == "database" ? where_.databaseFolder()
-                                                            : *where_.webFolder;
+TEST_P(RefusedTargets, AnArchiveInsideAPackedFolderIsRefused) {
+  const fs::path folder = GetParam().folder == "upload" ? where_.uploadFolder : where_.databaseFolder();
   const fs::path target = folder / "sub" / "x.tar.zst";
   const Outcome o = runBackup(where_, target, options_);
   EXPECT_FALSE(o.ok);
@@ -217,7 +215,7 @@ TEST_P(RefusedTargets, AnArchiveInsideAServedOrPackedFolderIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Backup, RefusedTargets,
                          ::testing::Values(TargetCase{"UploadFolder", "upload"},
-                                           TargetCase{"DatabaseFolder", "database"}, TargetCase{"WebFolder", "web"}),
+                                           TargetCase{"DatabaseFolder", "database"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(BackupRun, AnEmptyPathAsksForOne) {

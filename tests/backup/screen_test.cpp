@@ -18,6 +18,7 @@
 #include "config/quellin.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_served.h"
 #include "tests/backup/daily_schedule.h"
 #include "tests/config/config_test_util.h"
 #include "tests/support/temp_folder.h"
@@ -257,6 +258,45 @@ TEST_F(BackupScreenBesideAnother, BothTabsSayWhoseFolderItIs) {
   key("Escape");
   EXPECT_EQ(fileText(other_ / "LumoraOA.db"), "its database");
   EXPECT_EQ(fileText(archive_), archived_);
+}
+
+// The folder field holding a path in a folder another host of the
+// installation serves: 立即备份 and 自动备份 each refuse it in their box,
+// naming the folder and the host, and nothing is written or saved.
+class BackupScreenServedField : public BackupScreenBesideAnother {
+ protected:
+  void beforeWindow() override {
+    web_ = dir_.path() / "web2";
+    fs::create_directories(web_);
+    fs::create_directories(dir_.path() / "host-2");
+    sys::ServedList(registry_).record(dir_.path() / "host-2", {web_});
+    sys::RegistryStore(registry_).write(std::string(config::kQuellinKey) + "SysBackUp", (web_ / "q.tar.zst").string());
+  }
+  fs::path web_;
+};
+
+TEST_F(BackupScreenServedField, BothButtonsRefuseItNamingTheFolderAndTheHost) {
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  const std::string said = "提供网页的文件夹 " + web_.string() + " 之中";
+  const std::string host = "数据文件夹为 " + (dir_.path() / "host-2").string() + " 的Web服务器";
+  key("M-d");
+  pressAfter(-6);  // 立即备份
+  ASSERT_TRUE(waitFor(std::string(kAskBackup))) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitForBox(said)) << screen();
+  EXPECT_NE(boxText().find(host), std::string::npos) << boxText();
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  key("M-d");
+  pressAfter(-5);  // 自动备份
+  ASSERT_TRUE(waitForBox(said)) << screen();
+  EXPECT_NE(boxText().find(host), std::string::npos) << boxText();
+  key("Enter");
+  key("Escape");
+  EXPECT_TRUE(fs::is_empty(web_));
+  const fs::path system = dir_.path() / "Lumora";
+  EXPECT_FALSE(fs::exists(system / "sysconfig.xml"));
+  EXPECT_FALSE(fs::exists(system / "QuellinBackUp.pid"));
 }
 
 // The window opened after a restore was killed past its database's commit:
