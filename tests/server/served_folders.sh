@@ -3,8 +3,7 @@
 # (the data folder, the registry store or the embedded databases' folder
 # inside the web folder or the static set, the server started inside its
 # web folder, --web the data or the upload folder, the upload folder
-# holding the web folder or inside the checkout's own web folder, the web
-# folder inside the folder that holds a store of its own) each
+# holding the web folder or inside the checkout's own web folder) each
 # refused at the start in one line naming both folders and the setting;
 # then the layouts that start (the upload folder at file/ inside the web
 # folder, a stray file/ of an earlier site, links from the web folder to
@@ -64,9 +63,6 @@ refused "the upload folder holding the web folder" "$tmp/up" "$tmp/up/site" "LUM
 refused "the upload folder in the checkout's web folder" "$web/file" "LUMORA_UPLOAD_DIR" -- \
   env LUMORA_UPLOAD_DIR="$web/file" "$server" --port 0 --web "$tmp/w1" --data "$tmp/d6"
 [ ! -e "$web/file" ] || fail "the refused start made an upload folder in the checkout's web folder"
-site "$tmp/site9/web"
-refused "the web folder inside the folder that holds the store" "$tmp/site9" "$tmp/site9/web" "LUMORA_REGISTRY_ROOT" -- \
-  env LUMORA_REGISTRY_ROOT="$tmp/site9/registry" "$server" --port 0 --web "$tmp/site9/web" --data "$tmp/site9/host-1"
 ln -s "$tmp/w1" "$tmp/w1link"
 refused "the data folder inside the web folder through a link" "$tmp/w1/data" "--data" -- \
   "$server" --port 0 --web "$tmp/w1" --data "$tmp/w1link/data"
@@ -79,9 +75,10 @@ LUMORA_REGISTRY_ROOT="$tmp/d7/registry" "$dblink" --embedded --folder "$tmp/w1/d
   >"$tmp/d7.setup" 2>&1 || fail "the set-up tool did not take the folder: $(cat "$tmp/d7.setup")"
 refused "embedded databases inside the web folder" "$tmp/w1/db" "$tmp/w1" "DbLinkSetup --embedded --folder" -- \
   env LUMORA_REGISTRY_ROOT="$tmp/d7/registry" "$server" --port 0 --web "$tmp/w1" --data "$tmp/d7"
-# The set-up tool refuses, before it saves, a folder inside the web folder
-# the installation's hosts record; a host whose web folder is not the one
-# recorded (another host's start recorded its own) refuses it at the restart.
+# The set-up tool refuses, before it saves, a folder inside a web folder
+# the installation's hosts record (tests/server/served_record.sh walks
+# every host's); a text that names one all the same (written into the
+# store by hand) is refused at the restart.
 case="a restart onto embedded databases inside the web folder"
 start_server "$server" "$tmp/w1" "$tmp/d10"
 status=0
@@ -89,11 +86,10 @@ LUMORA_REGISTRY_ROOT="$tmp/d10/registry" "$dblink" --embedded --folder "$tmp/w1/
   >"$tmp/d10.setup" 2>&1 || status=$?
 [ "$status" -ne 0 ] && grep -qF "$tmp/w1/db2" "$tmp/d10.setup" && grep -qF "DbLinkSetup --embedded --folder" "$tmp/d10.setup" ||
   fail "the set-up tool saved a folder inside the recorded web folder: $(cat "$tmp/d10.setup")"
-site "$tmp/w4"
-LUMORA_REGISTRY_ROOT="$tmp/d10/registry" "$server" --data "$tmp/d10" --web "$tmp/w4" --prepare-only \
-  >"$tmp/d10.prepare" 2>&1 || fail "$case: the preparation failed: $(cat "$tmp/d10.prepare")"
-LUMORA_REGISTRY_ROOT="$tmp/d10/registry" "$dblink" --embedded --folder "$tmp/w1/db2" --restart yes \
-  >"$tmp/d10.setup" 2>&1 || fail "$case: the set-up tool failed: $(cat "$tmp/d10.setup")"
+grep -vF "${key}ConnectString" "$tmp/d10/registry/registry" >"$tmp/values"
+printf '%s\t%s\n' "${key}ConnectString" "driver={sqlite};server=$tmp/w1/db2;database=LumoraOA;uid=;pwd=" >>"$tmp/values"
+cat "$tmp/values" >"$tmp/d10/registry/registry"
+kill -HUP "$pid"
 for _ in $(seq 1 1200); do
   grep -q "restart: .*$tmp/w1/db2" "$tmp/d10.log" && break
   grep -q "Lumora restarted" "$tmp/d10.log" && fail "$case: the host took them: $(cat "$tmp/d10.log")"

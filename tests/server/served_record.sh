@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Every program knows every folder the hosts serve, and other
+# installations' places are known before they are used:
+# - each host's start writes its line of the store's list (its data folder,
+#   its web folder and static root, real paths), replaced at its next start;
+#   a saved archive path in a folder it serves is said once at its start;
+# - two and three hosts of one store with different web folders, one of
+#   them stopped: DbLinkSetup --embedded --folder into each host's web
+#   folder and static root is refused in one line naming the folder and the
+#   host, beside them it is saved with the folder's record and no database;
+# - an embedded folder another installation keeps in this web folder carries
+#   its record before its database is first opened, so this host never
+#   answers it.
+# And the start judges what lies in a served folder, not what lies beside
+# it: the layouts that refuse it in one line and those that start.
+# Usage: served_record.sh <lumora-server> <web folder> <DbLinkSetup>
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/lib.sh"
+server="$(realpath "$1")" web="$(realpath "$2")" dblink="$(realpath "$3")"
+tmp="$(realpath "$(mktemp -d)")"
+hosts=()
+cleanup() {
+  stop_server
+  local p
+  for p in "${hosts[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+unset LUMORA_REGISTRY_ROOT LUMORA_UPLOAD_DIR
+export LUMORA_SA_PASSWORD=Sr_test1 LUMORA_SAMPLE_PASSWORD=Sr_test1
+command -v sqlite3 >/dev/null || { echo "skipped: no sqlite3"; exit 77; }
+site() {  # site DIR: a copy of the web folder
+  mkdir -p "$(dirname "$1")"
+  cp -r "$web" "$1"
+}
+# host LOG ARGS...: a server started in the background, waited for until it
+# serves (or fails the case when it ends); its pid in $hpid, added to $hosts.
+host() {
+  local log=$1
+  shift
+  : >"$log"
+  "$server" --port 0 "$@" >>"$log" 2>&1 &
+  hpid=$!
+  hosts+=("$hpid")
+  while ! grep -q '^Lumora serving' "$log"; do
+    kill -0 "$hpid" 2>/dev/null || fail "$case: the host did not start: $(cat "$log")"
+    sleep 0.05
+  done
+  hbase="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$log")"
+}
+end() {  # end PID: the host stopped, its entry gone with it
+  kill "$1"
+  wait "$1" 2>/dev/null || true
+}
+# refused CASE PATTERN... -- COMMAND...: status 1 and one line on standard
+# error holding every pattern.
+refused() {
+  local case=$1
+  shift
+  local patterns=()
+  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
+  shift
+  local status=0
+  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  [ "$status" -eq 1 ] || fail "$case: status $status, not 1: $(cat "$tmp/out" "$tmp/err")"
+  [ "$(grep -c . "$tmp/err")" -eq 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
+  for p in "${patterns[@]}"; do
+    grep -qF -- "$p" "$tmp/err" || fail "$case: the line does not name $p: $(cat "$tmp/err")"
+  done
+}
+# line STORE DATA: the folders of the store's list's line for the data
+# folder (after its machine, time and data folder), joined by blanks.
+line() {
+  awk -F '\t' -v d="$2" '$3 == d { s = $4; for (i = 5; i <= NF; i++) s = s " " $i; print s }' "$1/served"
+}
+visitor() { curl -s -o /dev/null -w '%{http_code}' "$1"; }
+
+# --- A host's line: written at its start with the real paths, replaced at
+# its next start; a saved archive path in a folder it serves said once.
+case="the host's line"
+site "$tmp/webA"
+mkdir -p "$tmp/staticA" "$tmp/A/registry"
+ln -s "$tmp/webA" "$tmp/linkA"
+# The schedule's archive saved in its web folder (as an earlier build let
+# it be saved).
+printf '%s\t%s\n' "${key}SysBackUp" "$tmp/webA/Quellin系统备份.tar.zst" >"$tmp/A/registry/registry"
+export LUMORA_UPLOAD_DIR="$tmp/Aup"
+host "$tmp/A.log" --data "$tmp/A" --web "$tmp/linkA" --static "$tmp/staticA"
+a_pid=$hpid a_base=$hbase
+unset LUMORA_UPLOAD_DIR
+[ "$(line "$tmp/A/registry" "$tmp/A")" = "$tmp/webA $tmp/staticA" ] ||
+  fail "$case: the line is not its real folders: $(cat "$tmp/A/registry/served")"
+[ "$(grep -c '自动备份保存的备份文件' "$tmp/A.log")" = 1 ] &&
+  grep -qF "位于本服务器提供网页的文件夹 $tmp/webA 之中" "$tmp/A.log" && grep -qF 'QuellinBackUp --auto' "$tmp/A.log" ||
+  fail "$case: the start did not say once that the saved archive is served: $(cat "$tmp/A.log")"
+kill -HUP "$a_pid"
+while ! grep -q '^Lumora restarted' "$tmp/A.log"; do sleep 0.05; done
+[ "$(grep -c '自动备份保存的备份文件' "$tmp/A.log")" = 1 ] || fail "$case: the restart said it again: $(cat "$tmp/A.log")"
+end "$a_pid"
+# Its next start with another static root and the saved archive beside its
+# folders: the line replaced, nothing said.
+mkdir -p "$tmp/staticA2"
+grep -vF "${key}SysBackUp" "$tmp/A/registry/registry" >"$tmp/values"
+printf '%s\t%s\n' "${key}SysBackUp" "$tmp/A.tar.zst" >>"$tmp/values"
+cat "$tmp/values" >"$tmp/A/registry/registry"
+LUMORA_UPLOAD_DIR="$tmp/Aup" host "$tmp/A.log" --data "$tmp/A" --web "$tmp/webA" --static "$tmp/staticA2"
+a_pid=$hpid a_base=$hbase
+[ "$(line "$tmp/A/registry" "$tmp/A")" = "$tmp/webA $tmp/staticA2" ] && [ "$(grep -c . "$tmp/A/registry/served")" = 1 ] ||
+  fail "$case: the line was not replaced: $(cat "$tmp/A/registry/served")"
+! grep -q '自动备份保存的备份文件' "$tmp/A.log" || fail "$case: an archive beside was said: $(cat "$tmp/A.log")"
+echo "$case: ok"
+
+# --- Another installation's embedded folder in this web folder: its record
+# is there before its database is first opened, whether its host's first
+# start (a store without an id yet, as an earlier build left it) or
+# DbLinkSetup (a store with its id) writes it; this host never answers it.
+case="another installation's embedded folder in this web folder"
+mkdir -p "$tmp/O/data/registry"
+printf '%s\t%s\n' "${key}ConnectString" \
+  "driver={sqlite};server=$tmp/webA/o3db;database=LumoraOASample;uid=;pwd=" >"$tmp/O/data/registry/registry"
+status=0
+LUMORA_TEST_STOP_AFTER=schema LUMORA_REGISTRY_ROOT="$tmp/O/data/registry" \
+  "$server" --port 0 --data "$tmp/O/data" --web "$tmp/O/web" --sample >"$tmp/O.log" 2>&1 || status=$?
+[ -f "$tmp/webA/o3db/LumoraOASample.db" ] || fail "$case: the first start did not reach its schema: $(cat "$tmp/O.log")"
+o_id=$(value "$tmp/O/data/registry" StoreID)
+[ -n "$o_id" ] && grep -qF "$o_id" "$tmp/webA/o3db/.lumora-owner" ||
+  fail "$case: no record of its store at its database: $(cat "$tmp/webA/o3db/.lumora-owner" 2>&1)"
+for a in /o3db/LumoraOASample.db /o3db/LumoraOASample.db-wal /o3db/.lumora-owner; do
+  [ "$(visitor "$a_base$a")" = 404 ] || fail "$case: $a answered a visitor"
+done
+mkdir -p "$tmp/O/web"
+host "$tmp/O.log" --data "$tmp/O/data" --web "$tmp/O/web" --sample
+end "$hpid"
+LUMORA_REGISTRY_ROOT="$tmp/O/data/registry" "$dblink" --embedded --folder "$tmp/webA/o4db" --restart no \
+  >"$tmp/out" 2>&1 || fail "$case: DbLinkSetup refused: $(cat "$tmp/out")"
+grep -qF "$o_id" "$tmp/webA/o4db/.lumora-owner" || fail "$case: DbLinkSetup wrote no record before the first open"
+[ -z "$(find "$tmp/webA/o4db" -name '*.db*')" ] || fail "$case: DbLinkSetup opened a database"
+end "$a_pid"
+echo "$case: ok"
+
+# --- Two and three hosts of one store, each with its own data folder, web
+# folder and static root, one of them stopped: DbLinkSetup judges an
+# embedded folder against every host's folders.
+for n in 2 3; do
+  s="$tmp/site$n"
+  export LUMORA_REGISTRY_ROOT="$s/registry" LUMORA_UPLOAD_DIR="$s/file"
+  pids=()
+  for k in $(seq 1 "$n"); do
+    case="$n hosts, host $k"
+    site "$s/web-$k"
+    mkdir -p "$s/static-$k"
+    host "$s/host-$k.log" --data "$s/host-$k" --web "$s/web-$k" --static "$s/static-$k"
+    pids+=("$hpid")
+  done
+  end "${pids[1]}"
+  text=$(value "$s/registry" ConnectString)
+  for k in $(seq 1 "$n"); do
+    for f in "web-$k" "static-$k" "web-$k/information"; do
+      case="$n hosts (host 2 stopped), --folder inside $f"
+      refused "$case" "嵌入式数据库的文件夹 $s/$f/db" "数据文件夹为 $s/host-$k 的Web服务器" "记下" "提供网页的文件夹" -- \
+        "$dblink" --embedded --folder "$s/$f/db" --restart no
+      [ ! -e "$s/$f/db" ] || fail "$case: the folder was made"
+      [ "$(value "$s/registry" ConnectString)" = "$text" ] || fail "$case: the text was saved"
+    done
+  done
+  case="$n hosts, --folder beside the served folders"
+  "$dblink" --embedded --folder "$s/db" --restart no >"$tmp/out" 2>&1 || fail "$case: refused: $(cat "$tmp/out")"
+  grep -qF "$(value "$s/registry" StoreID)" "$s/db/.lumora-owner" || fail "$case: no record before the first open"
+  [ -z "$(find "$s/db" -name '*.db*')" ] || fail "$case: a database was opened"
+  for k in $(seq 1 "$n"); do [ "$k" = 2 ] || end "${pids[$((k - 1))]}"; done
+  unset LUMORA_REGISTRY_ROOT LUMORA_UPLOAD_DIR
+  echo "$n hosts: ok"
+done
+
+# --- The start's layouts. A served folder inside a store, a data folder or
+# a folder holding a place record refuses the start in one line naming it;
+# one beside a store, and a folder holding a store or a place below it
+# (closed by what the host answers), start.
+s="$tmp/site2"
+refused "a web folder in another host's data folder of its store" "$s/host-1/web" "数据文件夹 $s/host-1" -- \
+  env LUMORA_REGISTRY_ROOT="$s/registry" LUMORA_UPLOAD_DIR="$s/file" \
+  "$server" --port 0 --data "$s/host-4" --web "$s/host-1/web"
+mkdir -p "$tmp/Aup/static" "$tmp/A/registry/web" "$tmp/A/web2"
+refused "a web folder in a folder holding a place record" "$tmp/Aup/web" "$tmp/Aup/.lumora-owner" "--web" -- \
+  "$server" --port 0 --data "$tmp/D1" --web "$tmp/Aup/web"
+refused "a static root in a folder holding a place record" "$tmp/Aup/static" "$tmp/Aup/.lumora-owner" -- \
+  "$server" --port 0 --data "$tmp/D2" --web "$tmp/webA" --static "$tmp/Aup/static"
+refused "a web folder in another installation's store" "$tmp/A/registry/web" "注册表存储 $tmp/A/registry" -- \
+  "$server" --port 0 --data "$tmp/D3" --web "$tmp/A/registry/web"
+refused "a web folder in another installation's data folder" "$tmp/A/web2" "另一个安装的数据文件夹 $tmp/A" -- \
+  "$server" --port 0 --data "$tmp/D4" --web "$tmp/A/web2"
+for d in D1 D2 D3 D4; do [ ! -e "$tmp/$d" ] || fail "a refused start made its data folder $tmp/$d"; done
+
+case="a site's folder holding its store, upload folder, data folder and web folder"
+site "$tmp/site/web"
+LUMORA_REGISTRY_ROOT="$tmp/site/registry" LUMORA_UPLOAD_DIR="$tmp/site/file" \
+  host "$tmp/site.log" --data "$tmp/site/host-1" --web "$tmp/site/web"
+end "$hpid"
+case="a web folder beside another installation's store, whose data folder lies elsewhere"
+site "$tmp/site/web-b"
+host "$tmp/B.log" --data "$tmp/B" --web "$tmp/site/web-b"
+end "$hpid"
+case="what lies below the root: another's data folder, its store, a folder holding a place record"
+site "$tmp/webC"
+cp -a "$tmp/A" "$tmp/webC/a-data"
+cp -a "$tmp/A/registry" "$tmp/webC/a-store"
+cp -a "$tmp/Aup" "$tmp/webC/a-uploads"
+host "$tmp/C.log" --data "$tmp/C" --web "$tmp/webC"
+for a in /a-data/LumoraOA.db /a-data/registry/machine.key /a-store/registry /a-uploads/.lumora-owner; do
+  [ "$(visitor "$hbase$a")" = 404 ] || fail "$case: $a answered a visitor"
+done
+[ "$(visitor "$hbase/default.htm")" = 200 ] || fail "$case: the public files went too"
+end "$hpid"
+echo "the start's layouts: ok"
+echo "served record: ok"
