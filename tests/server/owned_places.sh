@@ -262,24 +262,43 @@ auto "$o.2" "$o.2/O-auto.tar.zst"
 [ "$(value "$o.2/data/registry" SysBackUp)" = "$o.2/O-auto.tar.zst" ] || fail "$case: the schedule's archive stayed"
 echo "$case: ok"
 # --- Two installations set to one new outside folder of embedded
-# databases, started at once: one serves it, the other is refused in one
-# line, and its way out (its data folder's databases) serves.
-case="two first starts at once"
+# databases: the set-up tool records it for the first before any database
+# is opened there, and refuses it to the second in one line, whose way out
+# (its data folder's databases) serves.
+case="two set-ups of one new folder"
 mkdir -p "$ext/pair"
-for d in "$tmp/P1" "$tmp/P2"; do
-  serves "$d"
-  tool "$d" "$setup_tool" --embedded --folder "$ext/pair" --production --restart no >"$tmp/out" 2>&1 ||
-    fail "$case: --folder: $(cat "$tmp/out")"
+serves "$tmp/P1"
+tool "$tmp/P1" "$setup_tool" --embedded --folder "$ext/pair" --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: --folder: $(cat "$tmp/out")"
+serves "$tmp/P2"
+! tool "$tmp/P2" "$setup_tool" --embedded --folder "$ext/pair" --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: the second took it: $(cat "$tmp/out")"
+[ "$(grep -c . "$tmp/out")" = 1 ] && grep -qF "嵌入式数据库的文件夹 $ext/pair" "$tmp/out" ||
+  fail "$case: not one line naming the folder: $(cat "$tmp/out")"
+tool "$tmp/P2" "$setup_tool" --embedded --folder . --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: the way out: $(cat "$tmp/out")"
+serves "$tmp/P2"
+echo "$case: ok"
+# --- Two stores an earlier build left without their ids, set to one new
+# outside folder, started at once: each first start makes its id and
+# records the folder before it opens a database there; one serves it, the
+# other is refused in one line, and its way out serves.
+case="two first starts at once"
+mkdir -p "$ext/pair2"
+for d in "$tmp/P3" "$tmp/P4"; do
+  mkdir -p "$d/data/registry"
+  printf '%s\t%s\n' "${key}ConnectString" "driver={sqlite};server=$ext/pair2;database=LumoraOA;uid=;pwd=" \
+    >"$d/data/registry/registry"
 done
-for d in "$tmp/P1" "$tmp/P2"; do
+for d in "$tmp/P3" "$tmp/P4"; do
   LUMORA_REGISTRY_ROOT="$d/data/registry" "$server" --port 0 --data "$d/data" --web "$web" >"$d.out" 2>"$d.err" &
   echo $! >"$d.pid"
 done
-for d in "$tmp/P1" "$tmp/P2"; do
+for d in "$tmp/P3" "$tmp/P4"; do
   while kill -0 "$(cat "$d.pid")" 2>/dev/null && ! grep -q '^Lumora serving' "$d.out"; do sleep 0.05; done
 done
 served=0 refused_one=""
-for d in "$tmp/P1" "$tmp/P2"; do
+for d in "$tmp/P3" "$tmp/P4"; do
   if grep -q '^Lumora serving' "$d.out"; then
     served=$((served + 1))
     kill "$(cat "$d.pid")"
@@ -287,8 +306,8 @@ for d in "$tmp/P1" "$tmp/P2"; do
     refused_one="$d"
   fi
 done
-for d in "$tmp/P1" "$tmp/P2"; do wait "$(cat "$d.pid")" 2>/dev/null || true; done
-[ "$served" = 1 ] && [ "$(wc -l <"$refused_one.err")" = 1 ] && grep -qF "嵌入式数据库的文件夹 $ext/pair" "$refused_one.err" ||
+for d in "$tmp/P3" "$tmp/P4"; do wait "$(cat "$d.pid")" 2>/dev/null || true; done
+[ "$served" = 1 ] && [ "$(wc -l <"$refused_one.err")" = 1 ] && grep -qF "嵌入式数据库的文件夹 $ext/pair2" "$refused_one.err" ||
   fail "$case: $served served: $(cat "$tmp"/P?.err)"
 tool "$refused_one" "$setup_tool" --embedded --folder . --production --restart no >"$tmp/out" 2>&1 ||
   fail "$case: the way out: $(cat "$tmp/out")"

@@ -838,6 +838,9 @@ def taking_over():
         folder = w.names["DIR"] = w.path("databases")
         os.makedirs(folder)
         os.makedirs(w.path("gone"))
+        # Its first start makes its store; the set-up tool then points it there.
+        first, _ = installation(w, "data", w.path("gone"))
+        stop_host(w, first)
         done = tool(w, w.path("gone"), "DbLinkSetup", "--embedded", "--folder", folder, "--production", "--restart", "no")
         expect(done.returncode == 0, f"the other installation's folder was not stored: {done.stdout} {done.stderr}")
         gone, password = installation(w, "data", w.path("gone"))

@@ -108,6 +108,9 @@ store_id() { sed -n 's/.*quellin\\\\StoreID\t//p' "$tmp/$1/registry/registry"; }
 
 # --- The embedded database: another installation's file.
 start A Embedded_A --sample
+# C: an installation whose store holds a text of its own (the set-up tool
+# makes no store where there is none).
+plain_text C "driver={sqlite};server=$tmp/C;database=LumoraOASample;uid=;pwd="
 tool C --embedded --folder "$tmp/A" --sample
 [ "$tool_status" = 1 ] || fail "C took A's database file: $(cat "$tmp/tool.out")"
 grep -q "DbLinkSetup --embedded" "$tmp/tool.out" || fail "no advice: $(cat "$tmp/tool.out")"

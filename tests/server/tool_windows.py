@@ -129,6 +129,14 @@ def run(program, given, output, nohup=False):
     what = f"{program} with input {given}, output {output}" + (", the hangup ignored" if nohup else "")
     spec = PROGRAMS[program]
     folder = tempfile.mkdtemp(dir=TMP)
+    # The set-up tool makes no store where there is none: an installation's
+    # store in the folder, as its first host start leaves it.
+    if program == "DbLinkSetup":
+        store = os.path.join(folder, "data", "registry")
+        os.makedirs(store, mode=0o700)
+        with open(os.path.join(store, "registry"), "w") as f:
+            f.write("HKEY_LOCAL_MACHINE\\\\Software\\\\lumorasoft\\\\quellin\\\\syspath\t"
+                    + os.path.join(folder, "data") + "\n")
     env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
     env.update(TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     terminal = Terminal() if given.startswith("a terminal") or output == "a terminal" else None
