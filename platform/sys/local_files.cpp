@@ -28,4 +28,35 @@ std::optional<std::string> readUpTo(int fd, std::size_t most) {
   return data;
 }
 
+std::string pathField(const std::string& path, std::string_view separators) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : path) {
+    if (c == '%' || c == '\n' || c == '\r' || separators.find(c) != std::string_view::npos) {
+      const auto b = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string fieldPath(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const std::string_view three = field.substr(i, 3);
+    const char c = three == "%25" ? '%' : three == "%0A" ? '\n' : three == "%0D" ? '\r' : three == "%09" ? '\t' : 0;
+    if (c) {
+      out += c;
+      i += 2;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace lumora::sys

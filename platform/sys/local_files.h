@@ -1,11 +1,12 @@
 // Small files of this machine that the tools read themselves: the boot's
-// id, and files read whole within a bound from a descriptor opened without
-// waiting.
+// id, files read whole within a bound from a descriptor opened without
+// waiting, and paths as fields of the store's lists.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumora::sys {
 
@@ -15,5 +16,10 @@ std::string bootId();
 // Up to `most` bytes from the descriptor, read until its end or the bound;
 // nullopt with errno set when a read fails.
 std::optional<std::string> readUpTo(int fd, std::size_t most);
+
+// A path as a field of a list's line: '%', CR, LF and each byte of
+// `separators` (a tab at most) written as %XX; fieldPath reads them back.
+std::string pathField(const std::string& path, std::string_view separators = "");
+std::string fieldPath(std::string_view field);
 
 }  // namespace lumora::sys

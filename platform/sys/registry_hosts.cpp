@@ -70,33 +70,6 @@ bool isIdentity(std::string_view s) {
   return colon != std::string_view::npos && isDigits(s.substr(0, colon), 20) && isDigits(s.substr(colon + 1), 20);
 }
 
-// A path in the last field: '%' and line ends written as %25, %0A, %0D.
-std::string encodePath(const std::string& path) {
-  std::string out;
-  for (const char c : path) {
-    if (c == '%') out += "%25";
-    else if (c == '\n') out += "%0A";
-    else if (c == '\r') out += "%0D";
-    else out += c;
-  }
-  return out;
-}
-
-std::string decodePath(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const std::string_view three = s.substr(i, 3);
-    const char decoded = three == "%25" ? '%' : three == "%0A" ? '\n' : three == "%0D" ? '\r' : '\0';
-    if (decoded) {
-      out += decoded;
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // One line of the list: a whole entry of this version, an entry of an
 // earlier one (four fields, or a bare id), or nothing a server writes.
 std::optional<ListedHost> parseLine(std::string_view line) {
@@ -125,13 +98,13 @@ std::optional<ListedHost> parseLine(std::string_view line) {
   if (!isIdentity(fields[4]) || !isIdentity(fields[5]) || fields[6].empty()) return std::nullopt;
   h.store = fields[4];
   h.upload = fields[5];
-  h.uploadFolder = decodePath(fields[6]);
+  h.uploadFolder = fieldPath(fields[6]);
   return h;
 }
 
 std::string lineOf(const ListedHost& h) {
   std::string line = std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine;
-  if (!h.store.empty()) line += " " + h.store + " " + h.upload + " " + encodePath(h.uploadFolder.string());
+  if (!h.store.empty()) line += " " + h.store + " " + h.upload + " " + pathField(h.uploadFolder.string());
   return line + "\n";
 }
 

@@ -19,33 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string encode(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    if (c == '%') out += "%25";
-    else if (c == '\t') out += "%09";
-    else if (c == '\n') out += "%0A";
-    else if (c == '\r') out += "%0D";
-    else out += c;
-  }
-  return out;
-}
-
-std::string decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const std::string_view three = s.substr(i, 3);
-    const char c = three == "%25" ? '%' : three == "%09" ? '\t' : three == "%0A" ? '\n' : three == "%0D" ? '\r' : 0;
-    if (c) {
-      out += c;
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 std::vector<std::string_view> fieldsOf(std::string_view line) {
   std::vector<std::string_view> out;
   for (;;) {
@@ -62,13 +35,13 @@ std::optional<ServedEntry> parseLine(std::string_view line) {
   const std::vector<std::string_view> f = fieldsOf(line);
   if (f.size() < 3 || f[0].empty()) return std::nullopt;
   ServedEntry e;
-  e.machine = f[0];
+  e.machine = fieldPath(f[0]);
   const auto [end, ec] = std::from_chars(f[1].data(), f[1].data() + f[1].size(), e.written);
   if (ec != std::errc() || end != f[1].data() + f[1].size()) return std::nullopt;
-  e.data = decode(f[2]);
+  e.data = fieldPath(f[2]);
   if (!e.data.is_absolute()) return std::nullopt;
   for (std::size_t i = 3; i < f.size(); ++i) {
-    fs::path folder = decode(f[i]);
+    fs::path folder = fieldPath(f[i]);
     if (!folder.is_absolute()) return std::nullopt;
     e.folders.push_back(std::move(folder));
   }
@@ -76,8 +49,9 @@ std::optional<ServedEntry> parseLine(std::string_view line) {
 }
 
 std::string lineOf(const ServedEntry& e) {
-  std::string line = encode(e.machine) + "\t" + std::to_string(e.written) + "\t" + encode(e.data.string());
-  for (const fs::path& f : e.folders) line += "\t" + encode(f.string());
+  std::string line =
+      pathField(e.machine, "\t") + "\t" + std::to_string(e.written) + "\t" + pathField(e.data.string(), "\t");
+  for (const fs::path& f : e.folders) line += "\t" + pathField(f.string(), "\t");
   return line + "\n";
 }
 

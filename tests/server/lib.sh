@@ -29,6 +29,23 @@ stop_server() {
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# refused CASE PATTERN... -- COMMAND...: status 1 and one line on standard
+# error (in $tmp/err) holding every pattern.
+refused() {
+  local case=$1
+  shift
+  local patterns=()
+  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
+  shift
+  local status=0
+  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  [ "$status" -eq 1 ] || fail "$case: status $status, not 1: $(cat "$tmp/out" "$tmp/err")"
+  [ "$(grep -c . "$tmp/err")" -eq 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
+  for p in "${patterns[@]}"; do
+    grep -qF -- "$p" "$tmp/err" || fail "$case: the line does not name $p: $(cat "$tmp/err")"
+  done
+}
+
 # sa signs in to the server at $base (cookies in $jar), as $case says.
 sa_sign_in() {
   jar="$tmp/jar"

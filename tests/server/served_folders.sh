@@ -23,22 +23,6 @@ site() {  # site DIR: a copy of the web folder
   cp -r "$web" "$1"
 }
 
-# refused CASE PATTERN... -- COMMAND...: status 1 and one line on standard
-# error holding every pattern; nothing made inside the served folder.
-refused() {
-  local case=$1
-  shift
-  local patterns=()
-  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
-  shift
-  local status=0
-  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
-  [ "$status" -eq 1 ] || fail "$case: status $status, not 1: $(cat "$tmp/err")"
-  [ "$(grep -c . "$tmp/err")" -eq 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
-  for p in "${patterns[@]}"; do
-    grep -qF -- "$p" "$tmp/err" || fail "$case: the line does not name $p: $(cat "$tmp/err")"
-  done
-}
 
 site "$tmp/w1"
 refused "data folder inside the web folder" "$tmp/w1/data" "$tmp/w1" "--data" -- \

@@ -53,22 +53,6 @@ end() {  # end PID: the host stopped, its entry gone with it
   kill "$1"
   wait "$1" 2>/dev/null || true
 }
-# refused CASE PATTERN... -- COMMAND...: status 1 and one line on standard
-# error holding every pattern.
-refused() {
-  local case=$1
-  shift
-  local patterns=()
-  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
-  shift
-  local status=0
-  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
-  [ "$status" -eq 1 ] || fail "$case: status $status, not 1: $(cat "$tmp/out" "$tmp/err")"
-  [ "$(grep -c . "$tmp/err")" -eq 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
-  for p in "${patterns[@]}"; do
-    grep -qF -- "$p" "$tmp/err" || fail "$case: the line does not name $p: $(cat "$tmp/err")"
-  done
-}
 # line STORE DATA: the folders of the store's list's line for the data
 # folder (after its machine, time and data folder), joined by blanks.
 line() {
