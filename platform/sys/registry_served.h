@@ -38,7 +38,8 @@ class ServedList {
   explicit ServedList(std::filesystem::path registryRoot);
 
   // Replaces this machine's line for the data folder, and keeps every
-  // other; throws std::runtime_error when the list cannot be written.
+  // other but this machine's lines whose data folder has gone; throws
+  // std::runtime_error when the list cannot be written.
   void record(const std::filesystem::path& dataFolder, const std::vector<std::filesystem::path>& folders);
 
   // Every line as it stands; nullopt when the store holds no list (no host
