@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "config/passed_over.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/served_folders.h"
@@ -731,6 +732,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       std::vector<std::string> told;
       config::recordUploadFolder(registryRoot, uploadRoot, &told);
       for (const std::string& line : told) std::cout << line << std::endl;
+      // What the walk passed over, where the backup's tellers read it.
+      config::recordUnreadUploads(registryRoot, uploadRoot);
     } catch (const std::exception& e) {
       log.error(std::string("the upload folder's owner could not be recorded: ") + e.what());
     }

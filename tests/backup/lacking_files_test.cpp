@@ -37,11 +37,11 @@ class LackingFiles : public Installed, public ::testing::WithParamInterface<Lack
     writeFile(where_.uploadFolder / kPicture, "a picture");
     // The production database lists the three files, the sample none; the
     // picture is shown by a meeting and by a mail as well.
-    options_.listedUploads = [this](const std::string& text) {
-      return text == textFor(0) ? std::vector<std::string>{"20260101120000.doc", "zhangwei/17/附件.txt", kPicture}
+    options_.listedUploads = [this](db::Connection&, const std::string& database) {
+      return database == dbName(0) ? std::vector<std::string>{"20260101120000.doc", "zhangwei/17/附件.txt", kPicture}
                                 : std::vector<std::string>{};
     };
-    options_.listingRecords = [](const std::string&, const std::vector<std::string>& names) {
+    options_.listingRecords = [](db::Connection&, const std::string&, const std::vector<std::string>& names) {
       std::map<std::string, std::vector<std::string>> out;
       for (const std::string& n : names)
         out[n] = n == kPicture ? std::vector<std::string>{kPictureRecord, "ZQ_Email ZQID=9，OA_PictureFile Source=1Q"}
