@@ -127,5 +127,39 @@ TEST_F(LackingFiles, AWholeBackupIsDoneAndLogged) {
   EXPECT_EQ(manifest->format, kManifestFormat);
 }
 
+// A file gone after the run measured it, before it went into the archive:
+// the archive is written again without it (and without any other gone
+// meanwhile), which the lacking-files rule then judges.
+TEST_F(LackingFiles, AFileGoneBeforeItIsPackedIsLeftOutOfTheArchiveWrittenAgain) {
+  struct GoneCase {
+    std::string removed;  // at the step that packs it
+    int exit;
+  };
+  for (const GoneCase& c : {GoneCase{"unlisted.bin", kExitDone}, GoneCase{"20260101120000.doc", kExitIncomplete}}) {
+    SCOPED_TRACE(c.removed);
+    writeFile(where_.uploadFolder / "20260101120000.doc", "document");
+    writeFile(where_.uploadFolder / "unlisted.bin", "no record lists it");
+    writeFile(where_.uploadFolder / "unlisted-too.bin", "nor this");
+    options_.hook = [&](std::string_view step) {
+      if (step != "archive:Quellin/file/" + c.removed) return;
+      fs::remove(where_.uploadFolder / c.removed);
+      fs::remove(where_.uploadFolder / "unlisted-too.bin");  // gone meanwhile, told together
+    };
+    fs::create_directories(archivePath().parent_path());
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommandLine({"--backup", archivePath().string()}, where_.registryRoot, out, err, options_), c.exit)
+        << err.str();
+    std::set<std::string> kept = {"20260101120000.doc", "zhangwei/17/附件.txt", kPicture, "unlisted.bin"};
+    kept.erase(c.removed);
+    EXPECT_EQ(uploadsIn(archivePath()), kept);
+    EXPECT_THAT(err.str(), HasSubstr("有 2 个文件或文件夹已不在"));
+    for (const auto& e : fs::directory_iterator(archivePath().parent_path()))
+      EXPECT_EQ(e.path().extension(), ".zst") << "left behind: " << e.path();
+    if (c.exit == kExitIncomplete) {
+      EXPECT_THAT(err.str(), HasSubstr("缺少文件 20260101120000.doc："));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora::backup::testing_backup

@@ -85,7 +85,7 @@ struct WalkCell {
 };
 void PrintTo(const WalkCell& c, std::ostream* os) { *os << c.row.name; }
 
-class WalkTable : public Installed, public ::testing::WithParamInterface<WalkCell> {
+class WalkFixture : public Installed {
  protected:
   void SetUp() override {
     Installed::SetUp();
@@ -233,6 +233,8 @@ class WalkTable : public Installed, public ::testing::WithParamInterface<WalkCel
   std::vector<fs::path> locked_;
   std::vector<std::pair<std::string, std::string>> environment_;
 };
+
+class WalkTable : public WalkFixture, public ::testing::WithParamInterface<WalkCell> {};
 
 TEST_P(WalkTable, ARunIsMadeOfWhatIsThereOrNamesWhatStopsItAndTheStep) {
   const WalkCell& c = GetParam();
@@ -403,6 +405,66 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCell{kGoneUnlisted, Run::ByHand}, WalkCell{kGoneUnlisted, Run::DueRun},
                       WalkCell{kGoneFolder, Run::ByHand}, WalkCell{kGoneFolder, Run::DueRun}),
     cellName);
+
+// What lacks is judged by what the database's copy names, never by the
+// live database: a record it gains after the copy, naming a file that is
+// not there, lacks nothing; one it loses after the copy, with its file,
+// still lacks that file, as a restore of the archive would show.
+struct CopyCase {
+  std::string name;
+  bool recordAdded;  // else removed, with its file
+  int exit;
+};
+class JudgedByTheCopy : public WalkFixture, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(JudgedByTheCopy, WhatLacksIsWhatTheCopyNames) {
+  const CopyCase& c = GetParam();
+  const std::string late = "20260401090000.png", kept = "20260101120000.doc";
+  list({kept, "zhangwei/17/附件.txt"});
+  giveAll();
+  const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
+  const fs::path out = tmp_.path() / "copy.out";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    account_.become();
+    const std::string step = "stop:copied:" + dbName(0);
+    ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+            dbName(1).c_str(), step.c_str(), "--", "--backup", archive.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, child, &info, WSTOPPED), 0);
+  ASSERT_EQ(info.si_code, CLD_STOPPED) << readFile(out);
+  // The copy is taken: the live database changes under the run.
+  if (c.recordAdded) {
+    list({late});
+  } else {
+    open(0)->execute("DELETE FROM OA_PictureFile WHERE PictureName = ?", {Value(kept)});
+    fs::remove(where_.uploadFolder / kept);
+  }
+  giveAll();
+  ::kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string said = readFile(out);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), c.exit) << said;
+  if (c.recordAdded) {
+    EXPECT_THAT(said, HasSubstr(std::string(kBackupDone)));
+    EXPECT_THAT(said, Not(HasSubstr(late)));
+  } else {
+    EXPECT_THAT(said, HasSubstr("缺少文件 " + kept + "："));
+    EXPECT_THAT(said, HasSubstr(std::string(kBackupIncomplete)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, JudgedByTheCopy,
+                         ::testing::Values(CopyCase{"ARecordAddedAfterTheCopyNamingNoFile", true, kExitDone},
+                                           CopyCase{"ARecordRemovedAfterTheCopyWithItsFile", false, kExitIncomplete}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup
