@@ -6,7 +6,7 @@
 // and counted, and one the database copy names is a lacking file; what
 // lacks is judged by the copy, not by the live database. Each row by hand
 // (--backup), by the due run of this build's service, and, where the
-// hosts' start can know of it, by --next-run after that start.
+// hosts' start can know of it, by --next-run after that start and --auto.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -78,7 +78,7 @@ struct WalkRow {
   std::string name;
   enum class Kind { UnreadFolder, UnreadListedFolder, UnreadListedFile, GoneListed, GoneUnlisted, GoneFolder } kind;
 };
-enum class Run { ByHand, DueRun, NextRunAfterHostStart };
+enum class Run { ByHand, DueRun, NextRunAfterHostStart, Auto };
 struct WalkCell {
   WalkRow row;
   Run run;
@@ -104,6 +104,11 @@ class WalkFixture : public Installed {
       ::kill(service_, SIGTERM);
       int status = 0;
       ::waitpid(service_, &status, 0);
+    }
+    // One that --auto started, detached.
+    if (const pid_t s = runningServiceOf(where_); s > 0) {
+      ::kill(s, SIGTERM);
+      waitUntil([&] { return runningServiceOf(where_) != s; });
     }
     // What the row made unreadable goes with the test's folder.
     for (const fs::path& p : locked_) ::chmod(p.c_str(), 0700);
@@ -334,6 +339,24 @@ TEST_P(WalkTable, ARunIsMadeOfWhatIsThereOrNamesWhatStopsItAndTheStep) {
     return;
   }
 
+  if (c.run == Run::Auto) {
+    // The service it starts runs the test's databases, as the account.
+    environment_.push_back({"BACKUP_TOOL_RUNNER", where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-"});
+    const ToolRun r = tool({"--auto"});
+    if (!stops) {
+      EXPECT_EQ(r.exit(), kExitDone) << r.err;
+      EXPECT_EQ(r.out, "2004-7-17 2:00:00\n") << r.err;
+      return;
+    }
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_EQ(runningServiceOf(where_), 0);
+    EXPECT_THAT(r.err, HasSubstr("上传文件夹中的文件夹 " + path.string() + " 本程序无法读取，其中有记录列出的文件 " + named));
+    followStep(r.err);
+    const ToolRun again = tool({"--auto"});
+    EXPECT_EQ(again.exit(), kExitDone) << again.err;
+    EXPECT_EQ(again.out, "2004-7-17 2:00:00\n") << again.err;
+    return;
+  }
   startService();
   if (HasFatalFailure()) return;
   if (c.run == Run::NextRunAfterHostStart) {
@@ -388,18 +411,19 @@ const WalkRow kGoneUnlisted{"AnUnlistedFileRemovedAsItIsRead", WalkRow::Kind::Go
 const WalkRow kGoneFolder{"AFolderRemovedAsItIsListed", WalkRow::Kind::GoneFolder};
 
 std::string cellName(const ::testing::TestParamInfo<WalkCell>& info) {
-  const char* runs[] = {"_ByHand", "_TheDueRun", "_NextRunAfterTheHostsStart"};
+  const char* runs[] = {"_ByHand", "_TheDueRun", "_NextRunAfterTheHostsStart", "_Auto"};
   return info.param.row.name + runs[static_cast<int>(info.param.run)];
 }
 
-// The hosts' start passes over folders, never files, and a file gone
-// mid-run is the runs' own: those cells mean nothing.
+// The hosts' start (and --auto's walk) passes over folders, never files,
+// and a file gone mid-run is the runs' own: those cells mean nothing.
 INSTANTIATE_TEST_SUITE_P(
     Walk, WalkTable,
     ::testing::Values(WalkCell{kUnreadFolder, Run::ByHand}, WalkCell{kUnreadFolder, Run::DueRun},
-                      WalkCell{kUnreadFolder, Run::NextRunAfterHostStart},
+                      WalkCell{kUnreadFolder, Run::NextRunAfterHostStart}, WalkCell{kUnreadFolder, Run::Auto},
                       WalkCell{kUnreadListedFolder, Run::ByHand}, WalkCell{kUnreadListedFolder, Run::DueRun},
                       WalkCell{kUnreadListedFolder, Run::NextRunAfterHostStart},
+                      WalkCell{kUnreadListedFolder, Run::Auto},
                       WalkCell{kUnreadListedFile, Run::ByHand}, WalkCell{kUnreadListedFile, Run::DueRun},
                       WalkCell{kGoneListed, Run::ByHand}, WalkCell{kGoneListed, Run::DueRun},
                       WalkCell{kGoneUnlisted, Run::ByHand}, WalkCell{kGoneUnlisted, Run::DueRun},
