@@ -20,6 +20,7 @@
 #include "config/store_places.h"
 #include "platform/db/db.h"
 #include "platform/sys/restore_room.h"
+#include "platform/sys/shell_word.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -39,16 +40,6 @@ bool isDenied(int error) { return error == EACCES || error == EPERM; }
 std::string ownAccount() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
   return std::to_string(::geteuid());
-}
-
-// A path as a shell takes it.
-std::string shellWord(const std::string& text) {
-  if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+@%=:,") ==
-                           std::string::npos)
-    return text;
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 // The name below the upload folder, as the records store it ("" for the
@@ -184,7 +175,7 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
     if (options.listingRecords && in.conn)
       for (const auto& [n, rs] : options.listingRecords(*in.conn, in.database, {name}))
         for (std::size_t i = 0; i < rs.size() && i < 2; ++i) records += (records.empty() ? "" : " / ") + rs[i];
-    const std::string account = ownAccount(), path = shellWord(u.path.string());
+    const std::string account = ownAccount(), path = sys::shellWord(u.path.string());
     return "上传文件夹中的" + kindOf(u) + u.path.string() + " 本程序无法读取，" +
            (u.folder ? "其中有记录列出的文件 " + name : "它是记录列出的文件") +
            (records.empty() ? std::string() : "（" + records + "）") + "：" + std::string(ending) +
