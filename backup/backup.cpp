@@ -373,7 +373,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(*line);
       return out;
     }
-    for (const std::string& line : passedOverLines(where, unread)) out.details.push_back(line);
+    for (const std::string& line : passedOverLines(unread)) out.details.push_back(line);
     std::size_t uploads = sources.size();
     const auto judgeLacking = [&]() -> bool {
       if (!options.listedUploads) return true;

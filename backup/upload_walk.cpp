@@ -175,18 +175,20 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
     if (options.listingRecords && in.conn)
       for (const auto& [n, rs] : options.listingRecords(*in.conn, in.database, {name}))
         for (std::size_t i = 0; i < rs.size() && i < 2; ++i) records += (records.empty() ? "" : " / ") + rs[i];
-    const std::string account = ownAccount(), path = sys::shellWord(u.path.string());
     return "上传文件夹中的" + kindOf(u) + u.path.string() + " 本程序无法读取，" +
            (u.folder ? "其中有记录列出的文件 " + name : "它是记录列出的文件") +
-           (records.empty() ? std::string() : "（" + records + "）") + "：" + std::string(ending) +
-           "请以 root 运行 chown -R " + account + " " + path + " && chmod -R u+rwX " + path +
-           "，让Web服务器和本程序的账户 " + account + " 可以读取它。";
+           (records.empty() ? std::string() : "（" + records + "）") + "：" + std::string(ending) + readStep(u.path);
   }
   return std::nullopt;
 }
 
-std::vector<std::string> passedOverLines(const Installation& where, const std::vector<Unread>& unread) {
-  (void)where;
+std::string readStep(const fs::path& path) {
+  const std::string account = ownAccount(), word = sys::shellWord(path.string());
+  return "请以 root 运行 chown -R " + account + " " + word + " && chmod -R u+rwX " + word +
+         "，让Web服务器和本程序的账户 " + account + " 可以读取它。";
+}
+
+std::vector<std::string> passedOverLines(const std::vector<Unread>& unread) {
   std::vector<std::string> lines;
   for (const Unread& u : unread)
     lines.push_back("上传文件夹中的" + kindOf(u) + u.path.string() + " 本程序无法读取，" +

@@ -37,7 +37,9 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
                                             const std::vector<ListedIn>& listed, const Options& options,
                                             std::string_view ending);
 // One line each for the log: the unread paths a backup passed over.
-std::vector<std::string> passedOverLines(const Installation& where, const std::vector<Unread>& unread);
+std::vector<std::string> passedOverLines(const std::vector<Unread>& unread);
+// The step that lets this program's account (the hosts') read the path.
+std::string readStep(const std::filesystem::path& path);
 
 // What the tellers say of a run that an unread folder will stop: the
 // folders given (`--auto`'s own walk), or those the hosts' start recorded

@@ -732,10 +732,14 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       std::vector<std::string> told;
       config::recordUploadFolder(registryRoot, uploadRoot, &told);
       for (const std::string& line : told) std::cout << line << std::endl;
-      // What the walk passed over, where the backup's tellers read it.
-      config::recordUnreadUploads(registryRoot, uploadRoot);
     } catch (const std::exception& e) {
       log.error(std::string("the upload folder's owner could not be recorded: ") + e.what());
+    }
+    // What its walk passed over, where the backup's tellers read it.
+    try {
+      config::recordUnreadUploads(registryRoot, uploadRoot);
+    } catch (const std::exception& e) {
+      log.error(std::string("the folders the start could not read could not be recorded: ") + e.what());
     }
   };
   if (o.prepareOnly) return 0;

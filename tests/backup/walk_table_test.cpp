@@ -430,6 +430,29 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCell{kGoneFolder, Run::ByHand}, WalkCell{kGoneFolder, Run::DueRun}),
     cellName);
 
+// A restore replaces the whole upload folder, and judges every folder in
+// it: one it cannot read stops it before anything changes, with the step.
+TEST_F(WalkFixture, ARestoreIsRefusedAFolderItCannotRead) {
+  list({"20260101120000.doc"});
+  giveAll();
+  const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
+  ASSERT_EQ(tool({"--backup", archive.string()}).exit(), kExitDone);
+  const fs::path lost = where_.uploadFolder / "lost+found";
+  writeFile(lost / "#1234", "a block the disk's check found");
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  giveAll();
+  lock(lost);
+  const ToolRun r = tool({"--restore", archive.string(), "--yes"});
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("上传文件夹中的文件夹 " + lost.string() + " 本程序无法读取"));
+  EXPECT_THAT(r.err, HasSubstr(std::string(kRestoreChangedNothing)));
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "changed since");
+  followStep(r.err);
+  const ToolRun again = tool({"--restore", archive.string(), "--yes"});
+  EXPECT_EQ(again.exit(), kExitDone) << again.out << again.err;
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
+}
+
 // What lacks is judged by what the database's copy names, never by the
 // live database: a record it gains after the copy, naming a file that is
 // not there, lacks nothing; one it loses after the copy, with its file,
