@@ -636,11 +636,9 @@ int BackupWindow::run() {
 }
 
 
-}  // namespace
-
-int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
-  int cut = 0;
-  const int status = [&] {
+// The window on its terminal, left as it was found when this returns;
+// `cut` the signal that cut a backup by hand, if one did.
+int showWindow(const fs::path& registryRoot, const fs::path& executable, const Options& options, int& cut) {
   config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
                                {kFrame, COLOR_BLACK, COLOR_WHITE},
                                {kField, COLOR_BLACK, COLOR_CYAN},
@@ -655,8 +653,13 @@ int runScreen(const fs::path& registryRoot, const fs::path& executable, const Op
   const int ran = window.run();
   cut = window.cutBy();
   return ran;
-  }();
-  // Once the terminal is left as it was found.
+}
+
+}  // namespace
+
+int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
+  int cut = 0;
+  const int status = showWindow(registryRoot, executable, options, cut);
   if (cut != 0) endByCut(cut);
   return status;
 }
