@@ -427,7 +427,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       std::vector<MemberInfo> members;
       for (std::size_t i = 0; i < sources.size(); ++i) {
         struct stat st {};
-        if (i < uploads && (i == *goneAt || (::lstat(sources[i].first.c_str(), &st) != 0 && errno == ENOENT))) {
+        if (i < uploads && (i == *goneAt || (::lstat(sources[i].first.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))) {
           goneWhileRead.push_back(sources[i].first);
           continue;
         }
