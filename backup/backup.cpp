@@ -425,9 +425,12 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       }
       std::vector<std::pair<fs::path, std::string>> kept;
       std::vector<MemberInfo> members;
-      for (std::size_t i = 0; i < sources.size(); ++i) {
+      const auto goneNow = [](const fs::path& f) {
         struct stat st {};
-        if (i < uploads && (i == *goneAt || (::lstat(sources[i].first.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))) {
+        return ::lstat(f.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+      };
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i < uploads && (i == *goneAt || goneNow(sources[i].first))) {
           goneWhileRead.push_back(sources[i].first);
           continue;
         }
