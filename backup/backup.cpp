@@ -22,8 +22,10 @@
 
 #include "backup/archive.h"
 #include "backup/engines.h"
+#include "backup/hand_backup.h"
 #include "backup/run_lock.h"
 #include "backup/run_log.h"
+#include "backup/upload_walk.h"
 #include "config/quellin.h"
 #include "config/served_folders.h"
 #include "platform/db/schema.h"
@@ -60,6 +62,11 @@ class GrowthWatch {
     if (!moved_) return;
     moved_();
     watcher_ = std::thread([this] {
+      // The run's own thread hears of a cut.
+      sigset_t set;
+      sigemptyset(&set);
+      for (const int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&set, sig);
+      ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
       std::uintmax_t seen = 0;
       std::unique_lock<std::mutex> held(m_);
       while (!done_.wait_for(held, std::chrono::seconds(1), [this] { return stop_; })) {
@@ -94,27 +101,68 @@ class GrowthWatch {
   std::thread watcher_;
 };
 
-// A backup file written under a temporary name and renamed in, so a failed
-// or killed run leaves the previous one whole.
-void backupOne(Engine& engine, const std::string& database, const fs::path& file, const Options& options) {
-  fs::path temp = file.parent_path() / ("." + file.filename().string() + ".tmp");
-  std::error_code ec;
-  fs::remove(temp, ec);
-  try {
-    {
-      const GrowthWatch watch(temp, options.moved);
-      engine.backupTo(database, temp);
-    }
-    if (options.hook) options.hook("copied:" + database);
-    ::chmod(temp.c_str(), 0600);
-    syncPath(temp);
-    fs::rename(temp, file);
-    syncPath(file.parent_path());
-  } catch (...) {
-    fs::remove(temp, ec);
-    throw;
-  }
+// Thrown at the run's next step once a hand backup was cut.
+class RunCut : public std::runtime_error {
+ public:
+  RunCut() : std::runtime_error("cut") {}
+};
+
+void checkCut() {
+  if (backupCutBy() != 0) throw RunCut();
 }
+
+bool gone(const std::system_error& e) {
+  return e.code().category() == std::generic_category() &&
+         (e.code().value() == ENOENT || e.code().value() == ENOTDIR);
+}
+bool denied(const std::system_error& e) {
+  return e.code().category() == std::generic_category() && (e.code().value() == EACCES || e.code().value() == EPERM);
+}
+
+// A database's backup file written under a temporary name, with a view of
+// what it holds, and renamed in once the run has judged what it names, so
+// that a failed or killed run leaves the previous one whole.
+class DatabaseCopy {
+ public:
+  DatabaseCopy(Engine& engine, const std::string& database, fs::path file, const Options& options)
+      : database_(database), file_(std::move(file)),
+        temp_(file_.parent_path() / ("." + file_.filename().string() + ".tmp")) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+    try {
+      {
+        const GrowthWatch watch(temp_, options.moved);
+        view_ = engine.backupViewed(database, temp_);
+      }
+      if (options.hook) options.hook("copied:" + database);
+    } catch (...) {
+      view_.reset();
+      fs::remove(temp_, ec);
+      throw;
+    }
+  }
+  ~DatabaseCopy() {
+    std::error_code ec;
+    if (!placed_) fs::remove(temp_, ec);
+  }
+  DatabaseCopy(const DatabaseCopy&) = delete;
+  DatabaseCopy& operator=(const DatabaseCopy&) = delete;
+  const std::string& database() const { return database_; }
+  db::Connection& view() { return view_->connection(); }
+  void place() {
+    ::chmod(temp_.c_str(), 0600);
+    syncPath(temp_);
+    fs::rename(temp_, file_);
+    placed_ = true;
+    syncPath(file_.parent_path());
+  }
+
+ private:
+  std::string database_;
+  fs::path file_, temp_;
+  std::unique_ptr<CopyView> view_;
+  bool placed_ = false;
+};
 
 // A name a row holds, for a terminal, the log and the manifest: no control
 // characters.
@@ -130,41 +178,34 @@ struct ListedCheck {
   std::vector<Manifest::Missing> missing;  // in name order, with their records
 };
 
-// The files the installation's databases list that the upload folder lacks,
-// each with the records that list it. A name is found as stored, or in
-// another letter case (the site serves either).
-ListedCheck checkListed(const Installation& where, const std::vector<DatabaseName>& own,
-                        const std::vector<fs::path>& files, const Options& options) {
+// The files the databases' copies list that the upload files (the first
+// `uploads` of the sources) lack, each
+// with the records that list it. A name is found as stored, or in another
+// letter case (the site serves either).
+ListedCheck checkListed(const Installation& where, const std::vector<ListedIn>& listed,
+                        const std::vector<std::pair<fs::path, std::string>>& sources, std::size_t uploads,
+                        const Options& options) {
   std::set<std::string> present, folded;
-  for (const fs::path& f : files) {
-    const std::string name = f.lexically_relative(where.uploadFolder).generic_string();
+  for (std::size_t i = 0; i < uploads; ++i) {
+    const std::string name = sources[i].first.lexically_relative(where.uploadFolder).generic_string();
     present.insert(name);
     folded.insert(toLowerAscii(name));
   }
-  std::string text;
-  {
-    const config::quellin component(where.registryRoot);
-    text = component.ConnectString();
-  }
-  const auto engine = engineFor(text);
-  std::set<std::string> listed;
+  std::set<std::string> all;
   std::map<std::string, std::vector<std::string>> missing;
-  for (const DatabaseName& d : own) {
-    if (!engine->exists(d.database)) continue;
-    db::ConnectionText t = db::ConnectionText::parse(text);
-    t.database = d.database;
+  for (const ListedIn& in : listed) {
     std::vector<std::string> lacking;
-    for (const std::string& name : options.listedUploads(t.str())) {
-      listed.insert(name);
+    for (const std::string& name : in.names) {
+      all.insert(name);
       if (!present.count(name) && !folded.count(toLowerAscii(name))) lacking.push_back(name);
     }
     for (const std::string& name : lacking) missing[name];
     if (options.listingRecords && !lacking.empty())
-      for (auto& [name, records] : options.listingRecords(t.str(), lacking))
+      for (auto& [name, records] : options.listingRecords(*in.conn, in.database, lacking))
         for (std::string& r : records) missing[name].push_back(std::move(r));
   }
   ListedCheck out;
-  out.listed = listed.size();
+  out.listed = all.size();
   for (const auto& [name, records] : missing) {
     // A picture many records show is named by a few of them.
     std::string said;
@@ -186,6 +227,24 @@ std::string examplesOf(const std::vector<Manifest::Missing>& missing, bool withR
 
 std::string countIn(const Installation& where, std::size_t n) {
   return "数据库列出的 " + std::to_string(n) + " 个文件不在上传文件夹 " + where.uploadFolder.string() + " 中";
+}
+
+// The refusal of a folder that lacks every listed file: another folder
+// than the one the records were made in, which no archive should pass for
+// this installation's.
+std::string everyListedMissing(const Installation& where, const std::vector<Manifest::Missing>& missing) {
+  return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + std::string(kUploadsMissing) +
+         std::string(kNothingBackedUp);
+}
+
+// What went while the run read the upload folder, counted.
+std::string goneText(const Installation& where, const std::vector<fs::path>& gone, bool noneListed) {
+  std::string examples;
+  for (std::size_t i = 0; i < gone.size() && i < 3; ++i)
+    examples += (examples.empty() ? "" : "、") + printable(gone[i].lexically_relative(where.uploadFolder).generic_string());
+  return "备份读取上传文件夹 " + where.uploadFolder.string() + " 时，有 " + std::to_string(gone.size()) +
+         " 个文件或文件夹已不在（读取前被删除或移走）：" + examples + (gone.size() > 3 ? " 等" : "") +
+         "，备份中没有它们" + (noneListed ? "；数据库副本没有列出它们。" : "。");
 }
 
 }  // namespace
@@ -225,6 +284,11 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
   Outcome out;
+  // A run cut by a signal says so, whatever its step failed with.
+  const auto failed = [&](long number, const char* what) {
+    if (const int signal = backupCutBy()) out.messages.push_back(cutText(signal, archive));
+    else out.messages.push_back(failureForm(number, kBackupRoutine, what));
+  };
   try {
     const BegunRun run = beginRun(where, options);
     if (!run.lock) return {false, {std::string(kBusy)}, {}};
@@ -246,27 +310,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       return out;
     }
 
-    // Every file is judged as the walk meets it: a folder of another
-    // installation inside, at any depth, stops the backup.
-    UploadWalk walked = walkUploads(where);
-    if (walked.refusal) {
-      out.messages.push_back(*walked.refusal + std::string(kNothingBackedUp));
-      return out;
-    }
-    const std::vector<fs::path> uploads = std::move(walked.files);
     Manifest manifest;
-    if (options.listedUploads) {
-      ListedCheck check = checkListed(where, databases.own, uploads, options);
-      // None of them there: another folder than the one the records were
-      // made in, which no archive should pass for this installation's.
-      if (!check.missing.empty() && check.missing.size() == check.listed) {
-        out.messages.push_back(countIn(where, check.missing.size()) + "（例如 " + examplesOf(check.missing, false) +
-                               "）" + std::string(kUploadsMissing) + std::string(kNothingBackedUp));
-        return out;
-      }
-      manifest.missing = std::move(check.missing);
-    }
-
     manifest.time = vb::formatGeneral(now);
     char clock[16];
     std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.hour, now.minute, now.second);
@@ -275,7 +319,11 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     manifest.ownerStoreId = owner.owner.storeId;
     manifest.ownerStore = owner.owner.store.string();
     manifest.ownerArchive = owner.place.string();
+    // The databases first: what the upload folder lacks is judged by what
+    // their copies name, never by the live databases.
+    std::vector<std::unique_ptr<DatabaseCopy>> copies;
     for (const DatabaseName& d : databases.own) {
+      checkCut();
       // A component for each database, read once and let go.
       std::string text;
       {
@@ -292,34 +340,127 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
         manifest.databases.push_back(entry);
         continue;
       }
-      backupOne(*engine, d.database, file, options);
+      copies.push_back(std::make_unique<DatabaseCopy>(*engine, d.database, file, options));
       entry.member = "database/" + d.member;
       entry.schemaVersion = engine->schemaVersion(d.database);
       manifest.databases.push_back(entry);
     }
+    std::vector<ListedIn> listed;
+    if (options.listedUploads)
+      for (const auto& c : copies)
+        listed.push_back({c->database(), &c->view(), options.listedUploads(c->view(), c->database())});
 
+    // Every file is judged as the walk meets it: a folder of another
+    // installation inside, at any depth, stops the backup.
+    checkCut();
+    UploadWalk walked = walkUploads(where, [](const fs::path&) { checkCut(); });
+    if (walked.refusal) {
+      out.messages.push_back(*walked.refusal + std::string(kNothingBackedUp));
+      return out;
+    }
+    std::vector<Unread> unread;
+    for (const fs::path& f : walked.unreadable) unread.push_back({f, true});
+    std::vector<fs::path> goneWhileRead = std::move(walked.gone);
     // Every member is measured first: the manifest leads the archive, so
     // that a restore knows each member and its size before the first one.
+    // A file gone by the time it is read is left out.
     std::vector<std::pair<fs::path, std::string>> sources;
-    for (const fs::path& f : uploads) {
+    for (const fs::path& f : walked.files) {
+      checkCut();
+      removedOnRead(f);
       const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
       if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
+      try {
+        manifest.members.push_back(describeFile(f, name));
+      } catch (const std::system_error& e) {
+        if (gone(e)) {
+          goneWhileRead.push_back(f);
+          continue;
+        }
+        if (!denied(e)) throw;
+        unread.push_back({f, false});
+        continue;
+      }
       sources.emplace_back(f, name);
+    }
+    // What it cannot read stops the run only where a record names a file.
+    if (const auto line = unreadListedLine(where, unread, listed, options, kNothingBackedUp)) {
+      out.messages.push_back(*line);
+      return out;
+    }
+    for (const std::string& line : passedOverLines(unread)) out.details.push_back(line);
+    std::size_t uploads = sources.size();
+    const auto judgeLacking = [&]() -> bool {
+      if (!options.listedUploads) return true;
+      ListedCheck check = checkListed(where, listed, sources, uploads, options);
+      if (!check.missing.empty() && check.missing.size() == check.listed) {
+        out.messages.push_back(everyListedMissing(where, check.missing));
+        return false;
+      }
+      manifest.missing = std::move(check.missing);
+      return true;
+    };
+    if (!judgeLacking()) return out;
+
+    for (const auto& c : copies) {
+      checkCut();
+      c->place();
     }
     for (const Manifest::Database& d : manifest.databases)
       if (!d.member.empty()) sources.emplace_back(where.systemFolder / d.member, d.member);
     std::error_code ec;
     if (fs::is_regular_file(where.keyFile(), ec)) sources.emplace_back(where.keyFile(), "registry/machine.key");
-    for (const auto& [file, name] : sources) manifest.members.push_back(describeFile(file, name));
+    for (std::size_t i = uploads; i < sources.size(); ++i)
+      manifest.members.push_back(describeFile(sources[i].first, sources[i].second));
 
-    ArchiveWriter writer(archive, where.systemFolder.filename().string());
-    writer.onMoved(options.moved);
-    writer.addText(std::string(kManifestMember), manifest.text());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      if (options.hook) options.hook("archive:" + sources[i].second);
-      writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
+    // Written whole; an upload gone since it was measured is left out of
+    // the archive written again, with every other gone meanwhile.
+    for (;;) {
+      ArchiveWriter writer(archive, where.systemFolder.filename().string());
+      writer.onMoved([&] {
+        checkCut();
+        if (options.moved) options.moved();
+      });
+      writer.addText(std::string(kManifestMember), manifest.text());
+      std::optional<std::size_t> goneAt;
+      for (std::size_t i = 0; i < sources.size() && !goneAt; ++i) {
+        checkCut();
+        if (options.hook) options.hook("archive:" + sources[i].second);
+        try {
+          writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
+        } catch (const std::system_error& e) {
+          if (i >= uploads || !gone(e)) throw;
+          goneAt = i;
+        }
+      }
+      if (!goneAt) {
+        checkCut();
+        writer.finish();
+        break;
+      }
+      std::vector<std::pair<fs::path, std::string>> kept;
+      std::vector<MemberInfo> members;
+      const auto goneNow = [](const fs::path& f) {
+        struct stat st {};
+        return ::lstat(f.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+      };
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i < uploads && (i == *goneAt || goneNow(sources[i].first))) {
+          goneWhileRead.push_back(sources[i].first);
+          continue;
+        }
+        kept.push_back(std::move(sources[i]));
+        members.push_back(std::move(manifest.members[i]));
+      }
+      uploads -= sources.size() - kept.size();
+      sources = std::move(kept);
+      manifest.members = std::move(members);
+      if (!judgeLacking()) return out;
     }
-    writer.finish();
+    if (!goneWhileRead.empty()) {
+      std::sort(goneWhileRead.begin(), goneWhileRead.end());
+      out.details.push_back(goneText(where, goneWhileRead, manifest.missing.empty()));
+    }
     if (manifest.missing.empty()) {
       out.ok = true;
       out.messages.emplace_back(kBackupDone);
@@ -334,9 +475,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
                            logFileOf(where).string() + " 和备份文件的清单中。");
     out.messages.emplace_back(kBackupIncomplete);
   } catch (const VbError& e) {
-    out.messages.push_back(failureForm(e.number(), kBackupRoutine, e.what()));
+    failed(e.number(), e.what());
   } catch (const std::exception& e) {
-    out.messages.push_back(failureForm(kFileError, kBackupRoutine, e.what()));
+    failed(kFileError, e.what());
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "backup/hand_backup.h"
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
@@ -336,13 +337,18 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   }
   if (mode == "--backup") {
     const Date at = options.now ? options.now() : toolClock()();
-    const Outcome o = explainBusy(where, runBackup(where, backupTarget, options), at);
-    const std::string unlogged = logBackup(where, at, backupTarget, o);
+    const HandBackup run = runHandBackup(where, backupTarget, options, at);
+    const Outcome& o = run.outcome;
     const std::string unnoted = o.ok ? noteCompletedBackup(where, at) : "";
     const int status = report(o, out, err);
     // Said, but the backup's own status stands.
-    if (!unlogged.empty()) err << unlogged << "\n";
+    if (!run.unlogged.empty()) err << run.unlogged << "\n";
     if (!unnoted.empty()) err << unnoted << "\n";
+    if (run.cutBy != 0) {
+      out.flush();
+      err.flush();
+      endByCut(run.cutBy);
+    }
     return status;
   }
   if (!path || path->empty()) {

@@ -21,6 +21,10 @@
 #include "config/store_places.h"
 #include "platform/value/value.h"
 
+namespace lumora::db {
+class Connection;
+}
+
 namespace lumora::backup {
 
 // Texts of the window and its messages.
@@ -212,14 +216,18 @@ std::optional<std::string> storeAndSystemProblem(const Installation& where);
 config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);
 
 // Every regular file below the upload folder, in name order, links not
-// followed and the restore's own folders at its top left out; or, at the
-// first folder at any depth that is another installation's
+// followed and the restore's own folders at its top left out; the folders
+// it could not read (list or search) and those gone while it read, apart;
+// or, at the first folder at any depth that is another installation's
 // (config::InnerPlaces), the refusal in one line naming it, and no files.
+// `before` is told each folder before it is listed.
 struct UploadWalk {
   std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> unreadable, gone;
   std::optional<std::string> refusal;
 };
-UploadWalk walkUploads(const Installation& where);
+UploadWalk walkUploads(const Installation& where,
+                       const std::function<void(const std::filesystem::path&)>& before = {});
 
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {
@@ -264,13 +272,14 @@ struct Options {
   std::function<void()> moved;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
-  // The stored names that the database of a connection text lists
-  // (pictures, attachments): a backup finds each in the upload folder or
-  // saves nothing and says how many it missed where. Not asked when empty.
-  std::function<std::vector<std::string>(const std::string& connectString)> listedUploads;
+  // The stored names that a database lists (pictures, attachments), read
+  // through a connection that sees what its copy holds: a backup finds each
+  // in the upload folder or says how many it missed where. Not asked when
+  // empty.
+  std::function<std::vector<std::string>(db::Connection& conn, const std::string& database)> listedUploads;
   // The records that list each of the names (a backup names them with each
   // file it lacks). Not asked when empty.
-  std::function<std::map<std::string, std::vector<std::string>>(const std::string& connectString,
+  std::function<std::map<std::string, std::vector<std::string>>(db::Connection& conn, const std::string& database,
                                                                 const std::vector<std::string>& names)>
       listingRecords;
 };

@@ -97,6 +97,26 @@ class AttachedCopy {
   std::unique_ptr<db::Connection> conn_;
 };
 
+// A view that is a connection held, and a step run when it goes.
+class HeldView final : public CopyView {
+ public:
+  HeldView(std::unique_ptr<db::Connection> conn, std::function<void(db::Connection&)> end = {})
+      : conn_(std::move(conn)), end_(std::move(end)) {}
+  ~HeldView() override {
+    if (!end_) return;
+    try {
+      end_(*conn_);
+    } catch (const std::exception&) {
+      // the connection goes with its transaction
+    }
+  }
+  db::Connection& connection() override { return *conn_; }
+
+ private:
+  std::unique_ptr<db::Connection> conn_;
+  std::function<void(db::Connection&)> end_;
+};
+
 // The names of what a sign-in proves, as a condition on ValueName with
 // one LIKE pattern bound for each prefix.
 std::string signInValuesSql(std::vector<Value>& params) {
@@ -123,6 +143,10 @@ class SqliteEngine final : public DriverEngine {
     db::sqliteOnlineCopy(pathOf(database), to.string());
     const std::string check = db::sqliteCheck(to.string());
     if (check != "ok") fail("The copy of " + database + " failed its integrity check: " + check);
+  }
+  std::unique_ptr<CopyView> backupViewed(const std::string& database, const fs::path& to) override {
+    backupTo(database, to);
+    return std::make_unique<HeldView>(db::sqliteCopyReader(to.string()));
   }
   std::optional<long long> schemaVersion(const std::string& database) override {
     return db::sqliteSchemaVersion(pathOf(database));
@@ -305,13 +329,15 @@ class PgEngine final : public DriverEngine {
     return !db::pg::queryOnServer(t_, "SELECT 1 FROM pg_database WHERE datname = $1", {database})
                 .empty();
   }
-  void backupTo(const std::string& database, const fs::path& to) override {
-    checkClient("pg_dump");
-    PassFile pass(login_.password);
-    const ChildResult r = runChild(withLogin({"pg_dump", "--format=custom", "--no-password",
-                                              "--file=" + to.string()}, database),
-                                   pass.environment());
-    if (!r.ok()) fail("pg_dump " + database + ": " + r.reason());
+  void backupTo(const std::string& database, const fs::path& to) override { dump(database, to, ""); }
+  // The dump is taken in the snapshot of a transaction of ours, which the
+  // view goes on reading in.
+  std::unique_ptr<CopyView> backupViewed(const std::string& database, const fs::path& to) override {
+    auto conn = db::defaultFactory()->open(textOf(database).str());
+    conn->execute("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    auto view = std::make_unique<HeldView>(std::move(conn), [](db::Connection& c) { c.execute("ROLLBACK"); });
+    dump(database, to, view->connection().scalar("SELECT pg_export_snapshot()").toText());
+    return view;
   }
   std::optional<long long> schemaVersion(const std::string& database) override {
     auto conn = db::defaultFactory()->open(textOf(database).str());
@@ -506,6 +532,14 @@ class PgEngine final : public DriverEngine {
     args.push_back("--dbname=" + database);
     if (!file.empty()) args.push_back(file);
     return args;
+  }
+  void dump(const std::string& database, const fs::path& to, const std::string& snapshot) {
+    checkClient("pg_dump");
+    PassFile pass(login_.password);
+    std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + to.string()};
+    if (!snapshot.empty()) args.push_back("--snapshot=" + snapshot);
+    const ChildResult r = runChild(withLogin(args, database), pass.environment());
+    if (!r.ok()) fail("pg_dump " + database + ": " + r.reason());
   }
   void checkClient(const std::string& program) {
     const auto rows = db::pg::queryOnServer(t_, "SHOW server_version_num");

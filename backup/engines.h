@@ -16,6 +16,13 @@
 
 namespace lumora::backup {
 
+// A connection that reads what a database's copy holds, as long as it lives.
+class CopyView {
+ public:
+  virtual ~CopyView() = default;
+  virtual db::Connection& connection() = 0;
+};
+
 class Engine {
  public:
   virtual ~Engine() = default;
@@ -24,6 +31,10 @@ class Engine {
   virtual bool exists(const std::string& database) = 0;
   // Writes a full backup of the database into the new file `to`.
   virtual void backupTo(const std::string& database, const std::filesystem::path& to) = 0;
+  // The same, and a view of what the copy holds: the copy itself, or the
+  // snapshot its dump was taken in, so that what the copy names is read
+  // from it, never from the live database.
+  virtual std::unique_ptr<CopyView> backupViewed(const std::string& database, const std::filesystem::path& to) = 0;
   // The schema version stored in the live database, nullopt when none.
   virtual std::optional<long long> schemaVersion(const std::string& database) = 0;
   // Empty when the file is a readable backup of this engine, else the reason.

@@ -19,18 +19,15 @@ const runtime::PageRegistry& thePages() {
 
 }  // namespace
 
-std::function<std::vector<std::string>(const std::string&)> listedUploadsOfThePages() {
-  return [](const std::string& connectString) {
-    auto conn = db::defaultFactory()->open(connectString);
-    return runtime::listedUploadNames(*conn, thePages());
-  };
+std::function<std::vector<std::string>(db::Connection&, const std::string&)> listedUploadsOfThePages() {
+  return [](db::Connection& conn, const std::string&) { return runtime::listedUploadNames(conn, thePages()); };
 }
 
-std::function<std::map<std::string, std::vector<std::string>>(const std::string&, const std::vector<std::string>&)>
+std::function<std::map<std::string, std::vector<std::string>>(db::Connection&, const std::string&,
+                                                              const std::vector<std::string>&)>
 listingRecordsOfThePages() {
-  return [](const std::string& connectString, const std::vector<std::string>& names) {
-    auto conn = db::defaultFactory()->open(connectString);
-    return runtime::recordsListing(*conn, thePages(), names);
+  return [](db::Connection& conn, const std::string&, const std::vector<std::string>& names) {
+    return runtime::recordsListing(conn, thePages(), names);
   };
 }
 

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+namespace lumora::db {
+class Connection;
+}
+
 namespace lumora::backup {
 
-std::function<std::vector<std::string>(const std::string& connectString)> listedUploadsOfThePages();
+std::function<std::vector<std::string>(db::Connection& conn, const std::string& database)> listedUploadsOfThePages();
 
 // The records that list each name, by the same listings (Options::listingRecords).
-std::function<std::map<std::string, std::vector<std::string>>(const std::string& connectString,
+std::function<std::map<std::string, std::vector<std::string>>(db::Connection& conn, const std::string& database,
                                                               const std::vector<std::string>& names)>
 listingRecordsOfThePages();
 

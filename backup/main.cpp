@@ -11,6 +11,7 @@
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
+#include "backup/upload_walk.h"
 #include "config/terminal.h"
 #include "platform/db/schema.h"
 #include "platform/sys/registry.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   Options& options = *taken;
   options.listedUploads = listedUploadsOfThePages();
   options.listingRecords = listingRecordsOfThePages();
+  tellersListBy(options);
   if (argc > 1)
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr, options);
   if (const auto problem = startProblem(root)) {

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "backup/archive.h"
+#include "backup/upload_walk.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "platform/sys/registry.h"
-#include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -101,7 +101,9 @@ std::optional<std::string> backupPlacesProblem(const Installation& where, const 
   if (auto problem = archiveOf(where, archive)) return problem;
   if (walked == UploadsWalked::Here) {
     if (auto problem = newArchiveFolderOf(where, archive)) return problem;
-    return walkUploads(where).refusal;
+    const UploadWalk walk = walkUploads(where);
+    if (walk.refusal) return walk.refusal;
+    return unreadUploadsProblem(where, walk.unreadable);
   }
   return std::nullopt;
 }
@@ -116,32 +118,6 @@ std::optional<std::string> restorePlacesProblem(const Installation& where) {
   if (auto problem = uploadFolderOf(where)) return problem;
   if (auto problem = embeddedFolderOf(where)) return problem;
   return twinDatabaseOf(where);
-}
-
-UploadWalk walkUploads(const Installation& where) {
-  UploadWalk out;
-  std::error_code ec;
-  if (!fs::is_directory(where.uploadFolder, ec)) return out;
-  const config::InnerPlaces judge(where.registryRoot, where.uploadFolder);
-  for (auto it = fs::recursive_directory_iterator(where.uploadFolder); it != fs::recursive_directory_iterator(); ++it) {
-    // The hosts store no link, and one could lead outside the folder; a
-    // restore's own folders inside it hold no uploads.
-    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!it->is_regular_file()) continue;
-    if (config::InnerPlaces::isJudged(it->path().native()))
-      if (const auto found = judge.anothers(it->path())) {
-        out.files.clear();
-        out.refusal = config::InnerPlaces::refusalOf(
-            *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
-        return out;
-      }
-    out.files.push_back(it->path());
-  }
-  std::sort(out.files.begin(), out.files.end());
-  return out;
 }
 
 config::PlaceRecord archiveOwner(const Installation& where, const fs::path& archive) {

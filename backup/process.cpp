@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backup/hand_backup.h"
+
 extern char** environ;
 
 namespace lumora::backup {
@@ -80,7 +82,13 @@ ChildResult runChild(const std::vector<std::string>& argv,
     }
   }
   char buf[4096];
+  bool cut = false;
   for (;;) {
+    // A hand backup cut while the child works ends the child with it.
+    if (!cut && backupCutBy() != 0) {
+      cut = true;
+      ::kill(pid, SIGTERM);
+    }
     const ssize_t n = ::read(out[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -18,6 +18,7 @@
 #include "backup/cli.h"
 #include "backup/judged_file.h"
 #include "backup/run_log.h"
+#include "backup/upload_walk.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
@@ -331,6 +332,7 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto refused = targetRefusal(where, archive)) return refused;
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
+  if (auto problem = unreadUploadsProblem(where)) return problem;
   const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +

@@ -21,6 +21,7 @@
 #include "backup/schedule_editor.h"
 #include "backup/scheduler.h"
 #include "backup/gradient.h"
+#include "backup/hand_backup.h"
 #include "config/quellin.h"
 #include "config/terminal.h"
 
@@ -77,6 +78,8 @@ class BackupWindow {
       : root_(std::move(registryRoot)), exe_(std::move(executable)), options_(std::move(options)),
         editor_(toolClock()()) {}
   int run();
+  // The signal that cut a backup by hand, which ends the window.
+  int cutBy() const { return cutBy_; }
 
  private:
   void load();
@@ -116,6 +119,7 @@ class BackupWindow {
   int focus_ = 0;
   WINDOW* win_ = nullptr;
   bool quit_ = false;
+  int cutBy_ = 0;
   // The pickers' texts, read back into the editor's values on leaving.
   std::string freqTime_, intervalStart_, intervalEnd_, durationStart_, durationEnd_;
   std::string unitText_, monthlyWeek_, monthlyWeekDay_;
@@ -453,12 +457,18 @@ void BackupWindow::backupNow() {
   draw();
   doupdate();
   const Date at = toolClock()();
-  const Outcome o = explainBusy(*where_, runBackup(*where_, target_, options_), at);
-  const std::string unlogged = logBackup(*where_, at, target_, o);
+  const HandBackup run = runHandBackup(*where_, target_, options_, at);
+  const Outcome& o = run.outcome;
   const std::string unnoted = o.ok ? noteCompletedBackup(*where_, at) : "";
   progress_ = false;
+  // Cut (the terminal gone, INT, TERM): said in the log, and the window ends.
+  if (run.cutBy != 0) {
+    cutBy_ = run.cutBy;
+    quit_ = true;
+    return;
+  }
   for (const std::string& m : o.messages) message(m);
-  if (!unlogged.empty()) message(unlogged);
+  if (!run.unlogged.empty()) message(run.unlogged);
   if (!unnoted.empty()) message(unnoted);
 }
 
@@ -626,9 +636,9 @@ int BackupWindow::run() {
 }
 
 
-}  // namespace
-
-int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
+// The window on its terminal, left as it was found when this returns;
+// `cut` the signal that cut a backup by hand, if one did.
+int showWindow(const fs::path& registryRoot, const fs::path& executable, const Options& options, int& cut) {
   config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
                                {kFrame, COLOR_BLACK, COLOR_WHITE},
                                {kField, COLOR_BLACK, COLOR_CYAN},
@@ -640,7 +650,18 @@ int runScreen(const fs::path& registryRoot, const fs::path& executable, const Op
                                {kDisabled, COLOR_BLACK, COLOR_WHITE},
                                {kBand, COLOR_WHITE, COLOR_BLUE}});
   BackupWindow window(registryRoot, executable, options);
-  return window.run();
+  const int ran = window.run();
+  cut = window.cutBy();
+  return ran;
+}
+
+}  // namespace
+
+int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
+  int cut = 0;
+  const int status = showWindow(registryRoot, executable, options, cut);
+  if (cut != 0) endByCut(cut);
+  return status;
 }
 
 }  // namespace lumora::backup

@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/shell_word.h"
 
 extern char** environ;
 
@@ -113,16 +114,7 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
-// A word of a command as a shell reads it: quoted when it holds more than
-// letters, digits and the marks of a path.
-std::string shellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:,+-@%") ==
-                           std::string::npos)
-    return word;
-  std::string out = "'";
-  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using sys::shellWord;
 
 // The command that stores the text of `n` again.
 std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder) {

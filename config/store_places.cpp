@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -382,6 +383,11 @@ std::set<std::pair<fs::path, fs::path>>& judgedWhole() {
   static std::set<std::pair<fs::path, fs::path>> judged;
   return judged;
 }
+// What the last whole walk of each place passed over, by store and place.
+std::map<std::pair<fs::path, fs::path>, std::vector<fs::path>>& passedOver() {
+  static std::map<std::pair<fs::path, fs::path>, std::vector<fs::path>> unread;
+  return unread;
+}
 
 // The whole tree below `real`, links not followed, every folder at any
 // depth and of any size: the first store or place record of another
@@ -433,6 +439,9 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
   if (!out) {
     std::lock_guard lock(judgedMutex);
     if (judgingOnce > 0) judgedWhole().insert({root, real});
+    std::vector<fs::path>& kept = passedOver()[{root, real}];
+    kept.clear();
+    for (const std::string& folder : unread) kept.emplace_back(folder);
   }
   return out;
 }
@@ -906,6 +915,13 @@ std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, co
   else if (!recordsThis(*now, mine.place) || whoOwns(now->owner, root, *id) == OwnerIs::This)
     if (recordText(*now) != recordText(mine)) writeRecord(mine, false);
   return embeddedFolderRefusal(registryRoot, connectString, reader);
+}
+
+std::optional<std::vector<fs::path>> passedOverIn(const fs::path& registryRoot, const fs::path& place) {
+  std::lock_guard lock(judgedMutex);
+  const auto it = passedOver().find({storePathOf(registryRoot), realPlace(place)});
+  if (it == passedOver().end()) return std::nullopt;
+  return it->second;
 }
 
 WholeTreesJudgedOnce::WholeTreesJudgedOnce() {

@@ -166,6 +166,12 @@ class WholeTreesJudgedOnce {
   WholeTreesJudgedOnce& operator=(const WholeTreesJudgedOnce&) = delete;
 };
 
+// The folders below `place` that the last walk of its whole tree in this
+// process (for the store at `registryRoot`) could not read and passed over;
+// nullopt when none walked it whole.
+std::optional<std::vector<std::filesystem::path>> passedOverIn(const std::filesystem::path& registryRoot,
+                                                               const std::filesystem::path& place);
+
 // A place as a refusal names it ("上传文件夹 /srv/files").
 std::string placeLabel(PlaceKind kind, const std::filesystem::path& place);
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "config/passed_over.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/served_folders.h"
@@ -755,6 +756,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       for (const std::string& line : told) std::cout << line << std::endl;
     } catch (const std::exception& e) {
       log.error(std::string("the upload folder's owner could not be recorded: ") + e.what());
+    }
+    // What its walk passed over, where the backup's tellers read it.
+    try {
+      config::recordUnreadUploads(registryRoot, uploadRoot);
+    } catch (const std::exception& e) {
+      log.error(std::string("the folders the start could not read could not be recorded: ") + e.what());
     }
   };
   if (o.prepareOnly) return 0;

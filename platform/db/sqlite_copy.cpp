@@ -104,6 +104,8 @@ std::string sqliteCheck(const std::string& path) {
   return out;
 }
 
+std::unique_ptr<Connection> sqliteCopyReader(const std::string& path) { return openSqliteFileReadOnly(path); }
+
 std::optional<long long> sqliteSchemaVersion(const std::string& path) {
   Handle h;
   openFile(h, path, SQLITE_OPEN_READONLY);

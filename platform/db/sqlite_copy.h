@@ -5,8 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/db/db.h"
 
 namespace lumora::db {
 
@@ -18,6 +21,10 @@ void sqliteOnlineCopy(const std::string& from, const std::string& to);
 // "ok" when the file is an SQLite database that passes integrity_check,
 // else the reason (a missing header, the check's first lines).
 std::string sqliteCheck(const std::string& path);
+
+// A connection of its own that reads the copy at `path` as it is (read-only,
+// no journal beside it), with the system's SQL functions. Throws DbError.
+std::unique_ptr<Connection> sqliteCopyReader(const std::string& path);
 
 // The highest OA_SchemaVersion of the file, nullopt when it has none.
 std::optional<long long> sqliteSchemaVersion(const std::string& path);

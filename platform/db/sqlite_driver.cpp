@@ -1346,6 +1346,21 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
 
+std::unique_ptr<Connection> openSqliteFileReadOnly(const std::string& path) {
+  configureLibraryOnce();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close_v2(db);
+    throw DbError(kProviderError, "The database could not be opened: " + msg);
+  }
+  auto d = std::make_unique<SqliteDriver>(db, path, HandleBudget::Seat{});
+  sqlite3_busy_timeout(db, kBusyMillis);
+  sqlite3_extended_result_codes(db, 1);
+  registerFunctions(db);
+  return std::make_unique<Connection>(std::move(d));
+}
+
 void releaseIdleEmbeddedHandles() { pool().shrink(); }
 
 void closeLingeringEmbeddedHandles() { pool().closeLingering(); }

@@ -21,6 +21,10 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path);
 // backup's copies), so that its checks read the schema's columns.
 void registerSqliteFunctions(sqlite3* db);
 
+// A Connection of its own on the file at path, outside the pool: read-only,
+// its journal mode left as it is (the backup's copy, read as it was written).
+std::unique_ptr<Connection> openSqliteFileReadOnly(const std::string& path);
+
 // How many embedded handles are open, in use or idle.
 std::size_t embeddedHandleCount();
 

@@ -37,11 +37,11 @@ class LackingFiles : public Installed, public ::testing::WithParamInterface<Lack
     writeFile(where_.uploadFolder / kPicture, "a picture");
     // The production database lists the three files, the sample none; the
     // picture is shown by a meeting and by a mail as well.
-    options_.listedUploads = [this](const std::string& text) {
-      return text == textFor(0) ? std::vector<std::string>{"20260101120000.doc", "zhangwei/17/附件.txt", kPicture}
+    options_.listedUploads = [this](db::Connection&, const std::string& database) {
+      return database == dbName(0) ? std::vector<std::string>{"20260101120000.doc", "zhangwei/17/附件.txt", kPicture}
                                 : std::vector<std::string>{};
     };
-    options_.listingRecords = [](const std::string&, const std::vector<std::string>& names) {
+    options_.listingRecords = [](db::Connection&, const std::string&, const std::vector<std::string>& names) {
       std::map<std::string, std::vector<std::string>> out;
       for (const std::string& n : names)
         out[n] = n == kPicture ? std::vector<std::string>{kPictureRecord, "ZQ_Email ZQID=9，OA_PictureFile Source=1Q"}
@@ -125,6 +125,40 @@ TEST_F(LackingFiles, AWholeBackupIsDoneAndLogged) {
   const auto manifest = Manifest::parse(memberText(archivePath(), "Lumora/" + std::string(kManifestMember)), why);
   ASSERT_TRUE(manifest) << why;
   EXPECT_EQ(manifest->format, kManifestFormat);
+}
+
+// A file gone after the run measured it, before it went into the archive:
+// the archive is written again without it (and without any other gone
+// meanwhile), which the lacking-files rule then judges.
+TEST_F(LackingFiles, AFileGoneBeforeItIsPackedIsLeftOutOfTheArchiveWrittenAgain) {
+  struct GoneCase {
+    std::string removed;  // at the step that packs it
+    int exit;
+  };
+  for (const GoneCase& c : {GoneCase{"unlisted.bin", kExitDone}, GoneCase{"20260101120000.doc", kExitIncomplete}}) {
+    SCOPED_TRACE(c.removed);
+    writeFile(where_.uploadFolder / "20260101120000.doc", "document");
+    writeFile(where_.uploadFolder / "unlisted.bin", "no record lists it");
+    writeFile(where_.uploadFolder / "unlisted-too.bin", "nor this");
+    options_.hook = [&](std::string_view step) {
+      if (step != "archive:Quellin/file/" + c.removed) return;
+      fs::remove(where_.uploadFolder / c.removed);
+      fs::remove(where_.uploadFolder / "unlisted-too.bin");  // gone meanwhile, told together
+    };
+    fs::create_directories(archivePath().parent_path());
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommandLine({"--backup", archivePath().string()}, where_.registryRoot, out, err, options_), c.exit)
+        << err.str();
+    std::set<std::string> kept = {"20260101120000.doc", "zhangwei/17/附件.txt", kPicture, "unlisted.bin"};
+    kept.erase(c.removed);
+    EXPECT_EQ(uploadsIn(archivePath()), kept);
+    EXPECT_THAT(err.str(), HasSubstr("有 2 个文件或文件夹已不在"));
+    for (const auto& e : fs::directory_iterator(archivePath().parent_path()))
+      EXPECT_EQ(e.path().extension(), ".zst") << "left behind: " << e.path();
+    if (c.exit == kExitIncomplete) {
+      EXPECT_THAT(err.str(), HasSubstr("缺少文件 20260101120000.doc："));
+    }
+  }
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ class BackupScreenAfterAFailedRun : public BackupScreen {
     db::defaultFactory()->open(config::quellin(registry_).ConnectString())->createTable(
         "BK_Item", {db::ColumnDef{"Name", db::ColumnType::VarChar, 50}});
     Options options;
-    options.listedUploads = [](const std::string&) { return std::vector<std::string>{"gone.png"}; };
+    options.listedUploads = [](db::Connection&, const std::string&) { return std::vector<std::string>{"gone.png"}; };
     Scheduler scheduler(
         where, [&] { return now; }, [&] { return runBackup(where, archive_, options); },
         [](const std::string&) { return std::string(); });

@@ -25,6 +25,7 @@
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
+#include "backup/upload_walk.h"
 #include "platform/db/db.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include <libpq-fe.h>
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   options.programSchemaVersion = 50;
   options.listedUploads = backup::listedUploadsOfThePages();
   options.listingRecords = backup::listingRecordsOfThePages();
+  backup::tellersListBy(options);
   const std::string killAt = a[3];
   if (killAt.rfind("fail:", 0) == 0) {
     options.hook = [failAt = killAt.substr(5)](std::string_view step) {

@@ -1,0 +1,248 @@
+// The walk of the upload folder, and the judgement of what it cannot read.
+#include "backup/upload_walk.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <tuple>
+
+#include "backup/engines.h"
+#include "config/passed_over.h"
+#include "config/quellin.h"
+#include "config/store_places.h"
+#include "platform/db/db.h"
+#include "platform/sys/restore_room.h"
+#include "platform/sys/shell_word.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder that opendir() read, closed however its reading ends.
+struct OpenFolder {
+  DIR* dir;
+  ~OpenFolder() { ::closedir(dir); }
+};
+
+bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
+bool isDenied(int error) { return error == EACCES || error == EPERM; }
+
+// This program's account, as the step names it.
+std::string ownAccount() {
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+  return std::to_string(::geteuid());
+}
+
+// The name below the upload folder, as the records store it ("" for the
+// folder itself).
+std::string relativeName(const Installation& where, const fs::path& p) {
+  const std::string rel = p.lexically_relative(where.uploadFolder).generic_string();
+  return rel == "." ? std::string() : rel;
+}
+
+std::string kindOf(const Unread& u) { return u.folder ? "文件夹 " : "文件 "; }
+
+std::mutex tellersMutex;
+Options& tellersOptions() {
+  static Options options;
+  return options;
+}
+
+}  // namespace
+
+void removedOnRead(const fs::path& path) {
+  static const std::string named = [] {
+    const char* v = std::getenv(kRemoveOnReadSetting);
+    return v && *v ? fs::path(v).lexically_normal().string() : std::string();
+  }();
+  if (named.empty() || path.lexically_normal().string() != named) return;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before) {
+  UploadWalk out;
+  std::error_code ec;
+  if (!fs::is_directory(where.uploadFolder, ec)) return out;
+  const config::InnerPlaces judge(where.registryRoot, where.uploadFolder);
+  std::vector<std::pair<fs::path, int>> folders = {{where.uploadFolder, 0}};
+  while (!folders.empty()) {
+    const auto [folder, depth] = std::move(folders.back());
+    folders.pop_back();
+    if (depth > 0) removedOnRead(folder);
+    if (before) before(folder);
+    // A folder that lists but cannot be searched is as unread as one that
+    // does not list: none of its files opens.
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+      if (isGone(errno)) out.gone.push_back(folder);
+      else if (isDenied(errno)) out.unreadable.push_back(folder);
+      else throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
+      continue;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+      if (isGone(errno)) out.gone.push_back(folder);
+      else if (isDenied(errno)) out.unreadable.push_back(folder);
+      else throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
+      continue;
+    }
+    const OpenFolder open{dir};
+    for (;;) {
+      errno = 0;
+      const dirent* e = ::readdir(dir);
+      if (!e) {
+        // A folder removed while it is read ends its listing.
+        if (errno != 0 && !isGone(errno))
+          throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
+        break;
+      }
+      const std::string_view name = e->d_name;
+      // A restore's own folders at the top, and the hosts' record there,
+      // are no uploads.
+      if (name == "." || name == ".." || (depth == 0 && sys::isRestoreRoomName(name))) continue;
+      fs::path p = folder / name;
+      unsigned char type = e->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+          if (isGone(errno)) out.gone.push_back(p);
+          else if (isDenied(errno)) out.unreadable.push_back(p);
+          else throw std::system_error(errno, std::generic_category(), "Cannot read " + p.string());
+          continue;
+        }
+        type = IFTODT(st.st_mode);
+      }
+      // The hosts store no link, and one could lead outside the folder.
+      if (type == DT_DIR) {
+        folders.emplace_back(std::move(p), depth + 1);
+        continue;
+      }
+      if (type != DT_REG) continue;
+      if (config::InnerPlaces::isJudged(p.native()))
+        if (const auto found = judge.anothers(p)) {
+          out = UploadWalk{};
+          out.refusal = config::InnerPlaces::refusalOf(
+              *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
+          return out;
+        }
+      out.files.push_back(std::move(p));
+    }
+  }
+  std::sort(out.files.begin(), out.files.end());
+  std::sort(out.unreadable.begin(), out.unreadable.end());
+  std::sort(out.gone.begin(), out.gone.end());
+  return out;
+}
+
+std::optional<std::string> unreadListedLine(const Installation& where, const std::vector<Unread>& unread,
+                                            const std::vector<ListedIn>& listed, const Options& options,
+                                            std::string_view ending) {
+  if (unread.empty()) return std::nullopt;
+  // Every listed name once, folded, with the name as stored and its database.
+  std::vector<std::tuple<std::string, const std::string*, const ListedIn*>> names;
+  for (const ListedIn& in : listed)
+    for (const std::string& n : in.names) names.emplace_back(toLowerAscii(n), &n, &in);
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  const auto below = [&](const std::string& key) {
+    return std::lower_bound(names.begin(), names.end(), key,
+                            [](const auto& e, const std::string& k) { return std::get<0>(e) < k; });
+  };
+  for (const Unread& u : unread) {
+    const std::string rel = toLowerAscii(relativeName(where, u.path));
+    auto at = names.end();
+    if (rel.empty()) {
+      at = names.begin();
+    } else if (const auto same = below(rel); same != names.end() && std::get<0>(*same) == rel) {
+      at = same;
+    } else if (const auto inside = below(rel + "/");
+               inside != names.end() && std::get<0>(*inside).compare(0, rel.size() + 1, rel + "/") == 0) {
+      at = inside;
+    }
+    if (at == names.end()) continue;
+    const std::string& name = *std::get<1>(*at);
+    const ListedIn& in = *std::get<2>(*at);
+    std::string records;
+    if (options.listingRecords && in.conn)
+      for (const auto& [n, rs] : options.listingRecords(*in.conn, in.database, {name}))
+        for (std::size_t i = 0; i < rs.size() && i < 2; ++i) records += (records.empty() ? "" : " / ") + rs[i];
+    return "上传文件夹中的" + kindOf(u) + u.path.string() + " 本程序无法读取，" +
+           (u.folder ? "其中有记录列出的文件 " + name : "它是记录列出的文件") +
+           (records.empty() ? std::string() : "（" + records + "）") + "：" + std::string(ending) + readStep(u.path);
+  }
+  return std::nullopt;
+}
+
+std::string readStep(const fs::path& path) {
+  const std::string account = ownAccount(), word = sys::shellWord(path.string());
+  return "请以 root 运行 chown -R " + account + " " + word + " && chmod -R u+rwX " + word +
+         "，让Web服务器和本程序的账户 " + account + " 可以读取它。";
+}
+
+std::vector<std::string> passedOverLines(const std::vector<Unread>& unread) {
+  std::vector<std::string> lines;
+  for (const Unread& u : unread)
+    lines.push_back("上传文件夹中的" + kindOf(u) + u.path.string() + " 本程序无法读取，" +
+                    (u.folder ? "其中没有记录列出的文件" : "没有记录列出它") + "：备份跳过了它。");
+  return lines;
+}
+
+void tellersListBy(const Options& options) {
+  const std::lock_guard<std::mutex> held(tellersMutex);
+  tellersOptions() = options;
+}
+
+std::optional<std::string> unreadUploadsProblem(const Installation& where,
+                                                const std::optional<std::vector<fs::path>>& folders) {
+  Options options;
+  {
+    const std::lock_guard<std::mutex> held(tellersMutex);
+    options = tellersOptions();
+  }
+  if (!options.listedUploads) return std::nullopt;
+  std::vector<Unread> unread;
+  if (folders) {
+    for (const fs::path& f : *folders) unread.push_back({f, true});
+  } else {
+    const auto recorded = config::unreadUploads(where.registryRoot);
+    if (!recorded || recorded->uploads != config::realPlace(where.uploadFolder)) return std::nullopt;
+    for (const fs::path& rel : recorded->folders) {
+      const fs::path f = rel == "." ? where.uploadFolder : where.uploadFolder / rel;
+      // What can be read since (or is gone) stops nothing.
+      if (::access(f.c_str(), R_OK | X_OK) != 0 && isDenied(errno)) unread.push_back({f, true});
+    }
+  }
+  if (unread.empty()) return std::nullopt;
+  try {
+    const OwnDatabases databases = ownDatabases(where, options.databases);
+    std::string text;
+    {
+      const config::quellin component(where.registryRoot);
+      text = component.ConnectString();
+    }
+    const auto engine = engineFor(text);
+    std::vector<std::unique_ptr<db::Connection>> conns;
+    std::vector<ListedIn> listed;
+    for (const DatabaseName& d : databases.own) {
+      if (!engine->exists(d.database)) continue;
+      db::ConnectionText t = db::ConnectionText::parse(text);
+      t.database = d.database;
+      conns.push_back(db::defaultFactory()->open(t.str()));
+      listed.push_back({d.database, conns.back().get(), options.listedUploads(*conns.back(), d.database)});
+    }
+    return unreadListedLine(where, unread, listed, options, "到期时的备份会因此没有完成。");
+  } catch (const std::exception&) {
+    return std::nullopt;  // a database out of reach: the run says so in its own words
+  }
+}
+
+}  // namespace lumora::backup

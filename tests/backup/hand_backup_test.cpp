@@ -1,0 +1,167 @@
+// A backup by hand cut while it runs: `--backup` on a terminal and the
+// window's 立即备份, each cut by its terminal closing and by SIGTERM, while
+// the database copy is written and while the archive is. No partial file
+// is left (the archive's, the copy's), the archive before stays as it was,
+// the log has the backup's start and its cut, and the program ends by the
+// signal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+
+#include <fstream>
+#include <functional>
+
+#include "backup/hand_backup.h"
+#include "backup/run_log.h"
+#include "tests/backup/backup_fixture.h"
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+using ::testing::HasSubstr;
+
+enum class Where { CommandLine, Window };
+enum class Cut { TerminalClosed, Term };
+struct CutCase {
+  std::string name;
+  Where where;
+  Cut cut;
+  std::string step;  // where the run stops until it is cut; {0}: the production database
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+// The terminal's side of a pty: what the program drew, read as it comes.
+class Terminal {
+ public:
+  explicit Terminal(int master) : master_(master) {}
+  ~Terminal() { close(); }
+  // Whether the screen comes to show the text (two minutes at most, a safety net).
+  bool shows(std::string_view text) {
+    for (int i = 0; i < 1200 && shown_.find(text) == std::string::npos; ++i) readFor(100);
+    return shown_.find(text) != std::string::npos;
+  }
+  void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  // Reads until the program's side is gone (two minutes at most).
+  void drain() {
+    for (int i = 0; i < 1200 && master_ >= 0 && readFor(100); ++i) {
+    }
+  }
+  void close() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  bool readFor(int millis) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, millis) <= 0) return true;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    shown_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  int master_;
+  std::string shown_;
+};
+
+class CutHandBackups : public Installed, public ::testing::WithParamInterface<CutCase> {
+ protected:
+  void SetUp() override {
+    Installed::SetUp();
+    archive_ = tmp_.path() / "out" / "hand.tar.zst";
+    fs::create_directories(archive_.parent_path());
+    sys::RegistryStore(where_.registryRoot).write(std::string(config::kQuellinKey) + "SysBackUp", archive_.string());
+    // The archive before, which the cut run leaves as it was.
+    const ToolRun first = runTool("-", {"--backup", archive_.string()});
+    ASSERT_EQ(first.exit(), 0) << first.err;
+    before_ = sha256OfFile(archive_);
+    addRows(0, 30, "later");
+    step_ = GetParam().step;
+    if (const auto at = step_.find("{0}"); at != std::string::npos) step_.replace(at, 3, dbName(0));
+  }
+  // The run's partial files: the archive's and each database copy's.
+  std::vector<fs::path> partialFiles() const {
+    std::vector<fs::path> out;
+    for (const fs::path& folder : {archive_.parent_path(), where_.databaseFolder()})
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".tmp") out.push_back(e.path());
+    return out;
+  }
+
+  fs::path archive_;
+  std::string before_, step_;
+};
+
+TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
+  const CutCase& c = GetParam();
+  const int signal = c.cut == Cut::Term ? SIGTERM : SIGHUP;
+  // The tool on a terminal of its own, as its session's leader.
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    const std::string stop = "stop:" + step_;
+    if (c.where == Where::CommandLine)
+      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+              dbName(1).c_str(), stop.c_str(), "--", "--backup", static_cast<char*>(nullptr));
+    else
+      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+              dbName(1).c_str(), stop.c_str(), "--", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Terminal terminal(master);
+  if (c.where == Where::Window) {
+    ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
+    // From 每天[D], back past the browse button and the tabs to 立即备份.
+    terminal.type("\x1b" "d");
+    for (int i = 0; i < 6; ++i) terminal.type("\x1b[Z");
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.shows(std::string(kAskBackup))) << terminal.shown();
+    terminal.type("\r");
+  }
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, pid, &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(info.si_code, CLD_STOPPED) << "the run never reached " << step_ << "\n" << terminal.shown();
+  EXPECT_FALSE(partialFiles().empty()) << "nothing partial to remove at " << step_;
+
+  if (c.cut == Cut::Term) ::kill(pid, SIGTERM);
+  else terminal.close();
+  ::kill(pid, SIGCONT);
+  terminal.drain();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << terminal.shown();
+
+  EXPECT_EQ(partialFiles(), std::vector<fs::path>{});
+  EXPECT_EQ(sha256OfFile(archive_), before_);
+  const std::string log = readFile(logFileOf(where_));
+  const auto begun = log.rfind(std::string(kHandBackupBegins) + archive_.string());
+  ASSERT_NE(begun, std::string::npos) << log;
+  EXPECT_THAT(log.substr(begun), HasSubstr(cutText(signal, archive_))) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backup, CutHandBackups,
+    ::testing::Values(
+        CutCase{"TheCommandLinesTerminalClosedDuringTheArchive", Where::CommandLine, Cut::TerminalClosed,
+                "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheCommandLineTermedDuringTheArchive", Where::CommandLine, Cut::Term,
+                "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheCommandLinesTerminalClosedDuringTheCopy", Where::CommandLine, Cut::TerminalClosed, "copied:{0}"},
+        CutCase{"TheCommandLineTermedDuringTheCopy", Where::CommandLine, Cut::Term, "copied:{0}"},
+        CutCase{"TheWindowsTerminalClosedDuringTheArchive", Where::Window, Cut::TerminalClosed,
+                "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheWindowTermedDuringTheArchive", Where::Window, Cut::Term, "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheWindowsTerminalClosedDuringTheCopy", Where::Window, Cut::TerminalClosed, "copied:{0}"},
+        CutCase{"TheWindowTermedDuringTheCopy", Where::Window, Cut::Term, "copied:{0}"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup

@@ -1,0 +1,517 @@
+// What the backup reads below the upload folder, through the real tools run
+// as the hosts' account (a test run as root makes an account of its own and
+// gives it the installation): a folder or file it cannot read stops a run
+// only when a record lists a file there, and the step the run names lets
+// it read; a file or folder gone the moment the run reads it is left out
+// and counted, and one the database copy names is a lacking file; what
+// lacks is judged by the copy, not by the live database. Each row by hand
+// (--backup), by the due run of this build's service, and, where the
+// hosts' start can know of it, by --next-run after that start and --auto.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+
+#include <functional>
+#include <set>
+
+#include "backup/cli.h"
+#include "backup/run_log.h"
+#include "backup/scheduler.h"
+#include "backup/upload_walk.h"
+#include "config/passed_over.h"
+#include "platform/value/vb.h"
+#include "tests/backup/archive_util.h"
+#include "tests/backup/daily_schedule.h"
+#include "tests/backup/restore_fixture.h"
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The account the tools and the host run as: this one, or, for a test run
+// as root (who reads every folder), an account of the test's own.
+struct HostsAccount {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+  bool own = false;  // not this process's account
+
+  static std::optional<HostsAccount> get() {
+    HostsAccount a;
+    if (::geteuid() != 0) {
+      a.uid = ::geteuid();
+      a.gid = ::getegid();
+      const passwd* pw = ::getpwuid(a.uid);
+      a.name = pw ? pw->pw_name : std::to_string(a.uid);
+      return a;
+    }
+    constexpr const char* kName = "lumora-walk";
+    if (!::getpwnam(kName))
+      std::system("useradd --system --no-create-home --shell /usr/sbin/nologin lumora-walk >/dev/null 2>&1");
+    const passwd* pw = ::getpwnam(kName);
+    if (!pw) return std::nullopt;
+    a.uid = pw->pw_uid;
+    a.gid = pw->pw_gid;
+    a.name = kName;
+    a.own = true;
+    return a;
+  }
+  // In a child, before it runs a program.
+  void become() const {
+    if (!own) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+  }
+  // The folder and all it holds given to the account.
+  void give(const fs::path& folder) const {
+    if (!own) return;
+    ::chown(folder.c_str(), uid, gid);
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      ::lchown(e.path().c_str(), uid, gid);
+  }
+};
+
+// What a row puts below the upload folder, and what the runs must say.
+struct WalkRow {
+  std::string name;
+  enum class Kind { UnreadFolder, UnreadListedFolder, UnreadListedFile, GoneListed, GoneUnlisted, GoneFolder } kind;
+};
+enum class Run { ByHand, DueRun, NextRunAfterHostStart, Auto };
+struct WalkCell {
+  WalkRow row;
+  Run run;
+};
+void PrintTo(const WalkCell& c, std::ostream* os) { *os << c.row.name; }
+
+class WalkFixture : public Installed {
+ protected:
+  void SetUp() override {
+    Installed::SetUp();
+    const auto account = HostsAccount::get();
+    if (!account) GTEST_SKIP() << "no account of the test's own could be made";
+    account_ = *account;
+    clock_ = tmp_.path() / "clock";
+    setClock("2004-7-16 15:00:00");
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+    const Date now = *Date::parse("2004-7-16 15:00:00");
+    fs::create_directories(archive().parent_path());
+    startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive(), now);
+  }
+  void TearDown() override {
+    if (service_ > 0) {
+      ::kill(service_, SIGTERM);
+      int status = 0;
+      ::waitpid(service_, &status, 0);
+    }
+    // One that --auto started, detached.
+    if (const pid_t s = runningServiceOf(where_); s > 0) {
+      ::kill(s, SIGTERM);
+      waitUntil([&] { return runningServiceOf(where_) != s; });
+    }
+    // What the row made unreadable goes with the test's folder.
+    for (const fs::path& p : locked_) ::chmod(p.c_str(), 0700);
+    ::unsetenv("LUMORA_BACKUP_CLOCK");
+    Installed::TearDown();
+  }
+  fs::path archive() const { return tmp_.path() / "out" / "scheduled.tar.zst"; }
+  void setClock(const std::string& text) {
+    std::ofstream(clock_.string() + ".new") << text << "\n";
+    fs::rename(clock_.string() + ".new", clock_);
+  }
+  // The names the production database's pictures list, the table made by
+  // the host's schema or here.
+  void list(const std::vector<std::string>& names) {
+    auto c = open(0);
+    if (!c->tableExists("OA_PictureFile"))
+      c->createTable("OA_PictureFile", {db::ColumnDef{"SourceID", db::ColumnType::Int},
+                                        db::ColumnDef{"Source", db::ColumnType::VarChar, 10},
+                                        db::ColumnDef{"PictureName", db::ColumnType::VarChar, 255},
+                                        db::ColumnDef{"Shown", db::ColumnType::VarChar, 1}});
+    for (const std::string& n : names)
+      c->execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, 'M', ?, '1')",
+                 {Value(static_cast<long long>(++listedRows_)), n});
+  }
+  // The installation, its archive folder and its database files the account's.
+  void giveAll() {
+    fs::create_directories(archive().parent_path());
+    account_.give(tmp_.path());
+  }
+  // A folder or file the account cannot read: root's, or made so.
+  void lock(const fs::path& p) {
+    if (account_.own) {
+      ::chown(p.c_str(), 0, 0);
+      ::chmod(p.c_str(), fs::is_directory(p) ? 0700 : 0600);
+    } else {
+      ::chmod(p.c_str(), 0);
+    }
+    locked_.push_back(p);
+  }
+  // Follows the step a line names ("请以 root 运行 … ，"), as root would.
+  void followStep(const std::string& said) {
+    const std::string from = "请以 root 运行 ", to = "，让Web服务器";
+    const auto a = said.find(from);
+    ASSERT_NE(a, std::string::npos) << said;
+    const auto b = said.find(to, a);
+    ASSERT_NE(b, std::string::npos) << said;
+    const std::string command = said.substr(a + from.size(), b - a - from.size());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    locked_.clear();
+  }
+  ToolRun tool(const std::vector<std::string>& flags) {
+    return runTool("-", flags, [this] {
+      for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
+      account_.become();
+    });
+  }
+  // This build's service, as the account, up once it says so.
+  void startService() {
+    service_ = ::fork();
+    if (service_ == 0) {
+      for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
+      ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666), 2);
+      account_.become();
+      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+              dbName(1).c_str(), "-", "--", "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_TRUE(waitUntil([&] { return log().find(std::string(kServiceStarted)) != std::string::npos; }))
+        << readFile(tmp_.path() / "service.err");
+  }
+  // A host's start as the account, until it serves; its words.
+  std::string startAndStopHost() {
+    const fs::path out = tmp_.path() / "host.log";
+    const pid_t host = ::fork();
+    if (host == 0) {
+      ::unsetenv("LUMORA_REGISTRY_ROOT");
+      ::setenv("LUMORA_SA_PASSWORD", "backup1", 1);
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      account_.become();
+      ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
+              LUMORA_WEB_DIR, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    EXPECT_TRUE(waitUntil([&] {
+      if (::waitpid(host, &status, WNOHANG) == host) ended = true;
+      return ended || readFile(out).find("Lumora serving ") != std::string::npos;
+    })) << readFile(out);
+    if (!ended) {
+      ::kill(host, SIGTERM);
+      ::waitpid(host, &status, 0);
+    }
+    EXPECT_THAT(readFile(out), HasSubstr("Lumora serving ")) << readFile(out);
+    return readFile(out);
+  }
+  // Waits for the event (two minutes at most, a safety net).
+  static bool waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 12000; ++i) {
+      if (done()) return true;
+      ::usleep(10000);
+    }
+    return done();
+  }
+  std::string log() const { return readFile(logFileOf(where_)); }
+  std::string state() const { return readFile(stateFileOf(where_)); }
+  // The run due at `due` made by the service; the state it left.
+  std::string runDue(const std::string& due) {
+    setClock(vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(due)) + 1)));
+    EXPECT_TRUE(waitUntil([&] { return state().find("last " + due + "\nresult ") != std::string::npos; }))
+        << state() << readFile(tmp_.path() / "service.err");
+    return state();
+  }
+  std::set<std::string> uploadsIn(const fs::path& a) {
+    std::set<std::string> out;
+    for (const Entry& e : listArchive(a))
+      if (e.name.rfind("Lumora/Quellin/file/", 0) == 0) out.insert(e.name.substr(20));
+    return out;
+  }
+
+  HostsAccount account_;
+  fs::path clock_;
+  pid_t service_ = -1;
+  long long listedRows_ = 0;
+  std::vector<fs::path> locked_;
+  std::vector<std::pair<std::string, std::string>> environment_;
+};
+
+class WalkTable : public WalkFixture, public ::testing::WithParamInterface<WalkCell> {};
+
+TEST_P(WalkTable, ARunIsMadeOfWhatIsThereOrNamesWhatStopsItAndTheStep) {
+  const WalkCell& c = GetParam();
+  using K = WalkRow::Kind;
+  const fs::path up = where_.uploadFolder;
+  const std::vector<std::string> fixture = {"20260101120000.doc", "zhangwei/17/附件.txt"};
+  // What the row puts there: `path` the folder or file it is about, `named`
+  // the listed file in it, `kept` the uploads a made archive holds.
+  fs::path path;
+  std::string named;
+  std::set<std::string> kept(fixture.begin(), fixture.end());
+  switch (c.row.kind) {
+    case K::UnreadFolder:
+      path = up / "lost+found";
+      writeFile(path / "#1234", "a block the disk's check found");
+      break;
+    case K::UnreadListedFolder:
+      path = up / "locked";
+      named = "locked/20260301080000.png";
+      writeFile(up / named, "a picture");
+      break;
+    case K::UnreadListedFile:
+      path = up / "20260301080001.png";
+      named = "20260301080001.png";
+      writeFile(path, "a picture");
+      break;
+    case K::GoneListed:
+      path = up / fixture[0];
+      kept.erase(fixture[0]);
+      break;
+    case K::GoneUnlisted:
+      path = up / "unlisted.bin";
+      writeFile(path, "no record lists it");
+      break;
+    case K::GoneFolder:
+      path = up / "old";
+      writeFile(path / "a.bin", "no record lists it");
+      writeFile(path / "b" / "c.bin", "nor this");
+      break;
+  }
+  const bool gone = c.row.kind == K::GoneListed || c.row.kind == K::GoneUnlisted || c.row.kind == K::GoneFolder;
+  const bool stops = c.row.kind == K::UnreadListedFolder || c.row.kind == K::UnreadListedFile;
+  if (gone) environment_.push_back({kRemoveOnReadSetting, path.string()});
+  // The host makes the schema the records live in before they are listed.
+  if (c.run == Run::NextRunAfterHostStart) {
+    giveAll();
+    lock(path);
+    const std::string said = startAndStopHost();
+    EXPECT_THAT(said, HasSubstr("文件夹 " + path.string() + " 无法读取")) << said;
+  }
+  std::vector<std::string> listedNames = fixture;
+  if (!named.empty()) listedNames.push_back(named);
+  list(listedNames);
+  giveAll();
+  if (!gone) lock(path);
+  if (stops) kept.insert(named);
+
+  if (c.run == Run::ByHand) {
+    const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
+    const ToolRun r = tool({"--backup", archive.string()});
+    const std::string lastLog = log();
+    if (stops) {
+      EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+      EXPECT_FALSE(fs::exists(archive));
+      const std::string line = "上传文件夹中的" + std::string(fs::is_directory(path) ? "文件夹 " : "文件 ") +
+                               path.string() + " 本程序无法读取";
+      EXPECT_THAT(r.err, HasSubstr(line));
+      EXPECT_THAT(r.err, HasSubstr(named));
+      EXPECT_THAT(r.err, HasSubstr(std::string(kNothingBackedUp)));
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_THAT(lastLog, HasSubstr(line));
+      followStep(r.err);
+      const ToolRun again = tool({"--backup", archive.string()});
+      ASSERT_EQ(again.exit(), kExitDone) << again.out << again.err;
+      EXPECT_EQ(uploadsIn(archive), kept);
+      return;
+    }
+    const bool lacks = c.row.kind == K::GoneListed;
+    EXPECT_EQ(r.exit(), lacks ? kExitIncomplete : kExitDone) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(archive)) << r.err;
+    EXPECT_EQ(uploadsIn(archive), kept);
+    if (c.row.kind == K::UnreadFolder) {
+      EXPECT_THAT(lastLog, HasSubstr("上传文件夹中的文件夹 " + path.string() +
+                                     " 本程序无法读取，其中没有记录列出的文件：备份跳过了它。"));
+    }
+    if (gone) EXPECT_THAT(lastLog, HasSubstr("时，有 1 个文件或文件夹已不在（读取前被删除或移走）"));
+    if (c.row.kind == K::GoneUnlisted || c.row.kind == K::GoneFolder) {
+      EXPECT_THAT(lastLog, HasSubstr("数据库副本没有列出它们"));
+    }
+    if (lacks) {
+      EXPECT_THAT(r.err, HasSubstr("缺少文件 " + fixture[0] + "："));
+      EXPECT_THAT(r.err, HasSubstr("OA_PictureFile Source=M"));
+      EXPECT_THAT(r.err, HasSubstr(std::string(kBackupIncomplete)));
+    } else {
+      EXPECT_EQ(r.out, std::string(kBackupDone) + "\n");
+    }
+    return;
+  }
+
+  if (c.run == Run::Auto) {
+    // The service it starts runs the test's databases, as the account.
+    environment_.push_back({"BACKUP_TOOL_RUNNER", where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-"});
+    const ToolRun r = tool({"--auto"});
+    if (!stops) {
+      EXPECT_EQ(r.exit(), kExitDone) << r.err;
+      EXPECT_EQ(r.out, "2004-7-17 2:00:00\n") << r.err;
+      return;
+    }
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_EQ(runningServiceOf(where_), 0);
+    EXPECT_THAT(r.err, HasSubstr("上传文件夹中的文件夹 " + path.string() + " 本程序无法读取，其中有记录列出的文件 " + named));
+    followStep(r.err);
+    const ToolRun again = tool({"--auto"});
+    EXPECT_EQ(again.exit(), kExitDone) << again.err;
+    EXPECT_EQ(again.out, "2004-7-17 2:00:00\n") << again.err;
+    return;
+  }
+  startService();
+  if (HasFatalFailure()) return;
+  if (c.run == Run::NextRunAfterHostStart) {
+    const ToolRun next = tool({"--next-run"});
+    EXPECT_EQ(next.out, "2004-7-17 2:00:00\n") << next.err;
+    if (!stops) {
+      EXPECT_EQ(next.exit(), kExitDone) << next.err;
+      EXPECT_EQ(next.err, "");
+      return;
+    }
+    EXPECT_EQ(next.exit(), kExitFailed) << next.err;
+    EXPECT_THAT(next.err, HasSubstr("到期时的自动备份（2004-7-17 2:00:00）不会进行：上传文件夹中的文件夹 " +
+                                    path.string() + " 本程序无法读取，其中有记录列出的文件 " + named));
+    followStep(next.err);
+    const ToolRun after = tool({"--next-run"});
+    EXPECT_EQ(after.exit(), kExitDone) << after.err;
+    EXPECT_EQ(after.err, "");
+    EXPECT_THAT(runDue("2004-7-17 2:00:00"), HasSubstr("result done\n"));
+    EXPECT_EQ(uploadsIn(archive()), kept);
+    return;
+  }
+
+  // The due run.
+  const std::string ran = runDue("2004-7-17 2:00:00");
+  if (stops) {
+    EXPECT_THAT(ran, HasSubstr("result failed\n"));
+    EXPECT_FALSE(fs::exists(archive()));
+    const ToolRun next = tool({"--next-run"});
+    EXPECT_EQ(next.exit(), kExitFailed) << next.err;
+    EXPECT_THAT(next.err, HasSubstr("上次自动备份（2004-7-17 2:00:00）没有完成"));
+    EXPECT_THAT(next.err, HasSubstr(path.string() + " 本程序无法读取"));
+    followStep(next.err);
+    EXPECT_THAT(runDue("2004-7-18 2:00:00"), HasSubstr("result done\n"));
+    EXPECT_EQ(uploadsIn(archive()), kept);
+    return;
+  }
+  EXPECT_THAT(ran, HasSubstr(c.row.kind == K::GoneListed ? "result incomplete\n" : "result done\n"));
+  ASSERT_TRUE(fs::exists(archive()));
+  EXPECT_EQ(uploadsIn(archive()), kept);
+  if (c.row.kind == K::UnreadFolder) {
+    EXPECT_THAT(log(), HasSubstr(path.string() + " 本程序无法读取，其中没有记录列出的文件"));
+  }
+  if (gone) EXPECT_THAT(log(), HasSubstr("有 1 个文件或文件夹已不在"));
+  if (c.row.kind == K::GoneListed) EXPECT_THAT(log(), HasSubstr("缺少文件 " + fixture[0]));
+}
+
+const WalkRow kUnreadFolder{"AFolderNoRecordListsRootsAndPrivate", WalkRow::Kind::UnreadFolder};
+const WalkRow kUnreadListedFolder{"AFolderHoldingAListedUpload", WalkRow::Kind::UnreadListedFolder};
+const WalkRow kUnreadListedFile{"AListedUploadUnread", WalkRow::Kind::UnreadListedFile};
+const WalkRow kGoneListed{"AListedFileRemovedAsItIsRead", WalkRow::Kind::GoneListed};
+const WalkRow kGoneUnlisted{"AnUnlistedFileRemovedAsItIsRead", WalkRow::Kind::GoneUnlisted};
+const WalkRow kGoneFolder{"AFolderRemovedAsItIsListed", WalkRow::Kind::GoneFolder};
+
+std::string cellName(const ::testing::TestParamInfo<WalkCell>& info) {
+  const char* runs[] = {"_ByHand", "_TheDueRun", "_NextRunAfterTheHostsStart", "_Auto"};
+  return info.param.row.name + runs[static_cast<int>(info.param.run)];
+}
+
+// The hosts' start (and --auto's walk) passes over folders, never files,
+// and a file gone mid-run is the runs' own: those cells mean nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Walk, WalkTable,
+    ::testing::Values(WalkCell{kUnreadFolder, Run::ByHand}, WalkCell{kUnreadFolder, Run::DueRun},
+                      WalkCell{kUnreadFolder, Run::NextRunAfterHostStart}, WalkCell{kUnreadFolder, Run::Auto},
+                      WalkCell{kUnreadListedFolder, Run::ByHand}, WalkCell{kUnreadListedFolder, Run::DueRun},
+                      WalkCell{kUnreadListedFolder, Run::NextRunAfterHostStart},
+                      WalkCell{kUnreadListedFolder, Run::Auto},
+                      WalkCell{kUnreadListedFile, Run::ByHand}, WalkCell{kUnreadListedFile, Run::DueRun},
+                      WalkCell{kGoneListed, Run::ByHand}, WalkCell{kGoneListed, Run::DueRun},
+                      WalkCell{kGoneUnlisted, Run::ByHand}, WalkCell{kGoneUnlisted, Run::DueRun},
+                      WalkCell{kGoneFolder, Run::ByHand}, WalkCell{kGoneFolder, Run::DueRun}),
+    cellName);
+
+// A restore replaces the whole upload folder, and judges every folder in
+// it: one it cannot read stops it before anything changes, with the step.
+TEST_F(WalkFixture, ARestoreIsRefusedAFolderItCannotRead) {
+  list({"20260101120000.doc"});
+  giveAll();
+  const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
+  ASSERT_EQ(tool({"--backup", archive.string()}).exit(), kExitDone);
+  const fs::path lost = where_.uploadFolder / "lost+found";
+  writeFile(lost / "#1234", "a block the disk's check found");
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  giveAll();
+  lock(lost);
+  const ToolRun r = tool({"--restore", archive.string(), "--yes"});
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("上传文件夹中的文件夹 " + lost.string() + " 本程序无法读取"));
+  EXPECT_THAT(r.err, HasSubstr(std::string(kRestoreChangedNothing)));
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "changed since");
+  followStep(r.err);
+  const ToolRun again = tool({"--restore", archive.string(), "--yes"});
+  EXPECT_EQ(again.exit(), kExitDone) << again.out << again.err;
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
+}
+
+// What lacks is judged by what the database's copy names, never by the
+// live database: a record it gains after the copy, naming a file that is
+// not there, lacks nothing; one it loses after the copy, with its file,
+// still lacks that file, as a restore of the archive would show.
+struct CopyCase {
+  std::string name;
+  bool recordAdded;  // else removed, with its file
+  int exit;
+};
+class JudgedByTheCopy : public WalkFixture, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(JudgedByTheCopy, WhatLacksIsWhatTheCopyNames) {
+  const CopyCase& c = GetParam();
+  const std::string late = "20260401090000.png", kept = "20260101120000.doc";
+  list({kept, "zhangwei/17/附件.txt"});
+  giveAll();
+  const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
+  const fs::path out = tmp_.path() / "copy.out";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    account_.become();
+    const std::string step = "stop:copied:" + dbName(0);
+    ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+            dbName(1).c_str(), step.c_str(), "--", "--backup", archive.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, child, &info, WSTOPPED), 0);
+  ASSERT_EQ(info.si_code, CLD_STOPPED) << readFile(out);
+  // The copy is taken: the live database changes under the run.
+  if (c.recordAdded) {
+    list({late});
+  } else {
+    open(0)->execute("DELETE FROM OA_PictureFile WHERE PictureName = ?", {Value(kept)});
+    fs::remove(where_.uploadFolder / kept);
+  }
+  giveAll();
+  ::kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string said = readFile(out);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), c.exit) << said;
+  if (c.recordAdded) {
+    EXPECT_THAT(said, HasSubstr(std::string(kBackupDone)));
+    EXPECT_THAT(said, Not(HasSubstr(late)));
+  } else {
+    EXPECT_THAT(said, HasSubstr("缺少文件 " + kept + "："));
+    EXPECT_THAT(said, HasSubstr(std::string(kBackupIncomplete)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, JudgedByTheCopy,
+                         ::testing::Values(CopyCase{"ARecordAddedAfterTheCopyNamingNoFile", true, kExitDone},
+                                           CopyCase{"ARecordRemovedAfterTheCopyWithItsFile", false, kExitIncomplete}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
