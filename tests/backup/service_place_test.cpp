@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "backup/cli.h"
+#include "platform/sys/registry.h"
 #include "tests/backup/service_fixture.h"
 
 namespace lumora::backup::testing_backup {
@@ -46,11 +47,11 @@ class ServicePlaces : public ServiceFixture, public ::testing::WithParamInterfac
   bool moved() const { const Row r = std::get<0>(GetParam()).row; return r != Row::CopyOriginalKept; }
   fs::path there() const { return tmp_.path() / (moved() ? "Moved" : "Copy"); }
 
-  // The first program to start in the folder takes it, as the hosts' start
-  // does: the real tool, which says what it took.
-  std::string firstStartThere() {
+  // A program's start takes the folder its store lies in, as the hosts'
+  // start does: the real tool, which says what it took.
+  std::string startIn(const fs::path& folder) {
     const fs::path said = tmp_.path() / "first.err";
-    shell("env LUMORA_REGISTRY_ROOT=" + quoted((there() / "registry").string()) + " " + quoted(QUELLINBACKUP_PATH) +
+    shell("env LUMORA_REGISTRY_ROOT=" + quoted((folder / "registry").string()) + " " + quoted(QUELLINBACKUP_PATH) +
           " --help >/dev/null 2>" + quoted(said.string()));
     return readFile(said);
   }
@@ -91,6 +92,11 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
   const Installation original = where_;
   const fs::path from = original.systemFolder;
   const std::string db = dbName(0);
+  // The store has its id and records the place it was started in, as the
+  // hosts' first start leaves it.
+  sys::RegistryStore(where_.registryRoot)
+      .write(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(startIn(from), "");
   // The original's service, waiting, in a run, or stopped.
   service_ = startService(c.row == Row::MovedMidRun ? "stop:copied:" + db
                           : c.row == Row::MovedStopped ? "stop:waiting"
@@ -117,7 +123,7 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
       EXPECT_THAT(said, HasSubstr(from.string() + " 已被删除"));
     }
   }
-  const std::string first = firstStartThere();
+  const std::string first = startIn(there());
   EXPECT_THAT(first, HasSubstr(moved() ? "本安装的文件夹已从 " : "的副本：")) << first;
   actThere();
   if (when == When::AfterTheDueTime) setClock("2004-7-17 2:05:00");
