@@ -193,8 +193,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
   }
   // One service an installation: two would run each backup twice.
   std::optional<ServiceLock> held;
+  noteServiceStarting(where, ::getpid(), toolSteady(), now());
   try {
-    held.emplace(where, toolSteady(), now());
+    held.emplace(where);
   } catch (const std::exception& e) {
     err << e.what() << "\n";
     return kExitFailed;

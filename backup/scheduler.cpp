@@ -70,6 +70,16 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "asked") s.asked = value;
   if (key == "makeup") date(s.makeUp);
   if (key == "clockback") date(s.clockBack);
+  if (key == "starting") {
+    // "<pid> <steady seconds> <time>"
+    std::istringstream words(value);
+    long long pid = 0, steady = 0;
+    std::string at;
+    ok = static_cast<bool>(words >> pid >> steady) && pid > 0 && pid < (1LL << 31);
+    std::getline(words >> std::ws, at);
+    s.starting = {ok ? static_cast<pid_t>(pid) : 0, steady, Date::parse(at)};
+    ok = ok && s.starting.at.has_value();
+  }
   if (key == "service") {
     std::optional<long long> pid;
     number(pid);
@@ -120,6 +130,9 @@ std::string stateText(const SchedulerState& s) {
   line("asked", s.asked);
   date("makeup", s.makeUp);
   date("clockback", s.clockBack);
+  if (s.starting.pid > 0 && s.starting.at)
+    line("starting", std::to_string(s.starting.pid) + " " + std::to_string(s.starting.steady) + " " +
+                         vb::formatGeneral(*s.starting.at));
   const ServiceAccount& a = s.account;
   if (a.pid > 0) {
     line("service", std::to_string(a.pid));
@@ -505,6 +518,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
     fresh.makeUp = s.makeUp ? s.makeUp : missed ? std::optional<Date>(missed->due) : std::nullopt;
     fresh.account = s.account;
     fresh.asked = s.asked;
+    fresh.starting = s.starting;
     s = fresh;
   });
   SaveXmlFile(where.scheduleFile(), schedule);
@@ -537,6 +551,7 @@ void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady
   a.seenSteady = steady.seconds;
   a.folder = where_.systemFolder.string();
   a.folderId = folderId_;
+  if (s.starting.pid == a.pid) s.starting = {};
 }
 
 void Scheduler::save(const std::function<void(SchedulerState&)>& change) {

@@ -68,6 +68,14 @@ struct SchedulerState {
   // When the service found the clock moved back (a record later than
   // now): the next run is counted from then until one is made.
   std::optional<Date> clockBack;
+  // A service taking the lock, until it writes its account: its pid, and
+  // when it began, by the steady clock and the wall clock.
+  struct Starting {
+    pid_t pid = 0;
+    long long steady = 0;
+    std::optional<Date> at;
+  };
+  Starting starting;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -190,7 +198,7 @@ struct Serving {
   // Elsewhere: the folder it serves is this installation's, moved (the
   // same identity) or gone, not another installation's that is still there.
   bool movedHere = false;
-  // Starting, Stuck: when it took the lock, by its pid file.
+  // Starting, Stuck: when it began to take the lock, by the state.
   std::optional<Date> heldSince;
   // A service runs, of whatever kind.
   bool holds() const { return kind != Kind::None; }
@@ -317,13 +325,12 @@ std::filesystem::path pidFileOf(const Installation& where);
 
 // What makes a process this installation's service: an exclusive lock
 // (flock) on its data folder itself, which moves with the folder and which
-// no pid file removed or replaced voids, and its pid file, locked as
-// earlier builds lock it, holding its pid and when it took the lock (for
-// the tellers' bound on a service that never writes its account). Let go
-// at its end, the pid file removed while it is still its own.
+// no pid file removed or replaced voids, and its pid file, holding its pid
+// and locked as earlier builds lock it. Let go at its end, the pid file
+// removed while it is still its own.
 class ServiceLock {
  public:
-  ServiceLock(const Installation& where, const Steady& steady, const Date& now);
+  explicit ServiceLock(const Installation& where);
   ~ServiceLock();
   ServiceLock(const ServiceLock&) = delete;
   ServiceLock& operator=(const ServiceLock&) = delete;
@@ -349,15 +356,10 @@ class ServiceLock {
   pid_t holder_ = 0;
   std::string identity_, text_;
 };
-// What the pid file of a service of this build says of when it took the
-// lock: the steady clock's seconds and the wall clock's time then.
-struct HeldSince {
-  pid_t pid = 0;
-  std::optional<long long> steady;
-  std::optional<Date> at;
-};
-HeldSince heldSinceOf(const Installation& where);
-
+// A service about to take the lock says so in the state first, with when
+// by both clocks: one that holds the lock and writes no account is then
+// told once kKeepUpSeconds have passed.
+void noteServiceStarting(const Installation& where, pid_t pid, const Steady& steady, const Date& now);
 // This installation's running service: the process that holds the lock on
 // its data folder, else (a service of the previous build) the one that
 // holds its pid file's lock or, for a service of an earlier build that

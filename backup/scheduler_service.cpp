@@ -201,8 +201,15 @@ constexpr const char* kPidFileName = "QuellinBackUp.pid";
 
 }  // namespace
 
-ServiceLock::ServiceLock(const Installation& where, const Steady& steady, const Date& now)
-    : folderPath_(where.systemFolder), file_(pidFileOf(where)) {
+void noteServiceStarting(const Installation& where, pid_t pid, const Steady& steady, const Date& now) {
+  try {
+    updateState(where, [&](SchedulerState& s) { s.starting = {pid, steady.seconds, now}; });
+  } catch (const std::exception&) {
+    // Without it the tools wait their own bound for its account.
+  }
+}
+
+ServiceLock::ServiceLock(const Installation& where) : folderPath_(where.systemFolder), file_(pidFileOf(where)) {
   // The folder first: it is what makes a service this installation's.
   for (int tries = 0; folder_ < 0; ++tries) {
     const int folder = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -224,7 +231,7 @@ ServiceLock::ServiceLock(const Installation& where, const Steady& steady, const 
   struct stat locked {};
   ::fstat(folder_, &locked);
   identity_ = identityOf(locked);
-  text_ = std::to_string(::getpid()) + "\nheld " + std::to_string(steady.seconds) + " " + vb::formatGeneral(now) + "\n";
+  text_ = std::to_string(::getpid()) + "\n";
   const auto letGo = [&] {
     ::close(folder_);
     folder_ = -1;
@@ -343,23 +350,6 @@ void ServiceLock::keepPidFile() {
   fd_ = fd;
 }
 
-HeldSince heldSinceOf(const Installation& where) {
-  HeldSince out;
-  const JudgedFile read = readJudged(pidFileOf(where), 64, "", "");
-  std::istringstream in(read.text);
-  long long pid = 0;
-  if (!(in >> pid) || pid <= 0 || pid > (1LL << 31)) return out;
-  out.pid = static_cast<pid_t>(pid);
-  std::string word;
-  long long steady = 0;
-  if (!(in >> word >> steady) || word != "held") return out;
-  out.steady = steady;
-  std::string rest;
-  std::getline(in >> std::ws, rest);
-  out.at = Date::parse(rest);
-  return out;
-}
-
 namespace {
 
 // Whether the process is a service of an earlier build, which kept no pid
@@ -467,12 +457,11 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
       return s;
     }
     // This build's program between taking the lock and writing its
-    // account: for a moment, by the time its pid file gives.
+    // account: for a moment, by the time it said it began.
     s.kind = K::Starting;
-    const HeldSince held = heldSinceOf(where);
-    if (held.pid == holder && held.steady) {
-      s.heldSince = held.at;
-      if (toolSteady().seconds - *held.steady > kKeepUpSeconds) s.kind = K::Stuck;
+    if (state.starting.pid == holder) {
+      s.heldSince = state.starting.at;
+      if (toolSteady().seconds - state.starting.steady > kKeepUpSeconds) s.kind = K::Stuck;
     }
     return s;
   }

@@ -511,8 +511,7 @@ TEST_F(ServiceProcess, OneServiceAnInstallationWhateverItsPidFileSays) {
   const pid_t ours = runningServiceOf(where_);
   EXPECT_GT(ours, 0);
   EXPECT_NE(ours, others);
-  // Its pid first, then since when it holds the lock.
-  EXPECT_EQ(readAll(pidFileOf(where_)).rfind(std::to_string(ours) + "\nheld ", 0), 0u) << readAll(pidFileOf(where_));
+  EXPECT_EQ(readAll(pidFileOf(where_)), std::to_string(ours) + "\n");
 
   // A second one ends at once; should it serve, the safety net ends it.
   const pid_t second = ::fork();

@@ -142,7 +142,7 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
   EXPECT_TRUE(waitFor([&] {
     struct stat st {};
     return ::lstat(pidFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           readFile(pidFile).rfind(std::to_string(serving) + "\nheld ", 0) == 0;
+           readFile(pidFile) == std::to_string(serving) + "\n";
   })) << readFile(pidFile);
   if (c.before == Before::StuckBeforeItsAccount) {
     EXPECT_NE(serving, service_);

@@ -24,7 +24,7 @@ using ::testing::Not;
 using config::testing_config::quoted;
 using config::testing_config::shell;
 
-enum class Row { MovedWaiting, MovedMidRun, MovedStopped, CopyOriginalKept, CopyOriginalRemoved };
+enum class Row { MovedWaiting, MovedMidRun, MovedStopped, MovedWithItsUnit, CopyOriginalKept, CopyOriginalRemoved };
 enum class When { AtOnce, AfterTheDueTime };
 
 struct PlaceCase {
@@ -44,7 +44,12 @@ class ServicePlaces : public ServiceFixture, public ::testing::WithParamInterfac
     startAutomaticBackup(where_, dailyAtTwoSavedAt(*Date::parse("2004-7-16 15:00:00")),
                          where_.systemFolder / "nightly.tar.zst", *Date::parse("2004-7-16 15:00:00"));
   }
-  bool moved() const { const Row r = std::get<0>(GetParam()).row; return r != Row::CopyOriginalKept; }
+  // Moved, or taken for moved: a copy whose original is gone at its first start.
+  bool moved() const {
+    const Row r = std::get<0>(GetParam()).row;
+    return r != Row::CopyOriginalKept && r != Row::CopyOriginalRemoved;
+  }
+  bool takenForMoved() const { return std::get<0>(GetParam()).row != Row::CopyOriginalKept; }
   fs::path there() const { return tmp_.path() / (moved() ? "Moved" : "Copy"); }
 
   // A program's start takes the folder its store lies in, as the hosts'
@@ -98,14 +103,18 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
       .write(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue), "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(startIn(from), "");
   // The original's service, waiting, in a run, or stopped.
-  service_ = startService(c.row == Row::MovedMidRun ? "stop:copied:" + db
-                          : c.row == Row::MovedStopped ? "stop:waiting"
-                                                       : "-");
+  // The unit's service stands stopped for the test, so that it is there
+  // when --auto comes.
+  const bool unit = c.row == Row::MovedWithItsUnit;
+  const bool stops = c.row == Row::MovedMidRun || c.row == Row::MovedStopped || unit;
+  service_ = startService(c.row == Row::MovedMidRun ? "stop:copied:" + db : stops ? "stop:waiting" : "-");
   ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
   if (c.row == Row::MovedMidRun) setClock("2004-7-17 2:00:01");
-  if (c.row == Row::MovedMidRun || c.row == Row::MovedStopped) ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+  if (stops) ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+  // A unit of the installation's first place, given its store then.
+  if (unit) standInUnit(service_, BACKUP_TOOL_RUNNER_PATH, true);
 
-  if (c.row == Row::MovedWaiting || c.row == Row::MovedMidRun || c.row == Row::MovedStopped) {
+  if (moved()) {
     fs::rename(from, there());
   } else {
     ASSERT_EQ(shell("cp -a " + quoted(from.string()) + " " + quoted(there().string())), 0);
@@ -124,13 +133,13 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
     }
   }
   const std::string first = startIn(there());
-  EXPECT_THAT(first, HasSubstr(moved() ? "本安装的文件夹已从 " : "的副本：")) << first;
+  EXPECT_THAT(first, HasSubstr(takenForMoved() ? "本安装的文件夹已从 " : "的副本：")) << first;
   actThere();
   if (when == When::AfterTheDueTime) setClock("2004-7-17 2:05:00");
 
   // The tellers there, at once.
   std::string told = kNone;
-  if (c.row == Row::MovedMidRun || c.row == Row::MovedStopped)
+  if (stops)
     told = "服务的是数据文件夹 " + from.string() + "，不是本安装现在所在的 " + there().string();
   else if (when == When::AfterTheDueTime)
     told = std::string(kNoServiceThen);
@@ -148,9 +157,17 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
   // --auto there: a service of its own serves the folder; the moved one's
   // old service is ended, the original's is left alone.
   const ToolRun r = tool({"--auto"});
-  ASSERT_EQ(r.exit(), kExitDone) << r.err;
-  const bool replaces = c.row == Row::MovedMidRun || c.row == Row::MovedStopped;
-  if (replaces) {
+  // The unit would start the old place's service again: it is stopped, and
+  // a service of its own serves until the unit is installed anew.
+  ASSERT_EQ(r.exit(), unit ? kExitFailed : kExitDone) << r.err;
+  if (unit) {
+    EXPECT_THAT(r.err, HasSubstr("quellin-backup 服务没有启动（它的 LUMORA_REGISTRY_ROOT 不是本安装现在的注册表存储 " +
+                                 where_.registryRoot.string() + "）：已改为启动一个独立的自动备份服务"));
+    const std::string calls = readFile(this->calls());
+    EXPECT_THAT(calls, HasSubstr("stop quellin-backup"));
+    EXPECT_THAT(calls, Not(HasSubstr("start quellin-backup")));
+  }
+  if (stops) {
     EXPECT_THAT(r.err, HasSubstr("服务的是本安装原来的文件夹 " + from.string() + "，已结束它并为本安装现在的文件夹启动了新的服务"));
     int status = 0;
     EXPECT_EQ(::waitpid(service_, &status, WNOHANG), service_) << "the old service still runs";
@@ -198,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Places, ServicePlaces,
                          ::testing::Combine(::testing::Values(PlaceCase{"MovedWhileItsServiceWaits", Row::MovedWaiting},
                                                               PlaceCase{"MovedInARun", Row::MovedMidRun},
                                                               PlaceCase{"MovedWhileItsServiceIsStopped", Row::MovedStopped},
+                                                              PlaceCase{"MovedWithTheUnitOfItsFirstPlace",
+                                                                        Row::MovedWithItsUnit},
                                                               PlaceCase{"ACopyWithItsOriginalServing", Row::CopyOriginalKept},
                                                               PlaceCase{"ACopyWhoseOriginalIsRemoved",
                                                                         Row::CopyOriginalRemoved}),
