@@ -214,15 +214,16 @@ ServiceLock::ServiceLock(const Installation& where) : folderPath_(where.systemFo
   for (int tries = 0; folder_ < 0; ++tries) {
     const int folder = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) throw std::system_error(errno, std::generic_category(), folderPath_.string());
-    if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+    const int error = ::flock(folder, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    // A file system that locks no folder (some network ones): the pid
+    // file's lock alone stands for it there, as in earlier builds.
+    if (error != EWOULDBLOCK) {
       folder_ = folder;
       break;
     }
-    const int error = errno;
     struct stat st {};
     ::fstat(folder, &st);
     ::close(folder);
-    if (error != EWOULDBLOCK) throw std::system_error(error, std::generic_category(), folderPath_.string());
     // Held: by whom, unless it let go meanwhile.
     holder_ = flockHolderOf(st);
     if (holder_ > 0) return;
@@ -306,7 +307,10 @@ fs::path ServiceLock::folderNow() const {
 
 std::optional<std::string> ServiceLock::folderLeft() const {
   struct stat st {};
-  if (::stat(folderPath_.c_str(), &st) == 0 && identityOf(st) == identity_) return std::nullopt;
+  // Only what says the folder is not there, or is another: a folder that
+  // cannot be looked at for a moment has not moved.
+  if (::stat(folderPath_.c_str(), &st) == 0 ? identityOf(st) == identity_ : errno != ENOENT && errno != ENOTDIR)
+    return std::nullopt;
   const std::string service = "自动备份服务（进程 " + std::to_string(::getpid()) + "）服务的数据文件夹 " +
                               folderPath_.string();
   const fs::path now = folderNow();
@@ -975,9 +979,14 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     if (current) {
       const auto heard = ask(unit->main, [&] { return runChild({"systemctl", "reload", std::string(kUnit)}).ok(); });
       if (!heard) return {"systemctl reload quellin-backup failed", "", std::nullopt};
-      if (!*heard) return {"quellin-backup 服务没有回应重新读取调度的请求：请查看 systemctl status quellin-backup。", "", std::nullopt};
-      out.due = nextDue();
-      return out;
+      if (*heard) {
+        out.due = nextDue();
+        return out;
+      }
+      // Holding the lock without an answer (stopped, hung before its
+      // account), it is replaced below as one that does not serve.
+      if (lockingServiceOf(where) != unit->main)
+        return {"quellin-backup 服务没有回应重新读取调度的请求：请查看 systemctl status quellin-backup。", "", std::nullopt};
     }
     // A unit whose ExecStart runs another program would run it again:
     // its ExecStart is the step, before anything is stopped.

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A run due while the service was stopped says so, whoever ends the
 // stopped service; one due after the service ended says none ran.
-enum class Ending { AsAskedAfterTheDueTime, ByAutoAfterTheDueTime, AsAskedBeforeTheDueTime };
+enum class Ending { AsAskedAfterTheDueTime, ByAutoAfterTheDueTime, ByAutoThroughItsUnit, AsAskedBeforeTheDueTime };
 struct StoppedCase {
   std::string name;
   Ending ending;
@@ -197,11 +197,30 @@ class MissedWhileStopped : public ServiceLocks, public ::testing::WithParamInter
 TEST_P(MissedWhileStopped, TheLogSaysTheServiceWasStopped) {
   const StoppedCase& c = GetParam();
   const bool stops = c.ending != Ending::AsAskedBeforeTheDueTime;
-  service_ = startService(stops ? "stop:waiting" : "-");
-  if (stops) {
-    ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+  const bool unit = c.ending == Ending::ByAutoThroughItsUnit;
+  pid_t stoppedService = -1;
+  if (unit) {
+    // The unit's service, stopped from outside while it waits.
+    standInUnit(0, BACKUP_TOOL_RUNNER_PATH, true);
+    ASSERT_EQ(config::testing_config::shell(config::testing_config::quoted((bin_ / "systemctl").string()) +
+                                            " start quellin-backup"),
+              0);
+    ASSERT_TRUE(waitFor([&] {
+      const pid_t s = runningServiceOf(where_);
+      return s > 0 && loadState(stateFileOf(where_)).account.pid == s;
+    })) << state();
+    stoppedService = runningServiceOf(where_);
+    ::kill(stoppedService, SIGSTOP);
+    children_.push_back(stoppedService);
+    ASSERT_TRUE(waitFor([&] { return readFile("/proc/" + std::to_string(stoppedService) + "/stat").find(") T ") !=
+                                     std::string::npos; }));
   } else {
-    ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
+    service_ = startService(stops ? "stop:waiting" : "-");
+    if (stops) {
+      ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+    } else {
+      ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
+    }
   }
   const auto endAsAsked = [&] {
     // As systemctl stop or a kill ends it.
@@ -216,7 +235,7 @@ TEST_P(MissedWhileStopped, TheLogSaysTheServiceWasStopped) {
   // Past the due time, within the bound its account is judged by.
   setClock("2004-7-17 2:01:00");
   if (c.ending == Ending::AsAskedAfterTheDueTime) endAsAsked();
-  if (c.ending != Ending::ByAutoAfterTheDueTime) {
+  if (c.ending != Ending::ByAutoAfterTheDueTime && !unit) {
     const ToolRun next = tool({"--next-run"});
     EXPECT_EQ(next.exit(), kExitFailed) << next.err;
     EXPECT_THAT(next.err, HasSubstr(c.reason));
@@ -228,6 +247,11 @@ TEST_P(MissedWhileStopped, TheLogSaysTheServiceWasStopped) {
     int status = 0;
     EXPECT_EQ(::waitpid(service_, &status, WNOHANG), service_);
     service_ = -1;
+  }
+  if (unit) {
+    EXPECT_THAT(r.err, HasSubstr("quellin-backup 服务停住或挂起了，已用 systemctl stop 和 systemctl start 重新启动"));
+    EXPECT_TRUE(ended(stoppedService));
+    EXPECT_NE(runningServiceOf(where_), stoppedService);
   }
   // Logged once with its reason, and made up once.
   const std::string line = "自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" + c.reason;
@@ -244,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoppedCase{"EndedAsAskedAfterTheDueTime", Ending::AsAskedAfterTheDueTime,
                                   std::string(kServiceStoppedThen)},
                       StoppedCase{"EndedByAutoAfterTheDueTime", Ending::ByAutoAfterTheDueTime,
+                                  std::string(kServiceStoppedThen)},
+                      StoppedCase{"EndedByAutoThroughItsUnit", Ending::ByAutoThroughItsUnit,
                                   std::string(kServiceStoppedThen)},
                       StoppedCase{"EndedBeforeTheDueTime", Ending::AsAskedBeforeTheDueTime,
                                   std::string(kNoServiceThen)}),
