@@ -208,9 +208,11 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
   if (options.hook) options.hook("held");
   // Its words go to the log in the data folder, and to standard error,
   // which systemd keeps in its journal.
+  // Nothing of it lands in a folder that is no longer the one it locked.
+  const auto here = [&] { return !lock.folderLeft(); };
   const auto log = [&](const std::string& line) {
     err << asLines(line) << std::endl;
-    return appendToLog(where, now(), {line});
+    return here() ? appendToLog(where, now(), {line}) : std::string();
   };
   Scheduler* self = nullptr;
   Scheduler scheduler(
@@ -223,6 +225,7 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       },
       log);
   self = &scheduler;
+  scheduler.writeOnlyWhile(here);
   if (!replaced.empty()) log(replaced);
   // A due run that no service made is told first, then made up; then its
   // account says it serves, which the tool that started it waits for.

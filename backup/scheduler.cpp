@@ -556,6 +556,12 @@ void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady
 
 void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
   const std::lock_guard<std::mutex> held(saving_);
+  // A folder no longer the one it serves (moved, or another put in its
+  // place) is written nothing.
+  if (here_ && !here_()) {
+    change(state_);
+    return;
+  }
   try {
     state_ = updateState(where_, change);
     unwritableSaid_ = false;

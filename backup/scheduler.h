@@ -281,6 +281,9 @@ class Scheduler {
   // It ends as asked: said in its account, so that a run due while it was
   // stopped is told as such.
   void ended();
+  // The state is written only while `here` says the data folder is the one
+  // it serves.
+  void writeOnlyWhile(std::function<bool()> here) { here_ = std::move(here); }
   // The account renewed once kKeepUpSeconds have passed since it last was,
   // or now when `now`.
   void keepUp(bool now = false);
@@ -305,6 +308,7 @@ class Scheduler {
   // The account, when kept: this service's build and program.
   std::optional<std::pair<std::string, std::string>> self_;
   std::string folderId_;
+  std::function<bool()> here_;
   std::optional<Date> up_, activeAt_;
   std::optional<long long> keptAt_, movedAt_;  // by the steady clock
   std::string answer_;  // the reload asked that the account says it heard
