@@ -29,7 +29,8 @@ enum class Before { NoService, PidFileDeleted, PidFileAFifo, PidFileAnotherNumbe
 struct LockCase {
   std::string name;
   Before before;
-  std::string told;  // what --next-run says first; empty: not asked (it may change under the service)
+  std::string told;  // what --next-run says first (status 1); empty: status 0, the service found by its lock
+  bool asked = true;  // false: not asked (the service puts back what the row put there, at a time of its own)
 };
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
@@ -124,10 +125,15 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
     default:
       break;
   }
-  if (!c.told.empty()) {
+  if (c.asked) {
     const ToolRun next = tool({"--next-run"});
-    EXPECT_EQ(next.exit(), kExitFailed) << next.err;
-    EXPECT_THAT(next.err, HasSubstr(c.told));
+    if (c.told.empty()) {
+      EXPECT_EQ(next.exit(), kExitDone) << next.err;
+      EXPECT_EQ(next.out, "2004-7-17 2:00:00\n");
+    } else {
+      EXPECT_EQ(next.exit(), kExitFailed) << next.err;
+      EXPECT_THAT(next.err, HasSubstr(c.told));
+    }
   }
 
   for (const ToolRun& r : atOnce(tools, {"--auto"})) {
@@ -175,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(LockCase{"NoServiceBefore", Before::NoService, std::string(kNotServing)},
                           // The tellers find the holder by its lock.
                           LockCase{"ThePidFileDeleted", Before::PidFileDeleted, ""},
-                          LockCase{"ThePidFileAFifo", Before::PidFileAFifo, ""},
+                          LockCase{"ThePidFileAFifo", Before::PidFileAFifo, "", false},
                           LockCase{"AnotherNumberInThePidFile", Before::PidFileAnotherNumber, ""},
                           LockCase{"StuckBeforeItsFirstAccount", Before::StuckBeforeItsAccount,
                                    "持有本安装的自动备份锁，超过 1 分钟仍没有在状态中说明它在做什么：它停住或挂起了"}),
