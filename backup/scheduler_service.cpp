@@ -862,12 +862,11 @@ constexpr auto kAnswerWait = std::chrono::seconds(60);
 bool heardReload(const Installation& where, pid_t pid, const std::string& token) {
   for (const auto until = std::chrono::steady_clock::now() + kAnswerWait; std::chrono::steady_clock::now() < until;) {
     const SchedulerState s = loadState(stateFileOf(where));
-    if (s.account.pid == pid) {
-      const std::string& heard = s.account.heard;
-      if (heard == token || (s.asked != token && !s.asked.empty() && heard == s.asked)) return true;
-      if (s.running && s.account.begun) return true;
-    }
+    const bool its = s.account.pid == pid;
+    const std::string& heard = s.account.heard;
+    if (its && (heard == token || (s.asked != token && !s.asked.empty() && heard == s.asked))) return true;
     if (hasEnded(pid) || isStopped(pid) || lockingServiceOf(where) != pid) return false;
+    if (its && s.running && s.account.begun) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

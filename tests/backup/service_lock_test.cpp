@@ -1,5 +1,5 @@
 // One service at a time, found by what it holds, through the real service
-// and tools on the engine under test: no service before; the pid file
+// and tools on the engine under test: no service before; one in a run; the pid file
 // deleted beside a running service, a FIFO put in its place, another
 // number in it; a service stopped the moment it holds the lock, before its
 // first account. Each met by --auto once and by three at once: every one
@@ -24,7 +24,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum class Before { NoService, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, StuckBeforeItsAccount };
+enum class Before { NoService, InARun, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, StuckBeforeItsAccount };
 
 struct LockCase {
   std::string name;
@@ -100,8 +100,12 @@ class OneServiceAtATime : public ServiceLocks, public ::testing::WithParamInterf
 TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
   const auto& [c, tools] = GetParam();
   const fs::path pidFile = pidFileOf(where_);
+  const fs::path release = tmp_.path() / "release";
   if (c.before != Before::NoService) {
-    service_ = startService(c.before == Before::StuckBeforeItsAccount ? "stop:held" : "-");
+    ::setenv("BACKUP_TOOL_RELEASE", release.c_str(), 1);
+    service_ = startService(c.before == Before::StuckBeforeItsAccount ? "stop:held"
+                            : c.before == Before::InARun            ? "hold:copied:" + dbName(0)
+                                                                    : "-");
     if (c.before == Before::StuckBeforeItsAccount) {
       ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
       // Past the bound since it took the lock, by the clock the tools read.
@@ -111,6 +115,11 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
     }
   }
   switch (c.before) {
+    case Before::InARun:
+      // Due, and held in the run until the test lets it go on.
+      setClock("2004-7-17 2:00:01");
+      ASSERT_TRUE(waitFor([&] { return begun("2004-7-17 2:00:00") == 1; })) << log();
+      break;
     case Before::PidFileDeleted:
       fs::remove(pidFile);
       break;
@@ -141,6 +150,8 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
     EXPECT_EQ(r.out, "2004-7-17 2:00:00\n") << r.err;
     EXPECT_THAT(r.err, Not(HasSubstr("filesystem error")));
   }
+  // The run goes on; the service reads the schedule once it has ended.
+  std::ofstream(release.string()) << "";
   // One service: the one that holds the lock, with its pid file put back.
   const pid_t serving = runningServiceOf(where_);
   ASSERT_GT(serving, 0);
@@ -158,6 +169,11 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
   } else if (c.before != Before::NoService) {
     EXPECT_EQ(serving, service_);
   }
+  if (c.before == Before::InARun)
+    EXPECT_TRUE(waitFor([&] {
+      const SchedulerState s = loadState(stateFileOf(where_));
+      return !s.asked.empty() && s.account.heard == s.asked;
+    })) << state();
   const ToolRun next = tool({"--next-run"});
   EXPECT_EQ(next.exit(), kExitDone) << next.err;
 
@@ -179,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
     Locks, OneServiceAtATime,
     ::testing::Combine(
         ::testing::Values(LockCase{"NoServiceBefore", Before::NoService, std::string(kNotServing)},
+                          // Asked to read the schedule again, it does once its run has ended.
+                          LockCase{"AServiceInARun", Before::InARun, "", false},
                           // The tellers find the holder by its lock.
                           LockCase{"ThePidFileDeleted", Before::PidFileDeleted, ""},
                           LockCase{"ThePidFileAFifo", Before::PidFileAFifo, "", false},
