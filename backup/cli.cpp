@@ -193,23 +193,27 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     replaced = replacedServiceLine(serving.pid, serving);
   }
   // One service an installation: two would run each backup twice.
-  std::optional<ServicePidFile> held;
+  std::optional<ServiceLock> held;
+  noteServiceStarting(where, ::getpid(), toolSteady(), now());
   try {
     held.emplace(where);
   } catch (const std::exception& e) {
     err << e.what() << "\n";
     return kExitFailed;
   }
-  const ServicePidFile& pidFile = *held;
-  if (!pidFile.held()) {
-    err << "本安装的自动备份服务已在运行（进程 " << pidFile.holder() << "）。\n";
+  ServiceLock& lock = *held;
+  if (!lock.held()) {
+    err << "本安装的自动备份服务已在运行（进程 " << lock.holder() << "）。\n";
     return kExitFailed;
   }
+  if (options.hook) options.hook("held");
   // Its words go to the log in the data folder, and to standard error,
   // which systemd keeps in its journal.
+  // Nothing of it lands in a folder that is no longer the one it locked.
+  const auto here = [&] { return !lock.folderLeft(); };
   const auto log = [&](const std::string& line) {
     err << asLines(line) << std::endl;
-    return appendToLog(where, now(), {line});
+    return here() ? appendToLog(where, now(), {line}) : std::string();
   };
   Scheduler* self = nullptr;
   Scheduler scheduler(
@@ -222,12 +226,13 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       },
       log);
   self = &scheduler;
+  scheduler.writeOnlyWhile(here);
   if (!replaced.empty()) log(replaced);
   // A due run that no service made is told first, then made up; then its
   // account says it serves, which the tool that started it waits for.
   scheduler.tellMissedRun();
   std::error_code ec;
-  scheduler.keepAccount(thisBuild(), fs::read_symlink("/proc/self/exe", ec).string());
+  scheduler.keepAccount(thisBuild(), fs::read_symlink("/proc/self/exe", ec).string(), lock.identity());
   const auto due = scheduler.due();
   log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
       (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
@@ -238,9 +243,28 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     if (null >= 0) ::dup2(null, 2);
     ::unsetenv("LUMORA_BACKUP_DETACHED");
   }
-  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000, [&] {
-    if (options.hook) options.hook("waiting");
-  });
+  // It serves the folder it locked while that lies where it started:
+  // moved or gone, it says so where the folder went, and ends.
+  const auto serves = [&] {
+    const auto left = lock.folderLeft();
+    if (!left) {
+      lock.keepPidFile();
+      return true;
+    }
+    err << asLines(*left) << std::endl;
+    if (const fs::path there = lock.folderNow(); !there.empty()) {
+      Installation moved = where;
+      moved.systemFolder = there;
+      appendToLog(moved, now(), {*left});
+    }
+    return false;
+  };
+  return runService(
+      scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000,
+      [&] {
+        if (options.hook) options.hook("waiting");
+      },
+      serves);
 }
 
 }  // namespace

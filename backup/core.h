@@ -264,7 +264,8 @@ struct Options {
   // that carries a cut-short restore forward. In a backup, once a
   // database's copy is written under its temporary name
   // ("copied:LumoraOA") and before each member goes into the archive
-  // ("archive:<member>"). In the service, before each wait ("waiting").
+  // ("archive:<member>"). In the service, once it holds its lock ("held")
+  // and before each wait ("waiting").
   // A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
   // In a backup: its own work moved (bytes packed into the archive, a

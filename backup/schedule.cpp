@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include "backup/judged_file.h"
@@ -149,19 +152,25 @@ std::string XmlText(const XmlElement& element) {
 }
 
 void SaveXmlFile(const fs::path& file, const XmlElement& element) {
-  const fs::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << XmlText(element);
-    out.flush();
-    if (!out) throw std::system_error(errno, std::generic_category(), "Cannot write " + temp.string());
+  // A temporary name of its own: tools that save at once never rename
+  // each other's file away.
+  const std::string text = XmlText(element);
+  std::string temp = file.string() + ".XXXXXX";
+  int error = 0;
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+  } else {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    error = n < 0 ? errno : n != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
+    if (error == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temp.c_str());
   }
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  fs::rename(temp, file);
+  if (error != 0)
+    throw std::runtime_error("无法写入调度文件 " + file.string() + "（" + std::strerror(error) +
+                             "）：请让本程序的账户可以写入它所在的文件夹。");
 }
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDay + d.hour * 3600LL + d.minute * 60LL + d.second; }

@@ -39,7 +39,8 @@ XmlElement LoadXmlText(const std::string& text);
 std::string GetXmlAttribute(const XmlElement* element, const std::string& attribute, const std::string& def);
 // The element's markup, UTF-8 without an XML declaration.
 std::string XmlText(const XmlElement& element);
-// Writes the markup whole under a temporary name and renames it in.
+// Writes the markup whole under a temporary name of its own and renames it
+// in; throws std::runtime_error with the reason in one line.
 void SaveXmlFile(const std::filesystem::path& file, const XmlElement& element);
 
 struct ScheduleRecord {

@@ -71,6 +71,16 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "asked") s.asked = value;
   if (key == "makeup") date(s.makeUp);
   if (key == "clockback") date(s.clockBack);
+  if (key == "starting") {
+    // "<pid> <steady seconds> <time>"
+    std::istringstream words(value);
+    long long pid = 0, steady = 0;
+    std::string at;
+    ok = static_cast<bool>(words >> pid >> steady) && pid > 0 && pid < (1LL << 31);
+    std::getline(words >> std::ws, at);
+    s.starting = {ok ? static_cast<pid_t>(pid) : 0, steady, Date::parse(at)};
+    ok = ok && s.starting.at.has_value();
+  }
   if (key == "service") {
     std::optional<long long> pid;
     number(pid);
@@ -85,6 +95,9 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "moved") date(a.moved);
   if (key == "heard") a.heard = value;
   if (key == "boot") a.boot = value;
+  if (key == "folder") a.folder = value;
+  if (key == "folderid") a.folderId = value;
+  if (key == "ended") date(a.ended);
   if (key == "seensteady") number(a.seenSteady);
   if (key == "movedsteady") number(a.movedSteady);
   return ok;
@@ -118,6 +131,9 @@ std::string stateText(const SchedulerState& s) {
   line("asked", s.asked);
   date("makeup", s.makeUp);
   date("clockback", s.clockBack);
+  if (s.starting.pid > 0 && s.starting.at)
+    line("starting", std::to_string(s.starting.pid) + " " + std::to_string(s.starting.steady) + " " +
+                         vb::formatGeneral(*s.starting.at));
   const ServiceAccount& a = s.account;
   if (a.pid > 0) {
     line("service", std::to_string(a.pid));
@@ -130,6 +146,9 @@ std::string stateText(const SchedulerState& s) {
     date("moved", a.moved);
     line("heard", a.heard);
     line("boot", a.boot);
+    line("folder", a.folder);
+    line("folderid", a.folderId);
+    date("ended", a.ended);
     if (a.seenSteady) line("seensteady", std::to_string(*a.seenSteady));
     if (a.movedSteady) line("movedsteady", std::to_string(*a.movedSteady));
   }
@@ -292,6 +311,12 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now) 
   return last;
 }
 
+std::string noServiceReason(const SchedulerState& state, const Date& due) {
+  const ServiceAccount& a = state.account;
+  if (a.pid > 0 && a.up && *a.up <= due && a.ended && *a.ended >= due) return std::string(kServiceStoppedThen);
+  return std::string(kNoServiceThen);
+}
+
 std::optional<MissedRun> missedRun(const XmlElement& schedule, const SchedulerState& state, const Date& now,
                                    bool serviceRuns, const std::optional<Date>& cutInLog) {
   if (serviceRuns) return std::nullopt;
@@ -303,7 +328,7 @@ std::optional<MissedRun> missedRun(const XmlElement& schedule, const SchedulerSt
   if (schedule.name != "schedule" || !state.savedAt) return std::nullopt;
   const auto due = dueTime(schedule, state);
   if (!due || now < *due || *due < *state.savedAt) return std::nullopt;
-  return MissedRun{*due, std::string(kNoServiceThen)};
+  return MissedRun{*due, noServiceReason(state, *due)};
 }
 
 void recordMissedRun(const XmlElement& schedule, SchedulerState& state, const MissedRun& missed, const Date& now) {
@@ -330,6 +355,7 @@ namespace {
 std::optional<std::string> runRefusal(const Installation& where) {
   const fs::path archive = chosenArchive(where);
   if (auto refused = targetRefusal(where, archive)) return refused;
+  if (auto problem = archivePathProblem(archive)) return problem;
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
@@ -447,10 +473,30 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   return "";
 }
 
+std::optional<std::string> archivePathProblem(const fs::path& archive) {
+  const std::string step = "请为本安装另选备份文件（命令行：QuellinBackUp --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
+  std::error_code ec;
+  if (fs::is_directory(archive, ec))
+    return "备份文件 " + archive.string() + " 是文件夹，不是文件：本程序无法把备份写成它。" + step;
+  // The nearest thing on the path that is there must be a folder.
+  for (fs::path p = archive.parent_path(); !p.empty(); p = p.parent_path()) {
+    const fs::file_status st = fs::status(p, ec);
+    if (st.type() == fs::file_type::not_found) {
+      if (p == p.parent_path()) break;
+      continue;
+    }
+    if (st.type() == fs::file_type::directory || ec) break;
+    return "备份文件 " + archive.string() + " 的路径中 " + p.string() + " 是文件，不是文件夹：本程序无法在那里写备份。" +
+           step;
+  }
+  return std::nullopt;
+}
+
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const fs::path& archive,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
   if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
+  if (const auto problem = archivePathProblem(archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
   // What the schedule before it left untold is judged by that schedule.
   const XmlElement before = LoadXmlFile(where.scheduleFile());
@@ -474,6 +520,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
     fresh.makeUp = s.makeUp ? s.makeUp : missed ? std::optional<Date>(missed->due) : std::nullopt;
     fresh.account = s.account;
     fresh.asked = s.asked;
+    fresh.starting = s.starting;
     s = fresh;
   });
   SaveXmlFile(where.scheduleFile(), schedule);
@@ -504,10 +551,19 @@ void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady
   a.seen = now;
   a.boot = steady.boot;
   a.seenSteady = steady.seconds;
+  a.folder = where_.systemFolder.string();
+  a.folderId = folderId_;
+  if (s.starting.pid == a.pid) s.starting = {};
 }
 
 void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
   const std::lock_guard<std::mutex> held(saving_);
+  // A folder no longer the one it serves (moved, or another put in its
+  // place) is written nothing.
+  if (here_ && !here_()) {
+    change(state_);
+    return;
+  }
   try {
     state_ = updateState(where_, change);
     unwritableSaid_ = false;
@@ -522,10 +578,21 @@ void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
   }
 }
 
-void Scheduler::keepAccount(std::string build, std::string program) {
+void Scheduler::keepAccount(std::string build, std::string program, std::string folderId) {
   self_.emplace(std::move(build), std::move(program));
+  folderId_ = std::move(folderId);
   up_ = now_();
   keepUp(true);
+}
+
+void Scheduler::ended() {
+  if (!self_) return;
+  const Date at = now_();
+  const Steady steady = steady_();
+  save([&](SchedulerState& s) {
+    account(s, at, steady);
+    s.account.ended = at;
+  });
 }
 
 void Scheduler::keepUp(bool now) {
@@ -685,14 +752,25 @@ Scheduler::Tick Scheduler::tick() {
 }
 
 int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis,
-               const std::function<void()>& waiting) {
+               const std::function<void()>& waiting, const std::function<bool()>& serves) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGHUP);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
   sigprocmask(SIG_BLOCK, &set, nullptr);
+  const auto endAsked = [&] {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
+  };
   for (;;) {
+    // Asked to end (while it was stopped, say): no run is begun first.
+    if (endAsked()) {
+      scheduler.ended();
+      return 0;
+    }
+    if (serves && !serves()) return 1;
     scheduler.tick();
     scheduler.keepUp();
     long long waitMs = pollMillis;
@@ -705,7 +783,10 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
     timespec ts{static_cast<time_t>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000000L};
     const int sig = sigtimedwait(&set, nullptr, &ts);
     if (sig == SIGHUP) scheduler.reload();
-    if (sig == SIGTERM || sig == SIGINT) return 0;
+    if (sig == SIGTERM || sig == SIGINT) {
+      scheduler.ended();
+      return 0;
+    }
   }
 }
 

@@ -33,6 +33,13 @@ struct ServiceAccount {
   std::optional<Date> begun;  // while in a run: when the run began
   std::optional<Date> moved;  // while in a run: when its work last moved
   std::string heard;          // the last reload asked of it that it read
+  // The data folder it serves, as it started there, and that folder's
+  // identity then (device and inode): a service serves only the folder
+  // it started in.
+  std::string folder, folderId;
+  // When it ended as asked (SIGTERM, SIGINT); unset while it runs, or when
+  // it was killed.
+  std::optional<Date> ended;
   // The same moments by the clock that does not step (toolSteady), and
   // the boot they were counted in: what the tellers judge it by.
   std::string boot;
@@ -61,6 +68,14 @@ struct SchedulerState {
   // When the service found the clock moved back (a record later than
   // now): the next run is counted from then until one is made.
   std::optional<Date> clockBack;
+  // A service taking the lock, until it writes its account: its pid, and
+  // when it began, by the steady clock and the wall clock.
+  struct Starting {
+    pid_t pid = 0;
+    long long steady = 0;
+    std::optional<Date> at;
+  };
+  Starting starting;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -147,6 +162,11 @@ inline constexpr std::string_view kRunCut = "自动备份服务在这次备份�
 inline constexpr std::string_view kNoServiceThen = "到期时本安装的自动备份服务没有运行";
 inline constexpr std::string_view kServiceStoppedThen =
     "到期时本安装的自动备份服务停住或挂起了（没有再更新它的状态，也没有运行这次备份）";
+// The reason of a run due while no service ran: stopped or hung when the
+// state's account says that the service was up before the due time and
+// ended as asked after it (it would have made the run had it gone on),
+// else none ran.
+std::string noServiceReason(const SchedulerState& state, const Date& due);
 // `cutInLog`: the due time of a run the log's last line begins (unendedRunInLog).
 std::optional<MissedRun> missedRun(const XmlElement& schedule, const SchedulerState& state, const Date& now,
                                    bool serviceRuns, const std::optional<Date>& cutInLog = std::nullopt);
@@ -168,11 +188,18 @@ struct Serving {
     NotKeptUp,   // waiting, its account not renewed within kStallSeconds
     Stalled,     // in a run whose work has not moved within kStallSeconds
     Unwritable,  // it cannot write its state: `why` is its own line
+    Stuck,       // this build's program has held the lock past kKeepUpSeconds without an account
+    Elsewhere,   // its account names another data folder than this installation's
   };
   Kind kind = Kind::None;
   pid_t pid = 0;
   ServiceAccount account;
   std::string why;
+  // Elsewhere: the folder it serves is this installation's, moved (the
+  // same identity) or gone, not another installation's that is still there.
+  bool movedHere = false;
+  // Starting, Stuck: when it began to take the lock, by the state.
+  std::optional<Date> heldSince;
   // A service runs, of whatever kind.
   bool holds() const { return kind != Kind::None; }
   // This build's service serves the schedule.
@@ -217,6 +244,12 @@ std::string noteCompletedBackup(const Installation& where, const Date& at);
 // waits for.
 inline constexpr std::string_view kServiceStarted = "自动备份服务已启动";
 
+// Why the archive a schedule writes could never be written there: the path
+// is a folder, or what lies on it in the place of its folder is a file;
+// one line with the step, nullopt otherwise. Judged when a schedule is
+// saved and by every teller, before the due time.
+std::optional<std::string> archivePathProblem(const std::filesystem::path& archive);
+
 // The window's "自动备份": writes the schedule (its next run computed) and
 // the archive path, and starts the schedule afresh; a failed or missed run
 // of the schedule before stays told (a missed one written into the state
@@ -242,8 +275,15 @@ class Scheduler {
   // reload a tool asked for.
   void reload();
   std::optional<Date> due() const;
-  // As the service: its account is kept in the state from now on.
-  void keepAccount(std::string build, std::string program);
+  // As the service: its account is kept in the state from now on, naming
+  // the data folder it serves with that folder's identity as it locked it.
+  void keepAccount(std::string build, std::string program, std::string folderId);
+  // It ends as asked: said in its account, so that a run due while it was
+  // stopped is told as such.
+  void ended();
+  // The state is written only while `here` says the data folder is the one
+  // it serves.
+  void writeOnlyWhile(std::function<bool()> here) { here_ = std::move(here); }
   // The account renewed once kKeepUpSeconds have passed since it last was,
   // or now when `now`.
   void keepUp(bool now = false);
@@ -267,6 +307,8 @@ class Scheduler {
   std::optional<Date> makeUp_;  // a missed run the next tick makes
   // The account, when kept: this service's build and program.
   std::optional<std::pair<std::string, std::string>> self_;
+  std::string folderId_;
+  std::function<bool()> here_;
   std::optional<Date> up_, activeAt_;
   std::optional<long long> keptAt_, movedAt_;  // by the steady clock
   std::string answer_;  // the reload asked that the account says it heard
@@ -274,39 +316,60 @@ class Scheduler {
   std::mutex saving_;
 };
 
-// The waiting state: ticks until SIGTERM or SIGINT, reloading on SIGHUP.
-// `pollMillis` bounds each wait (a clock handed in needs short ones);
-// `waiting` runs before each.
+// The waiting state: ticks until SIGTERM or SIGINT (0), reloading on
+// SIGHUP. `pollMillis` bounds each wait (a clock handed in needs short
+// ones); `waiting` runs before each; `serves`, before each tick, ends it
+// (status 1) when it says the service serves no more.
 int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis,
-               const std::function<void()>& waiting = {});
+               const std::function<void()>& waiting = {}, const std::function<bool()>& serves = {});
 
 // ---------------------------------------------------------------- the service's process
 
 std::filesystem::path pidFileOf(const Installation& where);
 
-// The service's pid file, holding its pid and locked while the service
-// runs, so that the process that holds the lock is this installation's
-// service whatever a copied or stale file says. Removed when let go.
-class ServicePidFile {
+// What makes a process this installation's service: an exclusive lock
+// (flock) on its data folder itself, which moves with the folder and which
+// no pid file removed or replaced voids, and its pid file, holding its pid
+// and locked as earlier builds lock it. Let go at its end, the pid file
+// removed while it is still its own.
+class ServiceLock {
  public:
-  explicit ServicePidFile(const Installation& where);
-  ~ServicePidFile();
-  ServicePidFile(const ServicePidFile&) = delete;
-  ServicePidFile& operator=(const ServicePidFile&) = delete;
+  explicit ServiceLock(const Installation& where);
+  ~ServiceLock();
+  ServiceLock(const ServiceLock&) = delete;
+  ServiceLock& operator=(const ServiceLock&) = delete;
   // False when another service of this installation holds it.
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return folder_ >= 0; }
   pid_t holder() const { return holder_; }
+  // The data folder's identity (device and inode) as it was locked.
+  const std::string& identity() const { return identity_; }
+  // Why the folder at the data folder's path is no longer the one it
+  // locked (moved away, or gone), in one line naming where it went when
+  // it can be told; nullopt while it is.
+  std::optional<std::string> folderLeft() const;
+  // Where the locked folder lies now (its path moved along); empty when
+  // it was removed.
+  std::filesystem::path folderNow() const;
+  // Puts its pid file back where the path no longer names it (removed,
+  // something else put there, another number written into it).
+  void keepPidFile();
 
  private:
-  std::filesystem::path file_;
-  int fd_ = -1;
+  std::filesystem::path folderPath_, file_;
+  int folder_ = -1, fd_ = -1;
   pid_t holder_ = 0;
+  std::string identity_, text_;
 };
-
-// This installation's running service: the process that holds its pid
-// file's lock or, for a service of an earlier build that locked nothing,
-// the QuellinBackUp its pid file names if that keeps no pid file open;
-// 0 when none runs. A process that has ended (a zombie too) is none.
+// A service about to take the lock says so in the state first, with when
+// by both clocks: one that holds the lock and writes no account is then
+// told once kKeepUpSeconds have passed.
+void noteServiceStarting(const Installation& where, pid_t pid, const Steady& steady, const Date& now);
+// This installation's running service: the process that holds the lock on
+// its data folder, else (a service of the previous build) the one that
+// holds its pid file's lock or, for a service of an earlier build that
+// locked nothing, the QuellinBackUp its pid file names if that keeps no
+// pid file open and runs another build; 0 when none runs. A process that
+// has ended (a zombie too) is none.
 pid_t runningServiceOf(const Installation& where);
 // The second kind alone: a service of an earlier build that locks nothing.
 pid_t unlockedServiceOf(const Installation& where);

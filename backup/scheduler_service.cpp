@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,6 +30,7 @@
 #include "config/quellin.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 #include "platform/value/vb.h"
 
 extern char** environ;
@@ -151,48 +153,205 @@ pid_t lockHolder(int fd) {
   return lock.l_pid;
 }
 
+std::string identityOf(const struct stat& st) {
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+// Whether the process has the file open (its descriptors followed).
+bool holdsOpen(pid_t pid, const struct stat& file) {
+  std::error_code ec;
+  for (fs::directory_iterator it(proc(pid, "fd"), ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+  }
+  return false;
+}
+
+// The process holding a flock on the file or folder, from /proc/locks; one
+// whose entry names the device otherwise (a btrfs subvolume, say) is taken
+// when it has the file open. 0 when none does.
+pid_t flockHolderOf(const struct stat& st) {
+  std::ifstream locks("/proc/locks");
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  const std::string inode = ":" + std::to_string(static_cast<unsigned long>(st.st_ino));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string id, kind, advisory, mode, where;
+    long long pid = 0;
+    if (!(words >> id >> kind) || kind != "FLOCK") continue;
+    if (!(words >> advisory >> mode >> pid >> where) || pid <= 0) continue;
+    if (where == device) return static_cast<pid_t>(pid);
+    if (where.size() > inode.size() && where.compare(where.size() - inode.size(), inode.size(), inode) == 0 &&
+        holdsOpen(static_cast<pid_t>(pid), st))
+      return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
+pid_t flockHolderOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  return flockHolderOf(st);
+}
+
+constexpr const char* kPidFileName = "QuellinBackUp.pid";
+
 }  // namespace
 
-ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(where)) {
-  // A service that lets go removes the file: one locked after that would
-  // be a file no one finds, so the lock is taken on what the path names.
+void noteServiceStarting(const Installation& where, pid_t pid, const Steady& steady, const Date& now) {
+  try {
+    updateState(where, [&](SchedulerState& s) { s.starting = {pid, steady.seconds, now}; });
+  } catch (const std::exception&) {
+    // Without it the tools wait their own bound for its account.
+  }
+}
+
+ServiceLock::ServiceLock(const Installation& where) : folderPath_(where.systemFolder), file_(pidFileOf(where)) {
+  // The folder first: it is what makes a service this installation's.
+  for (int tries = 0; folder_ < 0; ++tries) {
+    const int folder = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) throw std::system_error(errno, std::generic_category(), folderPath_.string());
+    const int error = ::flock(folder, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    // A file system that locks no folder (some network ones): the pid
+    // file's lock alone stands for it there, as in earlier builds.
+    if (error != EWOULDBLOCK) {
+      folder_ = folder;
+      break;
+    }
+    struct stat st {};
+    ::fstat(folder, &st);
+    ::close(folder);
+    // Held: by whom, unless it let go meanwhile.
+    holder_ = flockHolderOf(st);
+    if (holder_ > 0) return;
+    if (tries >= 10) throw std::runtime_error("the service's lock could not be taken: " + folderPath_.string());
+  }
+  struct stat locked {};
+  ::fstat(folder_, &locked);
+  identity_ = identityOf(locked);
+  text_ = std::to_string(::getpid()) + "\n";
+  const auto letGo = [&] {
+    ::close(folder_);
+    folder_ = -1;
+  };
+  // The pid file, locked as earlier builds lock it: their tools find this
+  // service by it. A service that lets go removes the file, so the lock is
+  // taken on what the path names.
   for (int tries = 0; tries < 10; ++tries) {
     // A FIFO, a device or a link in its place is never opened through.
     const int fd = openRegular(file_, O_RDWR | O_CREAT, 0644);
-    if (fd < 0 && (errno == EINVAL || errno == ELOOP))
-      throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
-                               " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
+    if (fd < 0) {
+      const int error = errno;
+      letGo();
+      if (error == EINVAL || error == ELOOP)
+        throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
+                                 " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
+      throw std::system_error(error, std::generic_category(), file_.string());
+    }
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_SETLK, &lock) != 0) {
-      holder_ = lockHolder(fd);
+      // An earlier build's service, which locks its pid file alone.
+      const pid_t other = lockHolder(fd);
       ::close(fd);
-      if (holder_ > 0) return;
+      if (other > 0) {
+        holder_ = other;
+        letGo();
+        return;
+      }
       continue;
     }
     struct stat opened {}, named {};
     if (::fstat(fd, &opened) == 0 && ::stat(file_.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
         opened.st_dev == named.st_dev) {
-      const std::string pid = std::to_string(::getpid()) + "\n";
-      if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size())) {
+      if (::ftruncate(fd, 0) == 0 && ::write(fd, text_.data(), text_.size()) == static_cast<ssize_t>(text_.size())) {
         fd_ = fd;
         return;
       }
       const int error = errno;
       ::close(fd);
+      letGo();
       throw std::system_error(error, std::generic_category(), file_.string());
     }
     ::close(fd);
   }
+  letGo();
   throw std::runtime_error("the service's pid file could not be taken: " + file_.string());
 }
 
-ServicePidFile::~ServicePidFile() {
+ServiceLock::~ServiceLock() {
+  if (fd_ >= 0) {
+    // Removed where the folder lies now, while it is still its own.
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) == 0 && ::fstatat(folder_, kPidFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+      ::unlinkat(folder_, kPidFileName, 0);
+    ::close(fd_);
+  }
+  if (folder_ >= 0) ::close(folder_);
+}
+
+fs::path ServiceLock::folderNow() const {
+  std::error_code ec;
+  const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(folder_), ec);
+  constexpr std::string_view removed = " (deleted)";
+  const std::string text = now.string();
+  if (ec || (text.size() >= removed.size() && text.compare(text.size() - removed.size(), removed.size(), removed) == 0))
+    return {};
+  return now;
+}
+
+std::optional<std::string> ServiceLock::folderLeft() const {
+  struct stat st {};
+  // Only what says the folder is not there, or is another: a folder that
+  // cannot be looked at for a moment has not moved.
+  if (::stat(folderPath_.c_str(), &st) == 0 ? identityOf(st) == identity_ : errno != ENOENT && errno != ENOTDIR)
+    return std::nullopt;
+  const std::string service = "自动备份服务（进程 " + std::to_string(::getpid()) + "）服务的数据文件夹 " +
+                              folderPath_.string();
+  const fs::path now = folderNow();
+  if (now.empty())
+    return service + " 已被删除：这个服务不再有要备份的安装，现在结束。";
+  return service + " 已不在原处，它移到了 " + now.string() +
+         "：这个服务只为它启动时所在的文件夹备份，现在结束。请在那里运行 QuellinBackUp --auto，为本安装现在的文件夹启动自动备份服务。";
+}
+
+void ServiceLock::keepPidFile() {
   if (fd_ < 0) return;
-  ::unlink(file_.c_str());
+  struct stat mine {}, named {};
+  if (::fstat(fd_, &mine) != 0) return;
+  const bool there = ::fstatat(folder_, kPidFileName, &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there && mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+    // Its own file: another number written into it is put right.
+    std::string text(text_.size() + 1, '\0');
+    const ssize_t n = ::pread(fd_, text.data(), text.size(), 0);
+    if (n == static_cast<ssize_t>(text_.size()) && text.compare(0, text_.size(), text_) == 0) return;
+    if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, text_.data(), text_.size(), 0);
+    return;
+  }
+  // Nothing renames over a folder: that one stays for the tellers to tell.
+  if (there && S_ISDIR(named.st_mode)) return;
+  // Removed, or something else put there: a new file of its own, locked,
+  // renamed into the place.
+  std::string temp = (folderPath_ / (std::string(kPidFileName) + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fchmod(fd, 0644) != 0 || ::fcntl(fd, F_SETLK, &lock) != 0 ||
+      ::write(fd, text_.data(), text_.size()) != static_cast<ssize_t>(text_.size()) ||
+      ::rename(temp.c_str(), file_.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return;
+  }
   ::close(fd_);
+  fd_ = fd;
 }
 
 namespace {
@@ -204,17 +363,25 @@ namespace {
 bool keepsNoPidFileOpen(pid_t pid) {
   std::error_code ec;
   for (fs::directory_iterator it(proc(pid, "fd"), ec), end; !ec && it != end; it.increment(ec))
-    if (fs::read_symlink(it->path(), ec).filename() == "QuellinBackUp.pid") return false;
+    if (fs::read_symlink(it->path(), ec).filename() == kPidFileName) return false;
   return !ec;
 }
 
-// The service that locks its pid file: the process that holds the lock.
+// The service that holds the installation's lock: on its data folder, or,
+// a service of the previous build, on its pid file.
 pid_t lockingServiceOf(const Installation& where) {
+  if (const pid_t holder = flockHolderOf(where.systemFolder); holder > 0) return holder;
   const int fd = openRegular(pidFileOf(where), O_RDONLY);
   if (fd < 0) return 0;
   const pid_t holder = lockHolder(fd);
   ::close(fd);
   return holder;
+}
+
+// Stopped (SIGSTOP, a debugger): it answers nothing until it goes on.
+bool isStopped(pid_t pid) {
+  const char state = stateOf(pid);
+  return state == 'T' || state == 't';
 }
 
 // Waits until the process has ended (reaped or not), at most `millis`.
@@ -254,7 +421,10 @@ pid_t unlockedServiceOf(const Installation& where) {
   if (!(pidIn >> pid) || pid <= 0 || pid > (1LL << 31) || pid == ::getpid()) return 0;
   const auto p = static_cast<pid_t>(pid);
   if (lockingServiceOf(where) > 0) return 0;
-  return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
+  if (!isOurService(p) || hasEnded(p) || !keepsNoPidFileOpen(p) || givenAnotherStore(p, where)) return 0;
+  // A service of this build holds a folder's lock: one named here that
+  // does not hold ours serves another folder.
+  return buildIdOf(proc(p, "exe")) == thisBuild() ? 0 : p;
 }
 
 pid_t runningServiceOf(const Installation& where) {
@@ -286,11 +456,29 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
   };
   if (state.account.pid != holder) {
     if (unwritable()) return s;
-    // This build's program between taking the pid file and writing its account.
-    s.kind = buildIdOf(proc(holder, "exe")) == build ? K::Starting : K::NoAccount;
+    if (buildIdOf(proc(holder, "exe")) != build) {
+      s.kind = K::NoAccount;
+      return s;
+    }
+    // This build's program between taking the lock and writing its
+    // account: for a moment, by the time it said it began.
+    s.kind = K::Starting;
+    if (state.starting.pid == holder) {
+      s.heldSince = state.starting.at;
+      if (toolSteady().seconds - state.starting.steady > kKeepUpSeconds) s.kind = K::Stuck;
+    }
     return s;
   }
   s.account = state.account;
+  // A service serves the folder it started in: one of this installation's
+  // old place (moved along, or gone) or of another installation's.
+  if (const std::string& folder = state.account.folder; !folder.empty() && !sameFolder(folder, where.systemFolder)) {
+    std::error_code ec;
+    s.kind = K::Elsewhere;
+    s.movedHere = state.account.folderId == sys::folderIdentity(where.systemFolder) ||
+                  fs::symlink_status(folder, ec).type() == fs::file_type::not_found;
+    return s;
+  }
   if (state.account.build != build) {
     s.kind = K::OtherBuild;
     return s;
@@ -374,6 +562,18 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     }
     case K::Unwritable:
       return serving.why + " 这不是服务停住了：请让本程序的账户可以写入这个文件。";
+    case K::Stuck:
+      return process + "）" + (serving.heldSince ? "自 " + shown(serving.heldSince) + " 起" : std::string()) +
+             "持有本安装的自动备份锁，超过 " + minutes(kKeepUpSeconds) +
+             "仍没有在状态中说明它在做什么：它停住或挂起了，到期时不会备份。" + replace;
+    case K::Elsewhere:
+      if (!serving.movedHere)
+        return "进程 " + std::to_string(serving.pid) + " 是数据文件夹 " + serving.account.folder +
+               " 的安装的自动备份服务，那个文件夹还在：它不是本安装的服务，不为本安装备份，本程序不结束它。";
+      return process + "）服务的是数据文件夹 " + serving.account.folder + "，不是本安装现在所在的 " +
+             where.systemFolder.string() +
+             "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。请运行 QuellinBackUp --auto，"
+             "它会结束这个服务，为本安装现在的文件夹启动新的服务。";
   }
   return "";
 }
@@ -426,14 +626,20 @@ std::string unitWas(const Serving& serving) {
     case K::NotKeptUp:
     case K::Stalled:
     case K::Unwritable:
+    case K::Stuck:
+    case K::Serves:
+    case K::Starting:
       return "停住或挂起了";
     case K::OtherBuild:
       return "运行的是本程序的另一个版本";
     case K::None:
       return "没有运行本版本的服务";
-    default:
-      return "运行的是本程序的早先版本";
+    case K::Elsewhere:
+      return "服务的是本安装原来的文件夹 " + serving.account.folder;
+    case K::NoAccount:
+      break;
   }
+  return "运行的是本程序的早先版本";
 }
 
 // Why a service was ended, as the words of a run it cut give it.
@@ -452,9 +658,15 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving) {
     case K::NotKeptUp:
     case K::Stalled:
     case K::Unwritable:
+    case K::Stuck:
+    case K::Serves:
+    case K::Starting:
       return process + "停住或挂起了，已结束它并启动了新的服务。";
     case K::OtherBuild:
       return process + "运行的是本程序的另一个版本，已结束它并启动了本版本的服务。";
+    case K::Elsewhere:
+      return process + "服务的是本安装原来的文件夹 " + serving.account.folder +
+             "，已结束它并为本安装现在的文件夹启动了新的服务。";
     default:
       return process + "运行的是本程序的早先版本，已结束它并启动了本版本的服务。";
   }
@@ -462,15 +674,25 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving) {
 
 std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now,
                                std::string_view by) {
+  using K = Serving::Kind;
+  // A service that a tool acting at the same time started since holds the
+  // lock: what it does is its own to tell.
+  if (const pid_t holder = lockingServiceOf(where); holder > 0 && holder != ended.pid) return "";
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   const SchedulerState state = loadState(stateFileOf(where));
   std::optional<MissedRun> missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
   const bool duePassed = due && *due <= now && (!state.savedAt || *due >= *state.savedAt);
   if (missed && missed->reason == kNoServiceThen) {
+    // This build's service, there before the due time, would have made
+    // the run had it gone on.
+    const bool thisBuilds = ended.kind == K::Serves || ended.kind == K::Starting || ended.kind == K::Stuck ||
+                            ended.kind == K::Elsewhere;
+    const bool upBefore = (ended.account.up && *ended.account.up <= missed->due) ||
+                          (ended.heldSince && *ended.heldSince <= missed->due);
     // A service was there at the due time: killed in the run, or stopped.
     if (how.killed) missed->reason = std::string(kRunCut);
-    else if (ended.kind == Serving::Kind::NotKeptUp) missed->reason = std::string(kServiceStoppedThen);
+    else if (ended.kind == K::NotKeptUp || (thisBuilds && upBefore)) missed->reason = std::string(kServiceStoppedThen);
     else missed.reset();
   }
   if (!missed && how.killed && duePassed) missed = MissedRun{*due, std::string(kRunCut)};
@@ -480,6 +702,9 @@ std::string recordEndedService(const Installation& where, const Serving& ended, 
     missed->reason = "自动备份服务（进程 " + std::to_string(ended.pid) + "）在这次备份结束前被 " + std::string(by) +
                      " 结束了：" + endedWhy(ended) +
                      "，一分钟内没有按请求结束，只好强行结束";
+  else if (missed->reason == kRunCut && ended.kind == K::Elsewhere)
+    missed->reason = "自动备份服务（进程 " + std::to_string(ended.pid) + "）在这次备份结束前结束了：它服务的是本安装原来的文件夹 " +
+                     ended.account.folder + "，本安装已在 " + where.systemFolder.string();
   const std::string unlogged = appendToLog(where, now, {missedRunLine(*missed)});
   try {
     updateState(where, [&](SchedulerState& s) {
@@ -629,13 +854,19 @@ Detached startDetached(const fs::path& executable) {
 // written) when no event of its own ends the wait: a safety net.
 constexpr auto kAnswerWait = std::chrono::seconds(60);
 
-// Waits until the service `pid` says in its account that it heard the
-// reload `token`; false when it ended first, or never said it.
+// Waits until the service `pid` says in its account that it read the
+// schedule after the reload `token` was asked: the reload it answered may
+// be one a tool acting at the same time asked after ours (signals sent at
+// once come as one), or it is in a run, after which it reads it. False
+// when it ended, is stopped, or never said it.
 bool heardReload(const Installation& where, pid_t pid, const std::string& token) {
   for (const auto until = std::chrono::steady_clock::now() + kAnswerWait; std::chrono::steady_clock::now() < until;) {
     const SchedulerState s = loadState(stateFileOf(where));
-    if (s.account.pid == pid && s.account.heard == token) return true;
-    if (hasEnded(pid) || lockingServiceOf(where) != pid) return false;
+    const bool its = s.account.pid == pid;
+    const std::string& heard = s.account.heard;
+    if (its && (heard == token || (s.asked != token && !s.asked.empty() && heard == s.asked))) return true;
+    if (hasEnded(pid) || isStopped(pid) || lockingServiceOf(where) != pid) return false;
+    if (its && s.running && s.account.begun) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -702,6 +933,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   // Refused before anything is ended or written.
   if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
+  if (const auto problem = archivePathProblem(archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
   ServiceStart out;
@@ -723,7 +955,20 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
 
   const pid_t ours = runningServiceOf(where);
   const Serving serving = judgeServing(where, before, now, build);
-  if (const auto unit = unitOf(where, ours)) {
+  // Another installation's service, whose folder is still there: not ours
+  // to end.
+  if (serving.kind == Serving::Kind::Elsewhere && !serving.movedHere)
+    return {servingProblem(where, serving, before, saved, now), "", std::nullopt};
+  std::string unitFailed;
+  const auto unit = unitOf(where, ours);
+  // A unit that runs this installation's service from the store of its
+  // old place (the folder moved): started again, it would serve that
+  // place. Stopped; a service of our own serves until it is mended.
+  if (unit && serving.kind == Serving::Kind::Elsewhere && !unit->serves) {
+    const ChildResult done = runChild({"systemctl", "stop", std::string(kUnit)});
+    if (!done.ok()) return {"systemctl stop quellin-backup failed: " + done.reason(), "", std::nullopt};
+    unitFailed = "它的 LUMORA_REGISTRY_ROOT 不是本安装现在的注册表存储 " + where.registryRoot.string();
+  } else if (unit) {
     if (serving.kind == Serving::Kind::Unwritable && serving.pid == unit->main) {
       writeStart(where, schedule, saved, archive, now);
       runChild({"systemctl", "reload", std::string(kUnit)});
@@ -733,9 +978,14 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     if (current) {
       const auto heard = ask(unit->main, [&] { return runChild({"systemctl", "reload", std::string(kUnit)}).ok(); });
       if (!heard) return {"systemctl reload quellin-backup failed", "", std::nullopt};
-      if (!*heard) return {"quellin-backup 服务没有回应重新读取调度的请求：请查看 systemctl status quellin-backup。", "", std::nullopt};
-      out.due = nextDue();
-      return out;
+      if (*heard) {
+        out.due = nextDue();
+        return out;
+      }
+      // Holding the lock without an answer (stopped, hung before its
+      // account), it is replaced below as one that does not serve.
+      if (lockingServiceOf(where) != unit->main)
+        return {"quellin-backup 服务没有回应重新读取调度的请求：请查看 systemctl status quellin-backup。", "", std::nullopt};
     }
     // A unit whose ExecStart runs another program would run it again:
     // its ExecStart is the step, before anything is stopped.
@@ -762,7 +1012,6 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   // The unit of this installation that does not run (failed, stopped, its
   // program gone): started; when it does not start, a detached service
   // serves until the unit is mended, and that is said.
-  std::string unitFailed;
   if (!serving.holds())
     if (const auto unit = showUnit(where); unit && unit->serves) {
       std::error_code ec;
@@ -789,6 +1038,10 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     out.problem = servingProblem(where, serving, before, saved, now);
     return out;
   }
+  // One that serves reads the schedule again; one that holds the lock and
+  // does not answer (stopped, or hung before its account) is replaced, as
+  // one that does not serve.
+  Serving ending = serving;
   if (serving.serves() && lockingServiceOf(where) == serving.pid) {
     const auto heard = ask(serving.pid, [&] { return ::kill(serving.pid, SIGHUP) == 0; });
     if (heard && *heard) {
@@ -796,12 +1049,14 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
       return out;
     }
     // It ended meanwhile: this build's starts.
-  } else if (serving.holds()) {
-    const Ended how = endService(serving.pid, clock, hook);
-    if (!how.ended) return {unendedServiceText(serving.pid), "", std::nullopt};
-    if (const std::string why = recordEndedService(where, serving, how, now, actor); !why.empty())
+    if (lockingServiceOf(where) != serving.pid) ending = Serving{};
+  }
+  if (ending.holds()) {
+    const Ended how = endService(ending.pid, clock, hook);
+    if (!how.ended) return {unendedServiceText(ending.pid), "", std::nullopt};
+    if (const std::string why = recordEndedService(where, ending, how, now, actor); !why.empty())
       return {why, "", std::nullopt};
-    out.notice = replacedServiceLine(serving.pid, serving);
+    out.notice = replacedServiceLine(ending.pid, ending);
   }
   writeStart(where, schedule, saved, archive, now);
   const Detached started = startDetached(executable);
@@ -830,24 +1085,6 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
 
 namespace {
 
-// The process that holds a flock on the file, from /proc/locks; 0 when none.
-pid_t flockHolder(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  std::ifstream locks("/proc/locks");
-  char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long>(st.st_ino));
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string id, kind, advisory, mode, where;
-    long long pid = 0;
-    if (!(words >> id >> kind) || kind == "->" || kind != "FLOCK") continue;
-    if (words >> advisory >> mode >> pid >> where && where == device) return static_cast<pid_t>(pid);
-  }
-  return 0;
-}
-
 // When the process started, by the system's clock.
 std::optional<Date> startOf(pid_t pid) {
   std::ifstream statIn(proc(pid, "stat"));
@@ -871,7 +1108,7 @@ std::optional<Date> startOf(pid_t pid) {
 }  // namespace
 
 std::string heldRunText(const Installation& where, const Date& now, std::string_view act) {
-  const pid_t holder = flockHolder(where.databaseFolder() / ".backup.lock");
+  const pid_t holder = flockHolderOf(where.databaseFolder() / ".backup.lock");
   if (holder <= 0) return "";
   const SchedulerState state = loadState(stateFileOf(where));
   const Serving serving = judgeServing(where, state, now, thisBuild());

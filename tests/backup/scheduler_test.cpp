@@ -312,6 +312,8 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
   const std::string schedule = readAll(where_.scheduleFile()), state = readAll(stateFileOf(where_));
   const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
   const Run next = tool({"--next-run"});
+  // Read before the service ends, which it says in its account.
+  const std::string stateAfter = readAll(stateFileOf(where_));
   int status = 0;
   EXPECT_NE(::waitpid(service, &status, WNOHANG), service) << "the service ended";
   stop(service, SIGTERM);
@@ -329,7 +331,7 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
   EXPECT_THAT(r.err, ::testing::HasSubstr(std::string(kNoRunLeft)));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(readAll(where_.scheduleFile()), schedule);
-  EXPECT_EQ(readAll(stateFileOf(where_)), state);
+  EXPECT_EQ(stateAfter, state);
   EXPECT_EQ(next.exit, kExitFailed);
   EXPECT_THAT(next.err, ::testing::HasSubstr(std::string(kNoRunLeft)));
 }

@@ -151,7 +151,8 @@ class ServiceFixture : public Installed {
   // A unit quellin-backup of this installation whose main process is `main`
   // (0: none yet), stopped and started as systemd does: a stop waits until
   // the main process has ended, a start runs `program --service`, which its
-  // ExecStart names when `showsExecStart`.
+  // ExecStart names when `showsExecStart`. Its stop sends SIGTERM and
+  // SIGCONT, as systemd's does.
   void standInUnit(pid_t main, const fs::path& program, bool showsExecStart) {
     using config::testing_config::quoted;
     const fs::path mainPid = tmp_.path() / "unit.main";
@@ -166,7 +167,7 @@ class ServiceFixture : public Installed {
                   "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
                   where_.registryRoot.string() + "'" + execStart + "; exit 0 ;;\n"
                   "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
+                  "  stop) p=$(cat " + m + "); kill \"$p\"; kill -CONT \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
                   "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
                   "  start) " + quoted(program.string()) + " --service </dev/null >/dev/null 2>>" +
                   quoted((tmp_.path() / "unit.err").string()) + " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");

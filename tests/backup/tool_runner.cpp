@@ -2,9 +2,10 @@
 // kill it: as QuellinBackUp with the flags after "--", but with the test's
 // databases, and killed (SIGKILL, by itself) when it reaches a named step,
 // failing there when the step is given as "fail:STEP", or stopped there
-// (SIGSTOP, as a run stuck on a dead mount) for "stop:STEP"; without flags,
-// the window.
-//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|- -- FLAG...
+// (SIGSTOP, as a run stuck on a dead mount) for "stop:STEP", or held there,
+// going on, until the file BACKUP_TOOL_RELEASE names is there (a long run)
+// for "hold:STEP"; without flags, the window.
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|- -- FLAG...
 // Started with the flags alone (as the service that `--auto` or a unit
 // starts), it takes what stands before "--" from BACKUP_TOOL_RUNNER, those
 // words between "|".
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
       if (step != stopAt || stopped) return;
       stopped = true;
       ::raise(SIGSTOP);
+    };
+  } else if (killAt.rfind("hold:", 0) == 0) {
+    options.hook = [holdAt = killAt.substr(5)](std::string_view step) {
+      const char* release = std::getenv("BACKUP_TOOL_RELEASE");
+      if (step != holdAt || !release) return;
+      while (!std::filesystem::exists(release)) ::usleep(10000);
     };
   } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {
