@@ -96,7 +96,7 @@ class GrowthWatch {
 // A backup file written under a temporary name and renamed in, so a failed
 // or killed run leaves the previous one whole.
 void backupOne(Engine& engine, const std::string& database, const fs::path& file, const Options& options) {
-  fs::path temp = file.parent_path() / ("." + file.filename().string() + ".tmp");
+  const fs::path temp = databaseCopyPartialOf(file);
   std::error_code ec;
   fs::remove(temp, ec);
   try {
@@ -260,6 +260,8 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     manifest.ownerStoreId = owner.owner.storeId;
     manifest.ownerStore = owner.owner.store.string();
     manifest.ownerArchive = owner.place.string();
+    // The hosts answer none of what this run writes, wherever it lies.
+    recordArchive(where, archive, databases.own);
     for (const DatabaseName& d : databases.own) {
       // A component for each database, read once and let go.
       std::string text;
