@@ -498,7 +498,13 @@ struct PublicFiles::Impl {
       const std::string real = p.fd >= 0 ? realOfOpen(p.fd) : realPath(path).string();
       std::unique_lock lock(m);
       update();
-      if (!publicWhereItLies(real)) return refuse(p);
+      // Where it really lies in a served folder, that folder's kept
+      // judgement holds (the static set's links into the web folder).
+      Verdict v = Verdict::Unkept;
+      if (isPlaceRecord(nameOf(real)) || closedFiles.count(real)) v = Verdict::Private;
+      for (std::size_t i = 0; i < roots.size() && v == Verdict::Unkept; ++i)
+        if (real.size() > roots[i].path.size() && isInside(real, roots[i].path)) v = verdictOf(i, std::string(parentOf(real)));
+      if (v == Verdict::Private || (v != Verdict::Public && !publicWhereItLies(real))) return refuse(p);
     }
     if (isArchive(p, path)) return refuse(p);
     out.found_ = true;
