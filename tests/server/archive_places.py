@@ -38,6 +38,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from programs import Started  # noqa: E402
+from public_files import public_files, sweep as sweep_files  # noqa: E402
 
 BIN, WEB, STATIC = (os.path.abspath(a) for a in sys.argv[1:4])
 REFUSALS = "--refusals" in sys.argv[4:]
@@ -65,6 +66,11 @@ def environment(**more):
     return env
 
 
+def psql(sql):
+    subprocess.run(["psql", "-q", "host=%s port=%s user=%s dbname=postgres" % (PG["host"], PG["port"], PG["user"]),
+                    "-c", sql], check=True, stdout=subprocess.DEVNULL)
+
+
 def escaped(text):
     return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 
@@ -89,6 +95,7 @@ class Checkout:
 
     count = 0
     started = []  # every host, stopped at the end whatever happened
+    databases = []  # on PostgreSQL, dropped at the end
 
     def __init__(self, name):
         Checkout.count += 1
@@ -110,8 +117,8 @@ class Checkout:
         self.private = set()  # the files placed in the served folders that answer no one
         if PG:
             database = "lumora_ap_%d_%d" % (os.getpid(), Checkout.count)
-            subprocess.run(["psql", "-q", "host=%s port=%s user=%s dbname=postgres" % (PG["host"], PG["port"], PG["user"]),
-                            "-c", 'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+            psql('CREATE DATABASE "%s" TEMPLATE template0' % database)
+            Checkout.databases.append(database)
             set_value(self.store, "ConnectString", "driver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=" %
                       (PG["host"], PG["port"], database, PG["user"]))
         self.host = None
@@ -138,52 +145,10 @@ class Checkout:
         return r.returncode, r.stdout.decode("utf-8", "replace")
 
     def public_files(self):
-        """Every file the two served folders hold, by the address that names
-        it exactly, with the bytes the previous build answered: the web
-        folder's first, in any letter case, then the static set's."""
-        if self.files is not None:
-            return self.files
-        found = {}
-        inside = [os.path.realpath(self.web), os.path.realpath(self.static)]
-
-        def served(path):
-            real = os.path.realpath(path)
-            return any(real == r or real.startswith(r + os.sep) for r in inside)
-        for root in (self.web, self.static):
-            # Through the set's own links, not the test's links out of it.
-            for folder, dirs, names in os.walk(root, followlinks=True):
-                dirs[:] = [d for d in dirs if served(os.path.join(folder, d))]
-                for n in names:
-                    full = os.path.join(folder, n)
-                    if n.lower().endswith(".asp") or full in self.private or not served(full):
-                        continue
-                    rel = os.path.relpath(full, root)
-                    if rel.split(os.sep)[0].lower() == "file":
-                        continue
-                    found.setdefault(rel, full)
-
-        def answered(rel):
-            for root in (self.web, self.static):
-                path = root
-                for part in rel.split(os.sep):
-                    exact = os.path.join(path, part)
-                    if os.path.exists(exact):
-                        path = exact
-                        continue
-                    spelled = sorted(e for e in os.listdir(path) if e.lower() == part.lower()) \
-                        if os.path.isdir(path) else []
-                    if not spelled:
-                        break
-                    path = os.path.join(path, spelled[0])
-                else:
-                    if os.path.isfile(path):
-                        return path
-            return None
-
-        self.files = []
-        for rel, full in sorted(found.items()):
-            with open(answered(rel) or full, "rb") as f:
-                self.files.append(("/" + "/".join(urllib.parse.quote(p, safe="") for p in rel.split(os.sep)), f.read()))
+        """Every file of the two served folders with the bytes the previous
+        build answered (public_files.py)."""
+        if self.files is None:
+            self.files = public_files([self.web, self.static], self.private)
         return self.files
 
 
@@ -242,11 +207,7 @@ def sweep(case, x):
     """Every public file, once, to one reader each time the place changes."""
     reader = Reader(x.base, sweep.count % 2 == 1)
     sweep.count += 1
-    wrong = []
-    for address, body in x.public_files():
-        status, data = reader.get(address)
-        if status != 200 or data != body:
-            wrong.append("%s %d" % (address, status))
+    wrong = sweep_files(reader.connection, x.public_files(), reader.cookie)
     if wrong:
         fail("%s: %d of %d public files did not answer as before to %s, e.g. %s" %
              (case, len(wrong), len(x.public_files()), reader.name, ", ".join(wrong[:5])))
@@ -528,6 +489,8 @@ try:
 finally:
     for started in Checkout.started:
         started.stop()
+    for database in Checkout.databases:
+        psql('DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database)
     shutil.rmtree(TMP, ignore_errors=True)
 if failures:
     print("%d failures" % len(failures))
