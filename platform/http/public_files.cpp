@@ -293,22 +293,25 @@ struct PublicFiles::Impl {
     }
     placesByTime = !placesFolder.empty() && storeWatch < 0;
     if (placesByTime) placesTimes = recordTimes();
-    closed = fixedClosed;
-    closedFiles.clear();
-    if (places) {
-      try {
+    std::vector<std::string> folders = fixedClosed;
+    std::unordered_set<std::string> files;
+    try {
+      if (places) {
         const PrivatePlaces read = places();
         for (const fs::path& f : read.folders)
-          if (!f.empty()) closed.push_back(realPath(f).string());
+          if (!f.empty()) folders.push_back(realPath(f).string());
         for (const fs::path& f : read.files)
-          if (!f.empty()) closedFiles.insert(f.lexically_normal().string());
-      } catch (const std::exception& e) {
-        detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
+          if (!f.empty()) files.insert(realPath(f).string());
       }
+      closed = std::move(folders);
+      closedFiles = std::move(files);
+    } catch (const std::exception& e) {
+      // What was read before stays closed.
+      detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
+      if (closed.empty()) closed = fixedClosed;
     }
     for (Root& r : roots) r.above = aboveOf(r.path);
     forgetFolders();
-    seen.clear();
   }
 
   // The places above a served folder, which only the start's layouts and
@@ -479,15 +482,15 @@ struct PublicFiles::Impl {
 
   // A file found below the root: answered when the rule lets it. The
   // probe's descriptor goes into the answer, or is closed.
-  Found decide(std::optional<std::size_t> root, const std::string& path, Probe p) {
+  Found decide(std::size_t root, const std::string& path, Probe p) {
     Found out;
     bool open = false;
-    if (p.seen == Seen::File && root) {
+    if (p.seen == Seen::File) {
       std::unique_lock lock(m);
       update();
       const std::string folder(parentOf(path));
       const Verdict v = isPlaceRecord(nameOf(path)) || closedFiles.count(path) ? Verdict::Private
-                                                                              : verdictOf(*root, folder);
+                                                                              : verdictOf(root, folder);
       lock.unlock();
       if (v == Verdict::Public) open = true;
       else if (v == Verdict::Private) return refuse(p);
@@ -621,17 +624,6 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
     p.close();
   }
   return {};
-}
-
-bool PublicFiles::serves(const fs::path& file) {
-  Impl& m = *impl_;
-  const std::string path = file.lexically_normal().string();
-  std::optional<std::size_t> root;
-  for (std::size_t i = 0; i < m.roots.size() && !root; ++i)
-    if (isInside(path, m.roots[i].path) && path.size() > m.roots[i].path.size()) root = i;
-  Probe p = probe(path, false);
-  if (p.seen == Seen::Folder || p.seen == Seen::None) return false;
-  return static_cast<bool>(m.decide(root, path, std::move(p)));
 }
 
 }  // namespace lumora::http

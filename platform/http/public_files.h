@@ -77,9 +77,6 @@ class PublicFiles {
   // nothing when none holds it or the one that does may not answer it.
   Found find(std::string_view decodedPath, bool withBody);
 
-  // Whether the file at `file` may be answered (judged as find would).
-  bool serves(const std::filesystem::path& file);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
