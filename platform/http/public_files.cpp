@@ -128,8 +128,11 @@ Probe probe(const std::string& path, bool withBody) {
   // Not blocking: a FIFO opens at once, and is then no file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) p.seen = Seen::Link;
-    else if (errno != ENOENT && errno != ENOTDIR) p.seen = Seen::Unreadable;
+    const int err = errno;
+    if (err == ELOOP) p.seen = Seen::Link;
+    // A folder this process may not list still gives its default.htm.
+    else if (err == EACCES && lstatOf(path, p.st) && S_ISDIR(p.st.st_mode)) p.seen = Seen::Folder;
+    else if (err != ENOENT && err != ENOTDIR) p.seen = Seen::Unreadable;
     return p;
   }
   fileCall();
@@ -356,12 +359,12 @@ struct PublicFiles::Impl {
   // The folder by what it holds: the watch first, so that a change while
   // it is judged is told.
   Verdict ownVerdict(const std::string& folder) {
+    if (closes(folder)) return Verdict::Private;  // by its path alone
     if (watch(folder, false) < 0) {
       struct stat st {};
       return lstatOf(folder, st) && S_ISLNK(st.st_mode) ? Verdict::Linked : Verdict::Unkept;
     }
     if (!detail::changesAreTold(folder)) return Verdict::Unkept;
-    if (closes(folder)) return Verdict::Private;
     const std::string registry = joined(folder, "registry");
     struct stat st {};
     if (lstatOf(registry, st)) {

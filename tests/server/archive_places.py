@@ -294,6 +294,23 @@ class Window:
         self.tmux("kill-server")
 
 
+def by_window(x, archive):
+    """(status, the box's text) of 立即备份 with the path typed in the window."""
+    w = Window(x)
+    try:
+        out = w.back_up_to(archive)
+    finally:
+        w.close()
+    return (0 if "备份完成" in out else 1), out
+
+
+def no_schedule(x):
+    """No automatic backup left for the window's first box to tell of."""
+    for f in ("QuellinBackUp.state", "sysconfig.xml"):
+        if os.path.exists(os.path.join(x.data, f)):
+            os.remove(os.path.join(x.data, f))
+
+
 def shlex_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -318,17 +335,9 @@ def made_by(case, x, how, archive):
         end_service(x)
         if status == 0:
             status, out = x.tool("--backup")  # the saved path, as the due run takes it
-        # No automatic backup left for the window's first box to tell of.
-        for f in ("QuellinBackUp.state", "sysconfig.xml"):
-            if os.path.exists(os.path.join(x.data, f)):
-                os.remove(os.path.join(x.data, f))
+        no_schedule(x)
     elif how == "the window's field":
-        w = Window(x)
-        try:
-            out = w.back_up_to(archive)
-        finally:
-            w.close()
-        status = 0 if "备份完成" in out else 1
+        status, out = by_window(x, archive)
     else:  # a schedule the previous build saved, read at the start
         status, out = x.tool("--backup", os.path.join(TMP, "made-%d.tar.zst" % Checkout.count))
         if status == 0:
@@ -463,19 +472,12 @@ def refusals():
                 status, out = x.tool("--auto", archive)
                 if os.path.exists(os.path.join(x.data, "QuellinBackUp.pid")):
                     end_service(x)
-                for f in ("QuellinBackUp.state", "sysconfig.xml"):
-                    if os.path.exists(os.path.join(x.data, f)):
-                        os.remove(os.path.join(x.data, f))
+                no_schedule(x)
                 with open(os.path.join(x.store, "registry"), encoding="utf-8") as f:
                     if escaped(archive) in f.read():
                         fail("%s: the refused path was saved" % case)
             elif how == "the window's field":
-                w = Window(x)
-                try:
-                    out = w.back_up_to(archive)
-                finally:
-                    w.close()
-                status = 0 if "备份完成" in out else 1
+                status, out = by_window(x, archive)
             else:
                 set_value(x.store, "SysBackUp", archive)
                 status, out = x.tool("--backup")
