@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -161,6 +162,12 @@ enum class Verdict {
   Unkept,   // its changes are not told: judged at every answer
 };
 
+// Kept folders are looked up by the path an answer has, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct Root {
   std::string path;  // where it really lies
   Verdict above = Verdict::Public;
@@ -263,7 +270,7 @@ struct PublicFiles::Impl {
   using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
   RecordTimes placesTimes{};
   // Each root's kept folders, by path.
-  std::vector<std::unordered_map<std::string, Verdict>> kept;
+  std::vector<std::unordered_map<std::string, Verdict, TextHash, std::equal_to<>>> kept;
   // The kept folders' watches: a folder, or the "registry" folder it holds.
   struct Watched {
     std::string folder;
@@ -346,13 +353,14 @@ struct PublicFiles::Impl {
     return w;
   }
 
-  Verdict verdictOf(std::size_t root, const std::string& folder) {
+  Verdict verdictOf(std::size_t root, std::string_view folder) {
     auto& mine = kept[root];
     if (const auto it = mine.find(folder); it != mine.end()) return it->second;
     const Root& r = roots[root];
-    Verdict v = folder.size() > r.path.size() ? verdictOf(root, std::string(parentOf(folder))) : r.above;
-    if (v == Verdict::Public) v = ownVerdict(folder);
-    mine.emplace(folder, v);
+    Verdict v = folder.size() > r.path.size() ? verdictOf(root, parentOf(folder)) : r.above;
+    std::string path(folder);
+    if (v == Verdict::Public) v = ownVerdict(path);
+    mine.emplace(std::move(path), v);
     return v;
   }
 
@@ -392,7 +400,7 @@ struct PublicFiles::Impl {
 
   bool keptAnywhere(const std::string& folder) const {
     for (const auto& k : kept)
-      if (k.count(folder)) return true;
+      if (k.find(folder) != k.end()) return true;
     return false;
   }
 
@@ -463,11 +471,17 @@ struct PublicFiles::Impl {
 
   // Whether the file's content is one of the tool's archives; judged once
   // for each content it has.
+  // What was judged of the file's content as it is now; the lock held.
+  std::optional<bool> seenArchive(const struct stat& st) const {
+    const auto it = seen.find(FileKey{st.st_dev, st.st_ino});
+    if (it == seen.end() || !sameContent(it->second, st)) return std::nullopt;
+    return it->second.archive;
+  }
   bool isArchive(const Probe& p, const std::string& path) {
     const FileKey key{p.st.st_dev, p.st.st_ino};
     {
       std::lock_guard lock(m);
-      if (const auto it = seen.find(key); it != seen.end() && sameContent(it->second, p.st)) return it->second.archive;
+      if (const auto archive = seenArchive(p.st)) return *archive;
     }
     int fd = p.fd;
     if (fd < 0) {
@@ -486,15 +500,16 @@ struct PublicFiles::Impl {
   // A file found below the root: answered when the rule lets it. The
   // probe's descriptor goes into the answer, or is closed.
   Found decide(std::size_t root, const std::string& path, Probe p) {
-    Found out;
     bool open = false;
     if (p.seen == Seen::File) {
       std::unique_lock lock(m);
       update();
-      const std::string folder(parentOf(path));
       const Verdict v = isPlaceRecord(nameOf(path)) || closedFiles.count(path) ? Verdict::Private
-                                                                              : verdictOf(root, folder);
+                                                                              : verdictOf(root, parentOf(path));
+      // The usual answer: a kept folder, a file whose content was judged.
+      const std::optional<bool> archive = v == Verdict::Public ? seenArchive(p.st) : std::nullopt;
       lock.unlock();
+      if (archive) return *archive ? refuse(p) : found(path, p);
       if (v == Verdict::Public) open = true;
       else if (v == Verdict::Private) return refuse(p);
     }
@@ -509,10 +524,15 @@ struct PublicFiles::Impl {
       Verdict v = Verdict::Unkept;
       if (isPlaceRecord(nameOf(real)) || closedFiles.count(real)) v = Verdict::Private;
       for (std::size_t i = 0; i < roots.size() && v == Verdict::Unkept; ++i)
-        if (real.size() > roots[i].path.size() && isInside(real, roots[i].path)) v = verdictOf(i, std::string(parentOf(real)));
+        if (real.size() > roots[i].path.size() && isInside(real, roots[i].path)) v = verdictOf(i, parentOf(real));
       if (v == Verdict::Private || (v != Verdict::Public && !publicWhereItLies(real))) return refuse(p);
     }
     if (isArchive(p, path)) return refuse(p);
+    return found(path, p);
+  }
+
+  static Found found(const std::string& path, const Probe& p) {
+    Found out;
     out.found_ = true;
     out.fd_ = p.fd;
     out.st_ = p.st;
@@ -585,8 +605,13 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
   if (!parts) return {};
   for (std::size_t i = 0; i < m.roots.size(); ++i) {
     const std::string& root = m.roots[i].path;
-    std::string exact = root;
-    for (const auto part : *parts) exact = joined(exact, part);
+    std::string exact;
+    exact.reserve(root.size() + decodedPath.size());
+    exact = root;
+    for (const auto part : *parts) {
+      if (exact.back() != '/') exact += '/';
+      exact += part;
+    }
     Probe p = probe(exact, withBody);
     if (p.seen == Seen::Unreadable) return {};
     if (p.seen == Seen::File || p.seen == Seen::Link) {
