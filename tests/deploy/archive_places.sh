@@ -14,11 +14,8 @@ set -euo pipefail
 server="$(realpath "$1")" web="$(realpath "$2")" static="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-if [ "${LUMORA_TEST_DB:-}" != postgresql ] || [ -z "${LUMORA_TEST_PG:-}" ]; then
-  echo "skipped: no PostgreSQL test server"; exit 77
-fi
-command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "skipped: no nginx"; exit 77; }
-command -v psql >/dev/null || { echo "skipped: no psql"; exit 77; }
+. "$here/lib.sh"
+needs_site_programs
 
 tmp="$(mktemp -d)"
 database="lumora_ap_$$_$RANDOM"
