@@ -219,8 +219,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why)
 
 ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
     : target_(std::move(target)), prefix_(std::move(prefix)) {
-  temp_ = target_;
-  temp_ += ".tmp";
+  temp_ = sys::archivePartialOf(target_);
   ::unlink(temp_.c_str());  // a crashed run's leftover
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) systemFail("Cannot create", temp_);

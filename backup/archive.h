@@ -15,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/archive_record.h"
+
 struct archive;
 
 namespace lumora::backup {
 
-inline constexpr std::string_view kManifestMember = "QuellinBackUp.manifest";
+inline constexpr std::string_view kManifestMember = sys::kArchiveManifestMember;
 inline constexpr int kManifestFormat = 1;
 // An archive that lacks files the databases list names them, which a
 // reader of format 1 would take for a damaged manifest.

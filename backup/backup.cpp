@@ -126,7 +126,7 @@ class DatabaseCopy {
  public:
   DatabaseCopy(Engine& engine, const std::string& database, fs::path file, const Options& options)
       : database_(database), file_(std::move(file)),
-        temp_(file_.parent_path() / ("." + file_.filename().string() + ".tmp")) {
+        temp_(databaseCopyPartialOf(file_)) {
     std::error_code ec;
     fs::remove(temp_, ec);
     try {
@@ -319,6 +319,8 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     manifest.ownerStoreId = owner.owner.storeId;
     manifest.ownerStore = owner.owner.store.string();
     manifest.ownerArchive = owner.place.string();
+    // The hosts answer none of what this run writes, wherever it lies.
+    recordArchive(where, archive, databases.own);
     // The databases first: what the upload folder lacks is judged by what
     // their copies name, never by the live databases.
     std::vector<std::unique_ptr<DatabaseCopy>> copies;

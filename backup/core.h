@@ -373,4 +373,14 @@ std::optional<std::string> targetRefusal(const Installation& where, const std::f
 // how many were reached.
 int signalHosts(const std::filesystem::path& registryRoot);
 
+// Records, in the store's record of archives (platform/sys/archive_record.h),
+// the archive with the files it is written as (its partial file, the
+// databases' copies' partial files), before any of them is made: the hosts
+// answer none of them. Throws std::runtime_error with the text for the user
+// when the record cannot be written.
+void recordArchive(const Installation& where, const std::filesystem::path& archive,
+                   const std::vector<DatabaseName>& databases = defaultDatabases());
+// The file a database's copy is written as before it is renamed in.
+std::filesystem::path databaseCopyPartialOf(const std::filesystem::path& copy);
+
 }  // namespace lumora::backup

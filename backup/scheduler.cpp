@@ -524,6 +524,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
     s = fresh;
   });
   SaveXmlFile(where.scheduleFile(), schedule);
+  recordArchive(where, archive);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
 }

@@ -901,6 +901,7 @@ void writeStart(const Installation& where, const XmlElement* schedule, const Xml
   if (schedule) return startAutomaticBackup(where, *schedule, archive, now);
   // --auto: the schedule and its next run stay as saved.
   SaveXmlFile(where.scheduleFile(), saved);
+  recordArchive(where, archive);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
 }

@@ -3,6 +3,7 @@
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "platform/sys/archive_record.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_served.h"
 #include "platform/sys/restore_room.h"
@@ -131,10 +132,19 @@ std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std
 std::vector<fs::path> privateFoldersOf(const ServedFolders& f, const std::string& connectText) {
   std::vector<fs::path> out;
   for (const PrivatePlace& p : privatePlaces(f, connectText)) out.push_back(p.path);
-  for (const Place& p : placesOf(f.registryRoot, f.data)) {
+  for (const Place& p : placesOf(f.registryRoot, f.data))
     if (p.kind == PlaceKind::System) out.push_back(p.path);
-    if (p.kind == PlaceKind::Archive) out.push_back(p.path.parent_path());
-  }
+  return out;
+}
+
+std::vector<fs::path> privateFilesOf(const ServedFolders& f) {
+  std::vector<fs::path> out = sys::ArchiveRecord(f.registryRoot).files();
+  // A path saved before the tool recorded its archives.
+  for (const Place& p : placesOf(f.registryRoot, f.data))
+    if (p.kind == PlaceKind::Archive) {
+      out.push_back(realPlace(p.path));
+      out.push_back(realPlace(sys::archivePartialOf(p.path)));
+    }
   return out;
 }
 

@@ -39,9 +39,14 @@ std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std
 std::optional<std::string> servedRootRefusal(const ServedFolders& f);
 
 // The installation's places no address answers: the data folder, the
-// store, the system folder, the embedded-database folder and the archive's
-// folder.
+// store, the system folder and the embedded-database folder. An archive
+// closes no folder: its files are privateFilesOf.
 std::vector<std::filesystem::path> privateFoldersOf(const ServedFolders& f, const std::string& connectText);
+
+// The files no address answers wherever they lie, where they really lie:
+// every archive the store's record names with its partial files, and the
+// schedule's saved archive with its partial file.
+std::vector<std::filesystem::path> privateFilesOf(const ServedFolders& f);
 
 // The folders at the top of the web folder named "file" in any letter case
 // that are not the upload folder, in one line saying that no address

@@ -838,7 +838,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
-  hostOptions.privateFolders = privateFoldersOf(folders, served.get());
+  // Read again whenever the store's records are replaced: an archive the
+  // backup tool records is answered to no one from then on.
+  hostOptions.privatePlaces = [&folders, &served] {
+    return http::PrivatePlaces{privateFoldersOf(folders, served.get()), config::privateFilesOf(folders)};
+  };
+  hostOptions.placesFolder = registryRoot;
   // Requests whose Origin is the site's address are its own; on a free port
   // the default address is known only once the host runs, and it is the
   // one the requests' Host names anyway.

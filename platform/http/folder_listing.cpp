@@ -284,6 +284,7 @@ class Listings {
     // What was told first, then the folder's time: a change told is in both.
     drain();
     struct stat st {};
+    detail::fileCall();
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::shared_ptr<Folder> f = folderOf(st, dir);
     if (f->listed && !f->reading) checkTime(*f, st);
@@ -322,6 +323,15 @@ class Listings {
   void watch(bool on) {
     std::lock_guard lock(m_);
     watching_ = on;
+  }
+  bool changesTold(const fs::path& dir) {
+    {
+      std::lock_guard lock(m_);
+      if (!watching_ || allShared_ || fd_ < 0) return false;
+    }
+    struct statfs fsInfo {};
+    detail::fileCall();
+    return ::statfs(dir.c_str(), &fsInfo) == 0 && !othersWrite(fsInfo);
   }
   void judgeShared(bool on) {
     std::lock_guard lock(m_);
@@ -372,6 +382,7 @@ class Listings {
     // Nobody reads the names while the folder is read: they go now, so that
     // the old and the new are never held at once.
     f.names = FoldedNames();
+    detail::fileCall();
     const int dirFd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
@@ -439,6 +450,7 @@ class Listings {
   void drain() {
     if (fd_ < 0) return;
     for (;;) {
+      detail::fileCall();
       const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
       if (n <= 0) return;  // nothing more (EAGAIN)
       for (ssize_t at = 0; at < n;) {
@@ -527,6 +539,7 @@ namespace detail {
 void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
+bool changesAreTold(const fs::path& folder) { return Listings::process().changesTold(folder); }
 }  // namespace detail
 
 }  // namespace lumora::http

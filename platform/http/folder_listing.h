@@ -64,6 +64,10 @@ void judgeFoldersShared(bool on);
 // The tests' changes another machine makes: names starting with the
 // prefix are never told (empty: every change is).
 void untoldNames(std::string prefix);
+// Whether the kernel tells of every change of the folder, as the listings
+// judge it (watches to be had, a file system only this machine writes):
+// what is kept of a folder beside its listing follows it only then.
+bool changesAreTold(const std::filesystem::path& folder);
 }  // namespace detail
 
 }  // namespace lumora::http

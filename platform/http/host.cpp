@@ -623,7 +623,7 @@ struct HostCore {
   bool started = false, stopped = false, joined = false;
 
   HostCore(HostOptions o, PageHandler& p, SessionStore& s)
-      : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders) {
+      : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders, opt.privatePlaces, opt.placesFolder) {
     gAfterStorm = opt.afterStorm;
   }
 
@@ -1015,12 +1015,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
-    const fs::path& root = host.opt.webRoot;
     if (!inUploadFolder(path)) {
-      fs::path file = root.empty() ? fs::path() : resolveStatic(root, path);
-      if (file.empty()) file = resolveStatic(host.opt.staticRoots, path);
-      if (!file.empty() && !host.served.serves(file)) file.clear();
-      return sendFile(req, file, false);
+      PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head);
+      if (!found) return sendSimple(404, "404 Not Found");
+      const struct stat st = found.status();
+      return sendOpened(req, found.release(), st, mimeTypeFor(found.path()), false);
     }
     const fs::path uploads = uploadFolderOf(host.opt);
     // The one reading of an upload address, which the listings share.
@@ -1068,6 +1067,19 @@ struct Conn : std::enable_shared_from_this<Conn> {
     struct stat st {};
     if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return sendSimple(404, "404 Not Found");
+    sendOpened(req, -1, st, mimeTypeFor(file), upload, file);
+  }
+
+  // The file whose status is `st`: read from `fd` when given (taken
+  // over), else opened at `file` when the body is sent.
+  void sendOpened(const bh::request<bh::string_body>& req, int fd, const struct stat& st, std::string mime,
+                  bool upload, const fs::path& file = {}) {
+    struct Held {
+      int& fd;
+      ~Held() {
+        if (fd >= 0) ::close(fd);
+      }
+    } held{fd};
 
     char etag[64];
     std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
@@ -1081,7 +1093,6 @@ struct Conn : std::enable_shared_from_this<Conn> {
       notModified = st.st_mtim.tv_sec <= *since;
     }
 
-    std::string mime = mimeTypeFor(file);
     std::string extra = "Last-Modified: " + detail::httpDate(st.st_mtim.tv_sec) + "\r\nETag: " + etag + "\r\n";
     if (upload) {
       // Uploaded files are the users': never sniffed, and only pictures inline.
@@ -1109,7 +1120,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     const std::uint64_t first = range ? range->first : 0;
     const std::uint64_t length = range ? range->last - range->first + 1 : size;
     if (!headOnly) {
-      fileFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      fileFd = fd >= 0 ? std::exchange(fd, -1) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fileFd < 0) return sendSimple(404, "404 Not Found");
       if (first > 0 && ::lseek(fileFd, static_cast<off_t>(first), SEEK_SET) < 0) {
         ::close(fileFd);

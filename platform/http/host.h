@@ -13,6 +13,7 @@
 #include <vector>
 #include <string_view>
 
+#include "platform/http/public_files.h"
 #include "platform/http/server_objects.h"
 
 namespace lumora::http {
@@ -34,8 +35,14 @@ struct HostOptions {
   std::filesystem::path uploadRoot;
   // The installation's private places, which no address answers wherever
   // they lie: its data folder, registry store, embedded-database folder
-  // and archive folder.
+  // and system folder.
   std::vector<std::filesystem::path> privateFolders;
+  // More of them as the store records them now, with the files no address
+  // answers (the archives and their partial files): read at the start and
+  // again whenever the file "registry" or "archives" of `placesFolder`
+  // (the registry store) is replaced.
+  std::function<PrivatePlaces()> privatePlaces;
+  std::filesystem::path placesFolder;
   // Whether the session (null: the request has none) may fetch the stored
   // file, named by its path under the upload folder ("a/b.doc"); unset, no
   // one may. Runs on a page thread, since it may read the database. A file

@@ -149,6 +149,7 @@ void logError(std::string_view what) {
 }
 
 bool isRegularFile(const std::filesystem::path& p) {
+  fileCall();
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

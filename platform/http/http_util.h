@@ -49,6 +49,14 @@ void logError(std::string_view what);
 // Whether a regular file lies at the path (links followed).
 bool isRegularFile(const std::filesystem::path& p);
 
+// Counts one call of the file system the static branch makes
+// (detail::countFileCalls in public_files.h).
+void fileCall();
+
+// The parts of a decoded path below its "/" ("/images/" is the folder);
+// none when one would leave the root (empty, "." or "..").
+std::optional<std::vector<std::string_view>> servedParts(std::string_view decoded);
+
 // Splits at '/' (and '\\' when backslashes count as separators).
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
 

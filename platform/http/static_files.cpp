@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 bool pathExists(const fs::path& p) {
+  detail::fileCall();
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
 bool isDirectory(const fs::path& p) {
+  detail::fileCall();
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -68,11 +70,7 @@ std::optional<DecodedPath> decodePath(std::string_view rawPath) {
   return out;
 }
 
-namespace {
-
-// The parts of a decoded path below its "/"; none when one would leave the
-// root (empty, "." or "..").
-std::optional<std::vector<std::string_view>> servedParts(std::string_view decoded) {
+std::optional<std::vector<std::string_view>> detail::servedParts(std::string_view decoded) {
   if (decoded.empty() || decoded.front() != '/') return std::nullopt;
   std::vector<std::string_view> parts = detail::splitPath(decoded.substr(1), false);
   if (!parts.empty() && parts.back().empty()) parts.pop_back();  // "/images/" is the folder
@@ -80,6 +78,10 @@ std::optional<std::vector<std::string_view>> servedParts(std::string_view decode
     if (part.empty() || part == "." || part == "..") return std::nullopt;
   return parts;
 }
+
+namespace {
+
+using detail::servedParts;
 
 std::string_view firstPart(const DecodedPath& path) {
   const std::string_view rest = std::string_view(path.text).substr(1);

@@ -212,6 +212,9 @@ std::string loadOrCreateKey(const fs::path& keyFile) {
 
 }  // namespace
 
+std::string escapeStoreText(std::string_view s) { return escape(s); }
+std::string unescapeStoreText(std::string_view s) { return unescape(s); }
+
 void ensureStoreFolder(const fs::path& root) {
   std::error_code ec;
   if (fs::is_directory(root, ec)) return;

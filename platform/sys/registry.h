@@ -51,6 +51,11 @@ void ensureStoreFolder(const std::filesystem::path& root);
 // old file or the new one. Throws std::runtime_error.
 void replaceStoreFile(const std::filesystem::path& file, std::string_view data);
 
+// A text as the store's files keep it on one line ("\\", tab, CR and LF
+// escaped), and back.
+std::string escapeStoreText(std::string_view s);
+std::string unescapeStoreText(std::string_view s);
+
 // An exclusive lock (flock) on a file of the store's folder, made when
 // missing, held from construction to destruction across processes; throws
 // std::runtime_error when it cannot be taken.

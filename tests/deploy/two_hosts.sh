@@ -13,11 +13,8 @@ set -euo pipefail
 server="$1" web="$2" tls="${3:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-if [ "${LUMORA_TEST_DB:-}" != postgresql ] || [ -z "${LUMORA_TEST_PG:-}" ]; then
-  echo "skipped: no PostgreSQL test server"; exit 77
-fi
-command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "skipped: no nginx"; exit 77; }
-command -v psql >/dev/null || { echo "skipped: no psql"; exit 77; }
+. "$here/lib.sh"
+needs_site_programs
 
 tmp="$(mktemp -d)"
 database="lumora_2h_$$_$RANDOM"

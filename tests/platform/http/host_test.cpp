@@ -967,6 +967,41 @@ TEST_P(Host, NoPrivatePlaceIsServed) {
   EXPECT_EQ(c.get("/file/report.doc", signedIn).body, "doc");
 }
 
+// One static answer of a file reached through no link asks the file system
+// no more than the previous build did (a status to find the file, a status
+// and an open to send it; a HEAD the two statuses), however deep the web
+// folder lies: what is public was judged once, at the first answer.
+TEST_P(Host, AStaticAnswerCostsWhatItDidAtAnyDepth) {
+  constexpr std::uint64_t kBefore = 3, kBeforeHead = 2;
+  fs::path deep = root_.parent_path() / "deep";
+  for (int i = 0; i < 10; ++i) deep /= "f" + std::to_string(i);
+  fs::create_directories(deep / "images");
+  std::ofstream(deep / "images" / "Logo.GIF") << "GIF89a-logo";
+  std::vector<std::uint64_t> counted;
+  for (const fs::path& web : {root_, deep}) {
+    SCOPED_TRACE(web.string());
+    restart([&](HostOptions& o) { o.webRoot = web; });
+    Client c = client();
+    for (const bool head : {false, true}) {
+      const auto ask = [&] {
+        if (!head) return c.get("/images/Logo.GIF");
+        c.send("HEAD /images/Logo.GIF HTTP/1.1\r\nHost: x\r\n\r\n");
+        return c.read(/*head=*/true);
+      };
+      ASSERT_EQ(ask().status, 200);
+      detail::countFileCalls(true);
+      const Reply r = ask();
+      counted.push_back(detail::fileCallsCounted());
+      detail::countFileCalls(false);
+      EXPECT_EQ(r.status, 200);
+      if (!head) EXPECT_EQ(r.body, "GIF89a-logo");
+      EXPECT_LE(counted.back(), head ? kBeforeHead : kBefore) << (head ? "HEAD" : "GET");
+    }
+  }
+  EXPECT_EQ(counted[2], counted[0]) << "GET, 10 folders deeper";
+  EXPECT_EQ(counted[3], counted[1]) << "HEAD, 10 folders deeper";
+}
+
 TEST_P(Host, UploadsAnswerOneByteRange) {
   Client c = client();
   const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";

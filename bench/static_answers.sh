@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# What a static answer costs: this build beside another one (BEFORE_BIN, a
+# server built from an earlier commit, df757838 for the static branch as it
+# was before it judged what is public), each serving the same copy of the
+# web folder and the static set, once where they lie in a checkout and once
+# ten folders deeper. wrk asks each server for /images/AccountApply.gif (the
+# static set's), /menutree.js, /style.css and /wmp9download.htm (the web
+# folder's), CONNECTIONS at once, the servers in turns, ROUNDS times, so a
+# busy machine weighs on both alike. Each line prints the requests a
+# second and the server's CPU an answer (all its threads, from schedstat);
+# the last lines the medians and their ratios, later / earlier.
+#   BEFORE_BIN=DIR/lumora-server bench/static_answers.sh [--duration S]
+#       [--rounds N] [--connections N]
+# SERVER_BIN names this build's server (common.sh builds a Release one
+# without it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DURATION=5
+ROUNDS=3
+CONNECTIONS=64
+usage() { sed -n 12,13p "$0" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --duration) DURATION=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    --connections) CONNECTIONS=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+[ -n "${BEFORE_BIN:-}" ] || usage
+command -v wrk >/dev/null || apt-get install -y -qq wrk >/dev/null
+. bench/common.sh
+fail() { echo "FAIL: $*" >&2; exit 1; }
+STATIC_SET=${STATIC_SET:-$(dirname "$(dirname "$SERVER_BIN")")/static}
+[ -d "$STATIC_SET" ] || fail "no static set at $STATIC_SET (STATIC_SET names one)"
+
+# The checkout's served folders, as ./run.sh serves them: X/web and
+# X/build/static, the set's links into the web folder kept.
+checkout() {
+  mkdir -p "$1/build"
+  cp -r "$ROOT/web" "$1/web"
+  cp -a "$STATIC_SET" "$1/build/static"
+  find "$1/build/static" -type l | while read -r l; do
+    t=$(readlink "$l")
+    case "$t" in "$ROOT/web/"*) ln -sfn "$1/web/${t#"$ROOT/web/"}" "$l" ;; esac
+  done
+}
+checkout "$WORK/plain"
+deep=$WORK/deep
+for i in $(seq 10); do deep=$deep/f$i; done
+checkout "$deep"
+
+# serve NAME BIN TOP: the server BIN on a free port, its data in $WORK/NAME,
+# serving TOP/web and TOP/build/static.
+declare -A PORTS PIDOF
+serve() {
+  local port
+  port=$(free_port)
+  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$1/registry \
+    "$2" --port "$port" --data "$WORK/$1/data" --web "$3/web" --static "$3/build/static" >>"$WORK/$1.log" 2>&1 &
+  PIDS+=("$!")
+  PIDOF[$1]=$!
+  disown "$!"  # ended by common.sh's cleanup, without a word
+  PORTS[$1]=$port
+  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0; sleep 0.1; done
+  cat "$WORK/$1.log" >&2
+  fail "the server $1 did not start"
+}
+for build in before after; do
+  bin=$SERVER_BIN
+  [ "$build" = before ] && bin=$BEFORE_BIN
+  serve "$build-plain" "$bin" "$WORK/plain"
+  serve "$build-deep" "$bin" "$deep"
+done
+
+ADDRESSES=(/images/AccountApply.gif /menutree.js /style.css /wmp9download.htm)
+for name in "${!PORTS[@]}"; do
+  for a in "${ADDRESSES[@]}"; do
+    code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:${PORTS[$name]}$a")
+    [ "$code" = 200 ] || fail "$name answered $a with $code"
+  done
+done
+
+cpu_ns() { python3 -c 'import sys; sys.path.insert(0, "bench"); from host_stats import cpu_ns; print(cpu_ns(sys.argv[1]))' "$1"; }
+# fetch NAME ADDRESS SECONDS: "requests/s CPU-ns-an-answer"
+fetch() {
+  local before after out
+  before=$(cpu_ns "${PIDOF[$1]}")
+  out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" "http://127.0.0.1:${PORTS[$1]}$2")
+  after=$(cpu_ns "${PIDOF[$1]}")
+  grep -q 'Non-2xx\|Socket errors' <<<"$out" && { echo "$out" >&2; fail "$1 answered $2 otherwise than 200"; }
+  python3 - "$before" "$after" "$out" <<'PY'
+import re, sys
+out = sys.argv[3]
+n = int(re.search(r"(\d+) requests in", out).group(1))
+rate = float(re.search(r"Requests/sec:\s*([0-9.]+)", out).group(1))
+print("%.0f %.0f" % (rate, (int(sys.argv[2]) - int(sys.argv[1])) / n))
+PY
+}
+for name in "${!PORTS[@]}"; do fetch "$name" /style.css 1 >/dev/null; done
+declare -A SEEN
+for r in $(seq "$ROUNDS"); do
+  for layout in plain deep; do
+    for a in "${ADDRESSES[@]}"; do
+      for build in before after; do
+        read -r rate ns < <(fetch "$build-$layout" "$a" "$DURATION")
+        SEEN[$build.$layout.$a]="${SEEN[$build.$layout.$a]:-} $rate:$ns"
+        echo "round $r, $layout, $build, $a: $rate requests/s, CPU $(python3 -c "print('%.1f' % ($ns / 1000))") µs an answer (load $(cut -d' ' -f1 /proc/loadavg))"
+      done
+    done
+  done
+done
+for layout in plain deep; do
+  for a in "${ADDRESSES[@]}"; do
+    python3 - "$layout" "$a" "${SEEN[before.$layout.$a]}" "${SEEN[after.$layout.$a]}" <<'PY'
+import statistics, sys
+layout, address = sys.argv[1], sys.argv[2]
+def med(text, i):
+    return statistics.median(float(x.split(":")[i]) for x in text.split())
+b, a = sys.argv[3], sys.argv[4]
+print("%s %s: before %.0f/s %.1f µs, after %.0f/s %.1f µs an answer; after/before CPU %.2f, requests/s %.2f" % (
+    layout, address, med(b, 0), med(b, 1) / 1000, med(a, 0), med(a, 1) / 1000, med(a, 1) / med(b, 1),
+    med(a, 0) / med(b, 0)))
+PY
+  done
+done
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); the servers and wrk share them"
