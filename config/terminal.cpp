@@ -225,6 +225,23 @@ std::optional<wchar_t> keypadChar(wint_t c) {
   return std::nullopt;
 }
 
+// Whether the parameters carry a modifier (Shift, Alt, Ctrl): the number
+// after ";" (xterm's "1;5"), or in ESC O the number alone ("O5C").
+bool modified(const std::string& params, bool singleShift) {
+  const std::size_t semicolon = params.find(';');
+  const std::string m = semicolon != std::string::npos ? params.substr(semicolon + 1) : singleShift ? params : "";
+  return !m.empty() && m != "1";
+}
+
+// A key with Shift, Alt or Ctrl: the cursor keys, Home, End and Delete are
+// the keys themselves; a modified function key is a key of its own, which
+// curses names F13 and up where the terminfo entry knows it, and which no
+// window uses.
+Key modifiedKey(int key) {
+  if (key >= KEY_F(1) && key <= KEY_F(12)) return {};
+  return codeKey(key);
+}
+
 // No sequence runs longer; what comes past this is read as keys.
 constexpr int kLongestSequence = 32;
 
@@ -255,33 +272,38 @@ Key controlSequence(const std::function<std::optional<Input>()>& next, Input fir
     // A final character. Private parameters ("<", "?") belong to reports
     // and the mouse, no key; the second number is the modifiers.
     if (!params.empty() && params[0] >= 0x3C) return {};
+    std::optional<int> key;
     if (c == L'~' || c == L'^' || c == L'$' || c == L'@') {
       const std::size_t digits = params.find_first_not_of("0123456789");
       const std::string first = params.substr(0, digits);
       if (first.empty() || first.size() > 3) return {};
-      const auto key = numberedKey(std::stoi(first));
-      return key ? codeKey(*key) : Key{};
+      key = numberedKey(std::stoi(first));
+    } else if (c == L'Z') {
+      key = KEY_BTAB;
+    } else {
+      key = letterKey(c);
     }
-    if (c == L'Z') return codeKey(KEY_BTAB);
-    const auto key = letterKey(c);
-    return key ? codeKey(*key) : Key{};
+    if (!key) return {};
+    return modified(params, false) ? modifiedKey(*key) : codeKey(*key);
   }
   return {};
 }
 
 // ESC O with the modifiers some terminals put before the final character.
 Key singleShift(const std::function<std::optional<Input>()>& next, Input first) {
+  std::string params;
   for (int read = 0; read < kLongestSequence; ++read) {
     if (first.code) return codeKey(static_cast<int>(first.value));
     const wint_t c = first.value;
     if ((c >= L'0' && c <= L'9') || c == L';') {
+      params += static_cast<char>(c);
       const std::optional<Input> in = next();
       if (!in) return {};
       first = *in;
       continue;
     }
-    if (const auto key = letterKey(c)) return codeKey(*key);
-    if (const auto typed = keypadChar(c)) return charKey(*typed);
+    if (const auto key = letterKey(c)) return modified(params, true) ? modifiedKey(*key) : codeKey(*key);
+    if (const auto typed = keypadChar(c); typed && params.empty()) return charKey(*typed);
     return {};
   }
   return {};

@@ -139,8 +139,8 @@ Server serverUnderTest() {
     } catch (const db::DbError&) {
       // there already, made by another run
     }
-    const db::pg::ServerLogin login = db::pg::loginOf(*pg);
-    return {login.host, login.port.empty() ? "5432" : login.port, login.user};
+    const std::size_t colon = pg->server.rfind(':');
+    return {pg->server.substr(0, colon), colon == std::string::npos ? "5432" : pg->server.substr(colon + 1), pg->uid};
   }
 #endif
   return {"127.0.0.1", "1023", "lumora_keys"};

@@ -56,9 +56,12 @@ TEST(KeyAfterEscape, EachFormReadsAsItsKeyAndNothingOfItIsTyped) {
       {"[3~", code(KEY_DC)}, {"[3;5~", code(KEY_DC)}, {"[3$", code(KEY_DC)},
       {"[Z", code(KEY_BTAB)},
       // F1 and F2 (the backup window's tabs): xterm, vt220, the Linux console.
-      {"OP", code(KEY_F(1))}, {"[11~", code(KEY_F(1))}, {"[[A", code(KEY_F(1))}, {"[1;2P", code(KEY_F(1))},
+      {"OP", code(KEY_F(1))}, {"[11~", code(KEY_F(1))}, {"[[A", code(KEY_F(1))}, {"[1;1P", code(KEY_F(1))},
       {"OQ", code(KEY_F(2))}, {"[12~", code(KEY_F(2))}, {"[[B", code(KEY_F(2))},
       {"[24~", code(KEY_F(12))},
+      // A modified function key is another key (curses' F13 and up), which
+      // no window uses.
+      {"[1;2P", kNothing}, {"[1;5Q", kNothing}, {"[12;2~", kNothing}, {"O2P", kNothing}, {"[15;5~", kNothing},
       // The keypad in its application mode types what its keys show.
       {"OM", typed(L'\r')}, {"Op", typed(L'0')}, {"Oy", typed(L'9')}, {"On", typed(L'.')}, {"Om", typed(L'-')},
       // Keys no window uses come as codes the windows pass over.

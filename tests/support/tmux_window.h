@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -66,7 +67,7 @@ class TmuxWindow {
     }
     tmux("send-keys -t w -H" + hex);
   }
-  void type(const std::string& literal) { tmux("send-keys -t w -l " + quoted(literal)); }
+  void type(const std::string& literal) { tmux("send-keys -t w -l -- " + quoted(literal)); }
 
   std::string screen() {
     const std::filesystem::path shot = folder_ / "screen.txt";
@@ -97,6 +98,25 @@ class TmuxWindow {
     return -1;
   }
 
+  // Waits until the screen no longer shows the text.
+  bool waitForGone(std::string_view text) {
+    for (int i = 0; i < 3000; ++i) {
+      if (screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the screen differs from what it showed.
+  bool waitForChange(const std::string& shown) {
+    for (int i = 0; i < 3000; ++i) {
+      if (screen() != shown) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // The line the pane shows once the program has ended.
+  static constexpr const char* kEndedLine = "WINDOW-PANE-ENDED";
   // Once the program has ended: its status (-1 when it did not end).
   int ended() {
     if (!waitFor(kEnded)) return -1;
@@ -112,7 +132,7 @@ class TmuxWindow {
 
  private:
   static constexpr const char* kReady = "WINDOW-PANE-READY";
-  static constexpr const char* kEnded = "WINDOW-PANE-ENDED";
+  static constexpr const char* kEnded = kEndedLine;
 
   static int run(const std::string& command) {
     const int status = std::system(command.c_str());
