@@ -15,6 +15,7 @@
 
 #include "config/served_folders.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
@@ -113,29 +114,23 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
-// A word of a command as a shell reads it: quoted when it holds more than
-// letters, digits and the marks of a path.
-std::string shellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:,+-@%") ==
-                           std::string::npos)
-    return word;
-  std::string out = "'";
-  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// The command that stores the text of `n` again.
-std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder) {
+// The command that stores the text of `n` again, on the store at
+// `registryRoot`. A server's password is not printed: the tool asks for it
+// on its terminal, since no password is given.
+std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder,
+                        const fs::path& registryRoot) {
   if (n.embedded) {
     const std::string folder =
         fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + shellWord(n.where);
-    return "DbLinkSetup --embedded" + folder + " " + databaseFlag(n) + " --restart yes";
+    return commandLine("DbLinkSetup", registryRoot, "--embedded" + folder + " " + databaseFlag(n) + " --restart yes");
   }
   Form f;
   splitServer(n.where, f);
   const std::string user = db::ConnectionText::parse(stored).uid;
-  return "DbLinkSetup --postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) +
-         " --uid " + shellWord(user) + " --pwd <密码> " + databaseFlag(n) + " --restart yes";
+  return commandLine("DbLinkSetup", registryRoot,
+                     "--postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) +
+                         " --uid " + shellWord(user) + " " + databaseFlag(n) + " --restart yes") +
+         "（它在终端上询问 " + user + " 的密码）";
 }
 
 // The preparation that makes a new database's tables and prints sa's
@@ -143,8 +138,9 @@ std::string backCommand(const Named& n, std::string_view stored, const fs::path&
 std::string prepareCommand(const fs::path& dataFolder, const fs::path& registryRoot) {
   const fs::path store = storePathOf(registryRoot);
   const bool found = !sys::settingValue("LUMORA_REGISTRY_ROOT") && store == storePathOf(dataFolder / "registry");
-  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") + "lumora-server --data " +
-         shellWord(dataFolder.string()) + " --prepare-only";
+  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") +
+         shellWord(programPath("lumora-server").string()) + " --data " + shellWord(dataFolder.string()) +
+         " --prepare-only";
 }
 
 // What the database switched to holds, and so what the hosts serve.
@@ -170,14 +166,6 @@ std::string holdsText(Holds holds, bool sample, const std::string& prepare) {
 
 }  // namespace
 
-std::string storeReach(const fs::path& registryRoot) {
-  const fs::path store = storePathOf(registryRoot);
-  if (!sys::settingValue("LUMORA_REGISTRY_ROOT") && store.filename() == "registry" &&
-      store.parent_path().filename() == sys::kDefaultDataFolder)
-    return "cd " + shellWord(store.parent_path().parent_path().string()) + " && ";
-  return "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ";
-}
-
 std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
                                         const fs::path& dataFolder, const fs::path& registryRoot) {
   const auto from = namedBy(stored, dataFolder);
@@ -191,7 +179,7 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
                                prepareCommand(dataFolder, registryRoot)) +
                      "。现在数据库中的数据留在原处，不会复制或移动过去，两个数据库互不相通";
   if (from->embedded != to->embedded) text += "；嵌入式数据库和 PostgreSQL 之间也不能用备份还原数据";
-  return text + "。\r\r要回到现在的数据库，请运行：" + storeReach(registryRoot) + backCommand(*from, stored, dataFolder);
+  return text + "。\r\r要回到现在的数据库，请运行：" + backCommand(*from, stored, dataFolder, registryRoot);
 }
 
 std::optional<CheckFailure> checkForm(const Form& form) {

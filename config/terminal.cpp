@@ -4,7 +4,10 @@
 #include "config/terminal.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -377,6 +380,52 @@ Key readKey(WINDOW* w) {
   });
   wtimeout(w, delay);
   return k;
+}
+
+namespace {
+
+// The terminal's settings before a secret is read, put back by a signal
+// that ends the read.
+termios secretSaved{};
+
+void restoreAndRaise(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &secretSaved);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+std::optional<std::string> askSecret(std::string_view prompt) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) return std::nullopt;
+  if (::tcgetattr(STDIN_FILENO, &secretSaved) != 0) return std::nullopt;
+  const int ends[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  void (*before[4])(int);
+  for (int i = 0; i < 4; ++i) before[i] = std::signal(ends[i], restoreAndRaise);
+  termios quiet = secretSaved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  quiet.c_lflag |= ECHONL;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  (void)!::write(STDERR_FILENO, prompt.data(), prompt.size());
+  std::string line;
+  bool ended = true;
+  for (char c = 0;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (c == '\n') {
+      ended = false;
+      break;
+    }
+    line += c;
+  }
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &secretSaved);
+  for (int i = 0; i < 4; ++i) std::signal(ends[i], before[i]);
+  if (ended) {
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    return std::nullopt;
+  }
+  return line;
 }
 
 std::optional<std::string> windowRefusal(std::string_view program, std::string_view modes) {

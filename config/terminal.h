@@ -69,6 +69,11 @@ Key keyAfterEscape(const std::function<std::optional<Input>()>& next);
 // of their modified forms, are the keys themselves.
 Key plainKey(Key k);
 
+// A line typed on the terminal without its echo, after `prompt` on
+// standard error; the terminal is put back however the read ends. nullopt
+// when standard input or error is no terminal, or the input ended.
+std::optional<std::string> askSecret(std::string_view prompt);
+
 // A window needs a terminal: why `program` cannot open its window when
 // standard input or output is not one, in one line that names its
 // command-line modes; nullopt on a terminal.
