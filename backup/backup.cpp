@@ -246,7 +246,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       // made in, which no archive should pass for this installation's.
       if (!check.missing.empty() && check.missing.size() == check.listed) {
         out.messages.push_back(countIn(where, check.missing.size()) + "（例如 " + examplesOf(check.missing, false) +
-                               "）" + std::string(kUploadsMissing) + std::string(kNothingBackedUp));
+                               "）" + uploadsMissingAdvice(where) + std::string(kNothingBackedUp));
         return out;
       }
       manifest.missing = std::move(check.missing);

@@ -114,23 +114,27 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
-// The command that stores the text of `n` again, on the store at
-// `registryRoot`. A server's password is not printed: the tool asks for it
-// on its terminal, since no password is given.
-std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder,
-                        const fs::path& registryRoot) {
+// The flags that name the database of `text` again; a server's password
+// is left out (the tool asks for it on its terminal).
+std::string flagsNaming(const Named& n, std::string_view text, const fs::path& dataFolder) {
   if (n.embedded) {
     const std::string folder =
         fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + shellWord(n.where);
-    return commandLine("DbLinkSetup", registryRoot, "--embedded" + folder + " " + databaseFlag(n) + " --restart yes");
+    return "--embedded" + folder + " " + databaseFlag(n);
   }
   Form f;
   splitServer(n.where, f);
-  const std::string user = db::ConnectionText::parse(stored).uid;
-  return commandLine("DbLinkSetup", registryRoot,
-                     "--postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) +
-                         " --uid " + shellWord(user) + " " + databaseFlag(n) + " --restart yes") +
-         "（它在终端上询问 " + user + " 的密码）";
+  return "--postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) + " --uid " +
+         shellWord(db::ConnectionText::parse(text).uid) + " " + databaseFlag(n);
+}
+
+// The command that stores the text of `n` again, on the store at
+// `registryRoot`, and says that a server's password is asked for.
+std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder,
+                        const fs::path& registryRoot) {
+  const std::string command = commandLine("DbLinkSetup", registryRoot, flagsNaming(n, stored, dataFolder) + " --restart yes");
+  if (n.embedded) return command;
+  return command + "（它在终端上询问 " + db::ConnectionText::parse(stored).uid + " 的密码）";
 }
 
 // The preparation that makes a new database's tables and prints sa's
@@ -305,8 +309,10 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     if (form.takeOver) {
       takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
     } else {
-      const MarkVerdict verdict =
-          judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
+      MarkVerdict verdict = judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
+      // The database refused is the one this save names, not the stored one.
+      if (const auto named = namedBy(text, dataFolder_))
+        verdict.takeOver = commandLine("DbLinkSetup", registryRoot(), flagsNaming(*named, text, dataFolder_) + " --take-over");
       if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
       if (verdict.kind == MarkVerdict::Kind::Twin) return CheckFailure{twinMarkText(verdict, reader), Field::Server};
       own = verdict.own;
@@ -342,7 +348,8 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   for (;;) {
     bool readable = false;
     try {
-      const MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      verdict.store = registryRoot();
       if (verdict.kind == MarkVerdict::Kind::Foreign)
         return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
       if (verdict.own) return std::nullopt;
