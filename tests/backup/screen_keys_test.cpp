@@ -217,9 +217,7 @@ TEST_P(EveryControl, MovesChoosesAndSavesWhatWasChosen) {
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryControl, ::testing::Combine(::testing::ValuesIn(keyForms()),
                                                                      ::testing::ValuesIn(kTerms)),
                          [](const auto& info) {
-                           std::string t = std::get<1>(info.param);
-                           t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-                           return std::get<0>(info.param).name + "_" + t;
+                           return std::get<0>(info.param).name + "_" + testsupport::testNameOf(std::get<1>(info.param));
                          });
 
 // Where Esc or Ctrl-C is pressed, after a change made there: a field
@@ -270,9 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Stop{"Question", 14, 0, "", std::string(kAskBackup)}),
                        ::testing::Values("Esc", "CtrlC"), ::testing::ValuesIn(kTerms)),
     [](const auto& info) {
-      std::string t = std::get<2>(info.param);
-      t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-      return std::get<0>(info.param).name + "_" + std::get<1>(info.param) + "_" + t;
+      return std::get<0>(info.param).name + "_" + std::get<1>(info.param) + "_" +
+             testsupport::testNameOf(std::get<2>(info.param));
     });
 
 }  // namespace

@@ -5,7 +5,6 @@
 // 取消 does, storing nothing; the terminal is left as it was found.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -188,9 +187,7 @@ TEST_P(EveryField, EditsAndMovesAsTheKeysDoAndStoresWhatWasChosen) {
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryField, ::testing::Combine(::testing::ValuesIn(keyForms()),
                                                                    ::testing::ValuesIn(kTerms)),
                          [](const auto& info) {
-                           std::string t = std::get<1>(info.param);
-                           t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-                           return std::get<0>(info.param).name + "_" + t;
+                           return std::get<0>(info.param).name + "_" + testsupport::testNameOf(std::get<1>(info.param));
                          });
 
 // Esc and Ctrl-C in each field, after a change typed there: the window
@@ -226,9 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Stop{"Password", 4}, Stop{"Confirm", 5}),
                        ::testing::Values("Esc", "CtrlC"), ::testing::ValuesIn(kTerms)),
     [](const auto& info) {
-      std::string t = std::get<2>(info.param);
-      t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-      return std::get<0>(info.param).name + "_" + std::get<1>(info.param) + "_" + t;
+      return std::get<0>(info.param).name + "_" + std::get<1>(info.param) + "_" +
+             testsupport::testNameOf(std::get<2>(info.param));
     });
 
 // Ctrl-C in a box ends the window too: after OK, at the restart question,

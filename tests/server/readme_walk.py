@@ -854,7 +854,8 @@ def taking_over():
         stop_host(w, host)
         done = tool(w, w.root, "DbLinkSetup", "--embedded", "--folder", folder, "--restart", "no")
         said = one_line(done)
-        command = w.written("DbLinkSetup --embedded --folder DIR --take-over").replace(os.path.join(BIN, ""), "")
+        # The step as printed: on this installation's store, the tool by its full path.
+        command = f"cd {w.root} && {PROGRAMS}/DbLinkSetup --embedded --folder {folder} --take-over"
         expect(done.returncode == 1 and len(said) == 1 and "属于另一个安装" in said[0] and "最后写于" in said[0] and
                f"请删除 {folder}/.lumora-owner，再用 {command}。" in said[0],
                f"the refusal does not name the file and the step: {said}")

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -21,6 +22,25 @@
 #include <thread>
 
 namespace lumora::testsupport {
+
+// Waits until `done` holds, looking every 20 ms; the minute is only a
+// safety net for a busy machine, never a time a test counts on.
+inline bool waitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// A terminfo entry's name as a test's name takes it: "xterm-256color" is
+// "xterm256color".
+inline std::string testNameOf(std::string term) {
+  std::string out;
+  for (const char c : term)
+    if (c != '-') out += c;
+  return out;
+}
 
 class TmuxWindow {
  public:
@@ -74,45 +94,32 @@ class TmuxWindow {
     tmux("capture-pane -p -t w >" + quoted(shot.string()));
     return readFile(shot);
   }
-  // Waits until the screen shows the text; the minute is only a safety
-  // net for a busy machine.
+  // Waits until the screen shows the text.
   bool waitFor(std::string_view text) {
-    for (int i = 0; i < 3000; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitUntil([&] { return screen().find(text) != std::string::npos; });
   }
   // Waits until the screen shows one of the texts; the index of the one
   // it shows, or -1.
   int waitForOneOf(std::initializer_list<std::string_view> texts) {
-    for (int i = 0; i < 3000; ++i) {
+    int shown = -1;
+    waitUntil([&] {
       const std::string now = screen();
       int k = 0;
       for (const std::string_view t : texts) {
-        if (now.find(t) != std::string::npos) return k;
+        if (now.find(t) != std::string::npos) return (shown = k) >= 0;
         ++k;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+      return false;
+    });
+    return shown;
   }
-
   // Waits until the screen no longer shows the text.
   bool waitForGone(std::string_view text) {
-    for (int i = 0; i < 3000; ++i) {
-      if (screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitUntil([&] { return screen().find(text) == std::string::npos; });
   }
   // Waits until the screen differs from what it showed.
   bool waitForChange(const std::string& shown) {
-    for (int i = 0; i < 3000; ++i) {
-      if (screen() != shown) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitUntil([&] { return screen() != shown; });
   }
 
   // The line the pane shows once the program has ended.
