@@ -20,6 +20,7 @@ generous limit is a safety net only.
 
   printed_commands.py BIN_FOLDER SOURCE_FOLDER
 """
+import fcntl
 import os
 import pty
 import re
@@ -29,6 +30,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import traceback
 
 BIN = os.path.abspath(sys.argv[1])
@@ -187,6 +189,34 @@ def on_a_terminal(command, prompt, answer):
     return said.decode("utf-8", "replace"), process.wait(timeout=LIMIT)
 
 
+def password_prompt_cut_short():
+    """The password a switch to a server asks for, cut by Ctrl-C at its
+    prompt: the terminal's modes as before (its echo on), nothing stored."""
+    folder, data = installation("prompt", "--sample")
+    master, slave = pty.openpty()
+    before = termios.tcgetattr(slave)
+    process = subprocess.Popen([os.path.join(BIN, "DbLinkSetup"), "--postgresql", "--server", "127.0.0.1", "--port",
+                                "1023", "--uid", "nobody", "--restart", "no"], cwd=folder, env=ENV, stdin=slave,
+                               stdout=slave, stderr=slave, start_new_session=True,
+                               preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    said = b""
+    while "的密码".encode() not in said:
+        ready, _, _ = select.select([master], [], [], LIMIT)
+        expect(ready, f"no prompt: {said.decode('utf-8', 'replace')}")
+        said += os.read(master, 65536)
+    expect(not termios.tcgetattr(slave)[3] & termios.ECHO, "the password is echoed")
+    os.write(master, b"\x03")
+    status = process.wait(timeout=LIMIT)
+    after = termios.tcgetattr(slave)
+    os.close(master)
+    os.close(slave)
+    expect(status == -signal.SIGINT, f"Ctrl-C at the prompt: status {status}")
+    expect(after == before, f"the terminal's modes after the prompt: {after}, before: {before}")
+    said, again = notice_names(folder, ["--embedded", "--production"],
+                               "嵌入式数据库 " + os.path.join(data, "LumoraOASample.db"))
+    expect(said, f"the cut switch stored something: {again.stdout}")
+
+
 def advice_for_anothers_folder():
     _, theirs = installation("theirs")
     folder, data = installation("mine", "--sample")
@@ -302,7 +332,8 @@ def main():
     rows = [("DbLinkSetup's ways forward and back, embedded", ways_of_the_embedded_switch),
             ("DbLinkSetup's advice for another installation's folder", advice_for_anothers_folder),
             ("DbLinkSetup's take-over of a folder whose owner is gone", take_over_of_a_folder_whose_owner_is_gone),
-            ("QuellinBackUp's steps to start its service", steps_of_the_automatic_backup)]
+            ("QuellinBackUp's steps to start its service", steps_of_the_automatic_backup),
+            ("DbLinkSetup's password prompt cut by Ctrl-C", password_prompt_cut_short)]
     pg_folder = os.path.join(TMP, "pg")
     started = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", pg_folder],
                              capture_output=True, text=True)
