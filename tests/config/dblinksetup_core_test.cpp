@@ -389,6 +389,36 @@ TEST_F(DbLinkSave, TheSaveThatSwitchesKeepsItsNotice) {
   EXPECT_EQ(core.notice(), std::nullopt);
 }
 
+// A database another installation's hosts mark, refused: the take-over
+// the refusal prints names that database, not the one stored, on this
+// store; a server's names its server, user and name.
+TEST_F(DbLinkSave, TheRefusalsTakeOverNamesTheDatabaseRefused) {
+  const fs::path other = dir_.path() / "other's";
+  fs::create_directories(other);
+  {
+    auto conn = db::defaultFactory()->open("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
+    conn->execute("CREATE TABLE OA_StoreMark (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME)");
+    writeMark(*conn, {"0123abcd", dir_.path() / "gone" / "registry"}, "LumoraOA");
+  }
+  const std::string stored = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=";
+  for (const MarkReader reader : {MarkReader::CommandLine, MarkReader::Window}) {
+    quellin(root()).writeConnectString(stored);
+    SetupCore core(root());
+    Form f = core.load();
+    f.folder = other.string();
+    f.database = Database::Production;
+    const auto refused = core.save(f, reader);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->message.find("才能用 " + commandLine("DbLinkSetup", root(),
+                                                            "--embedded --folder " + shellWord(other.string()) +
+                                                                " --production --take-over") +
+                                    " 接管"),
+              std::string::npos)
+        << refused->message;
+    EXPECT_EQ(quellin(root()).ConnectString(), stored);
+  }
+}
+
 // The notice reads what the database switched to holds: nothing yet (no
 // file, or a file no host prepared), data of its own, or the data this
 // installation's hosts left there.
