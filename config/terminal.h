@@ -32,8 +32,8 @@ int captionWidth(std::string_view caption);
 std::vector<std::wstring> messageLines(std::string_view message, int maxWidth);
 
 struct Key {
-  // End: the input has ended (end of file, a read error); every read
-  // after it ends too.
+  // End: the input has ended (end of file, a read error) or Ctrl-C ended
+  // the window; every read after it ends too.
   enum class Type { None, Char, Code, Alt, End };
   Type type = Type::None;
   wint_t value = 0;
