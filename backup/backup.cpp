@@ -233,8 +233,7 @@ std::string countIn(const Installation& where, std::size_t n) {
 // than the one the records were made in, which no archive should pass for
 // this installation's.
 std::string everyListedMissing(const Installation& where, const std::vector<Manifest::Missing>& missing) {
-  return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + std::string(kUploadsMissing) +
-         std::string(kNothingBackedUp);
+  return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + uploadsMissingAdvice(where) + std::string(kNothingBackedUp);
 }
 
 // What went while the run read the upload folder, counted.

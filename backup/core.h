@@ -91,9 +91,9 @@ inline constexpr std::string_view kMarksUnread =
 inline constexpr std::string_view kStagingKept = "暂存的还原文件保留在：";
 // A restore's staging or aside copies that no journal names any more.
 inline constexpr std::string_view kLeftWithoutJournal = "上次还原留下了以下暂存或替换的文件，但已没有还原日志";
+// Followed by the restore to run (restoreCommand) and that it replaces them.
 inline constexpr std::string_view kLeftAndMarked =
-    "数据库中留有还原标记，上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统"
-    "（QuellinBackUp --restore 备份文件 --yes），还原会替换这些文件。";
+    "数据库中留有还原标记，上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统";
 inline constexpr std::string_view kLeftUnmarked =
     "数据库中没有还原标记，系统保持还原前的状态；确认不再需要后，请删除这些文件。";
 // A restore, or a settling that carried one forward, that found no host of
@@ -112,18 +112,11 @@ inline constexpr std::string_view kForeignDatabase =
     "请按 README 中“共用一对数据库的两个安装”一步，为其中一个安装换一个自己的数据库。";
 inline constexpr std::string_view kNotThisInstallations = "不是本安装的数据库，本安装的数据库是：";
 inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在运行的Web服务器使用的上传文件夹 ";
-inline constexpr std::string_view kRestartToRecord =
-    "：请用 Resetweb.sh 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
 inline constexpr std::string_view kNothingBackedUp = "没有备份任何内容。";
 // A backup that packed all there was but lacks files the databases list.
 inline constexpr std::string_view kBackupIncomplete =
     "备份不完整：备份文件已写好，其中有数据库和上传文件夹中现有的全部文件，但缺少上面所说的文件。"
     "能找回的文件请放回上传文件夹后再备份；已丢失的，请修改或删除列出它们的记录。";
-// Files the databases list that the upload folder lacks: "数据库列出的 N 个文件
-// 不在上传文件夹 X 中（例如 …）", then what to do.
-inline constexpr std::string_view kUploadsMissing =
-    "：若本安装的Web服务器使用的是另一个上传文件夹，请启动它们或用 Resetweb.sh 重新启动正在运行的，"
-    "它们会重新记录所用的文件夹；若这些文件已丢失，请先把它们放回上传文件夹。";
 // A restore that ended before it changed anything, and one that may have
 // changed a database whose marks could not be read.
 inline constexpr std::string_view kRestoreChangedNothing = "还原没有改动本安装的任何数据库或文件，系统保持还原前的状态。";
@@ -133,9 +126,9 @@ inline constexpr std::string_view kStagingUnplaced = "无法在上传文件夹�
 inline constexpr std::string_view kRestoreMayBeUnfinished =
     "无法读取数据库中的还原标记，不知道还原是否已改动数据库：下次运行本程序时将读取标记，完成还原或恢复还原前的状态。";
 // A restore's mark in a database without any journal or staging left.
+// Followed by the restore to run (restoreCommand).
 inline constexpr std::string_view kMarkedWithoutJournal =
-    "数据库中留有还原标记，但已没有还原日志：上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统"
-    "（QuellinBackUp --restore 备份文件 --yes）。";
+    "数据库中留有还原标记，但已没有还原日志：上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统";
 // A journal naming a path this tool never writes for this installation.
 inline constexpr std::string_view kJournalForeignPath = "上次还原的日志已损坏，其中有本程序不会为本安装写下的";
 
@@ -164,6 +157,19 @@ struct Installation {
 };
 
 using config::normaliseSysPath;
+
+// This tool with its flags (shell words), as its lines print it for the
+// reader to run: on the installation's store, by its full path.
+std::string toolCommand(const Installation& where, std::string_view flags);
+// The restore to run again: of the archive, or of the one the reader
+// chooses ("备份文件") when none is known.
+std::string restoreCommand(const Installation& where, const std::string& archive = {});
+// The restart that makes the hosts record their folders again, after a
+// folder they do not serve is named.
+std::string restartToRecord(const Installation& where);
+// What to do about files the databases list that the upload folder lacks,
+// after "数据库列出的 N 个文件不在上传文件夹 X 中（例如 …）".
+std::string uploadsMissingAdvice(const Installation& where);
 
 // Reads the installation from the registry store. Throws VbError (the
 // registry's "cannot open key" number) when syspath is missing.

@@ -6,6 +6,7 @@
 
 #include "backup/engines.h"
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
 
@@ -73,8 +74,26 @@ std::optional<std::string> uploadFolderProblem(const Installation& where) {
     // folder put in place of it since is the one they serve.
     if (h.upload != stored && h.uploadFolder.lexically_normal() != where.uploadFolder.lexically_normal())
       return "注册表存储记录的上传文件夹 " + where.uploadFolder.string() + " " + std::string(kUploadFolderDiffers) +
-             h.uploadFolder.string() + std::string(kRestartToRecord);
+             h.uploadFolder.string() + restartToRecord(where);
   return std::nullopt;
+}
+
+std::string toolCommand(const Installation& where, std::string_view flags) {
+  return config::commandLine("QuellinBackUp", where.registryRoot, flags);
+}
+
+std::string restoreCommand(const Installation& where, const std::string& archive) {
+  return toolCommand(where, "--restore " + (archive.empty() ? "备份文件" : config::shellWord(archive)) + " --yes");
+}
+
+std::string restartToRecord(const Installation& where) {
+  return "：请用 " + config::commandLine("Resetweb.sh", where.registryRoot) + " 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
+}
+
+std::string uploadsMissingAdvice(const Installation& where) {
+  return "：若本安装的Web服务器使用的是另一个上传文件夹，请启动它们或用 " +
+         config::commandLine("Resetweb.sh", where.registryRoot) +
+         " 重新启动正在运行的，它们会重新记录所用的文件夹；若这些文件已丢失，请先把它们放回上传文件夹。";
 }
 
 }  // namespace lumora::backup

@@ -708,9 +708,10 @@ void reportWithoutJournal(const Installation& where, const Options& options, Set
   }
   s.backupRefused = marked;
   if (!left.empty())
-    s.lines.emplace_back(marked ? kLeftAndMarked : kLeftUnmarked);
+    s.lines.push_back(marked ? std::string(kLeftAndMarked) + "（" + restoreCommand(where) + "），还原会替换这些文件。"
+                             : std::string(kLeftUnmarked));
   else if (marked)
-    s.lines.emplace_back(kMarkedWithoutJournal);
+    s.lines.push_back(std::string(kMarkedWithoutJournal) + "（" + restoreCommand(where) + "）。");
 }
 
 // The databases a journal names, as its lines give them.
@@ -723,11 +724,10 @@ std::string namesOf(const std::vector<JournalDatabase>& databases) {
 // What to do about a journal that stands until the administrator acts:
 // `marked` tells whether a database holds a restore's mark (nullopt: the
 // marks could not be read).
-std::string adviceFor(const RestoreJournal* journal, std::optional<bool> marked) {
+std::string adviceFor(const Installation& where, const RestoreJournal* journal, std::optional<bool> marked) {
   if (!marked) return std::string(kMarksUnread);
   if (!*marked) return std::string(kNoMarksRemoveJournal);
-  const std::string archive = journal && !journal->archive().empty() ? journal->archive() : "备份文件";
-  return std::string(kMarksRestoreAgain) + "QuellinBackUp --restore " + archive + " --yes";
+  return std::string(kMarksRestoreAgain) + restoreCommand(where, journal ? journal->archive() : std::string());
 }
 
 // A journal there that cannot be read, or that names what this tool never
@@ -745,7 +745,7 @@ Settled standingJournal(const Installation& where, const Options& options, const
     // unknown: the advice says so
   }
   s.lines.push_back(why);
-  s.lines.push_back(adviceFor(nullptr, marked));
+  s.lines.push_back(adviceFor(where, nullptr, marked));
   reportStaging(stagingOf(where), s.lines);
   return s;
 }
@@ -780,7 +780,7 @@ Settled settleHeld(const Installation& where, const Options& options) {
                               ? std::string(kJournalLostItsId) + RestoreJournal::pathOf(where).string()
                               : std::string(kJournalForeignPath) + "数据库：" + namesOf(journal->databases()) + "（" +
                                     RestoreJournal::pathOf(where).string() + "）");
-        s.lines.push_back(adviceFor(&*journal, m.judged == Judged::Unknown
+        s.lines.push_back(adviceFor(where, &*journal, m.judged == Judged::Unknown
                                                    ? std::optional<bool>(true)
                                                    : std::optional<bool>(anyDatabaseMarked(*m.engine, m.own, ""))));
         reportStaging(stagingOf(where), s.lines);

@@ -159,15 +159,15 @@ std::string stateText(const SchedulerState& s) {
 
 fs::path stateFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.state"; }
 
-LoadedState readState(const fs::path& file) {
+LoadedState readState(const fs::path& file, const std::string& autoCommand) {
   constexpr std::string_view what = "自动备份的状态文件";
   // What its service's next save puts in its place, the schedule and its
   // next run kept; a folder it cannot replace.
   std::error_code ec;
-  const std::string_view step =
+  const std::string step =
       fs::is_directory(fs::symlink_status(file, ec))
-          ? "请移走这个文件夹，再运行 QuellinBackUp --auto。"
-          : "请运行 QuellinBackUp --auto：本安装的自动备份服务会写出新的状态文件，保存的调度和下次备份不变。";
+          ? "请移走这个文件夹，再运行 " + autoCommand + "。"
+          : "请运行 " + autoCommand + "：本安装的自动备份服务会写出新的状态文件，保存的调度和下次备份不变。";
   const JudgedFile judged = readJudged(file, kStateBytes, what, step);
   LoadedState out;
   if (judged.kind == JudgedFile::Kind::Refused) {
@@ -189,7 +189,7 @@ LoadedState readState(const fs::path& file) {
   return out;
 }
 
-SchedulerState loadState(const fs::path& file) { return readState(file).state; }
+SchedulerState loadState(const fs::path& file) { return readState(file, {}).state; }
 
 void saveState(const fs::path& file, const SchedulerState& s) {
   const fs::path temp = file.string() + ".tmp";
@@ -214,7 +214,8 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
   const fs::path lockFile = file.string() + ".lock";
   const int lock = openRegular(lockFile, O_RDWR | O_CREAT, 0644);
   if (lock < 0 && (errno == EINVAL || errno == ELOOP))
-    throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
+    throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 " +
+                             toolCommand(where, "--auto") + "。");
   if (lock >= 0)
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -249,7 +250,7 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n" + std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它。" + log;
+      return text + "\n" + std::string(kNotServing) + "请运行 " + toolCommand(where, "--auto") + " 启动它。" + log;
     case NextTry::Told:
       break;
   }
@@ -362,14 +363,14 @@ std::optional<std::string> runRefusal(const Installation& where) {
   const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
-           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（QuellinBackUp --auto 后写路径）。";
+           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" + toolCommand(where, "--auto") + " 后写路径）。";
   return std::nullopt;
 }
 
 // The first of the schedule's files that is not what the tool writes.
 std::optional<std::string> unreadableFile(const Installation& where, const LoadedState& read,
                                           const XmlElement& schedule) {
-  constexpr std::string_view remove = "请删除它，再运行 QuellinBackUp --auto。";
+  const std::string remove = "请删除它，再运行 " + toolCommand(where, "--auto") + "。";
   if (read.problem) return read.problem;
   if (auto p = notRegular(stateFileOf(where).string() + ".lock", "自动备份的状态锁文件", remove)) return p;
   if (auto p = notRegular(pidFileOf(where), "自动备份服务的进程文件", remove)) return p;
@@ -388,7 +389,7 @@ std::optional<std::string> unreadableFile(const Installation& where, const Loade
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
   using R = SchedulerState::Result;
   Told told;
-  const LoadedState read = readState(stateFileOf(where));
+  const LoadedState read = readState(stateFileOf(where), toolCommand(where, "--auto"));
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   // Nothing read of a file that is not ours is told as the schedule's.
   if (const auto unreadable = unreadableFile(where, read, schedule)) {
@@ -424,7 +425,7 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   const bool lastFailed = state.lastRun && (state.result == R::Failed || state.result == R::Incomplete);
   // No service: no run will be made, told at once, with the step that starts one.
   if (!serving.holds() && told.due && !lastFailed) {
-    told.problems.push_back(std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它。");
+    told.problems.push_back(std::string(kNotServing) + "请运行 " + toolCommand(where, "--auto") + " 启动它。");
     told.result = R::Failed;
   }
   const NextTry next = !problem.empty() ? NextTry::Told : serving.serves() ? NextTry::Serves : NextTry::NoService;

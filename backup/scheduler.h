@@ -89,11 +89,12 @@ std::filesystem::path stateFileOf(const Installation& where);
 inline constexpr std::size_t kStateBytes = 256 * 1024;
 // The state as read, or why it cannot be taken for one (no regular file,
 // past the bound, a line that does not parse): then it is the empty state.
+// The problem's step runs `autoCommand` (toolCommand(where, "--auto")).
 struct LoadedState {
   SchedulerState state;
   std::optional<std::string> problem;
 };
-LoadedState readState(const std::filesystem::path& file);
+LoadedState readState(const std::filesystem::path& file, const std::string& autoCommand);
 // readState's state alone: what is not a state counts as none.
 SchedulerState loadState(const std::filesystem::path& file);
 // Written whole under a temporary name and renamed in; throws
@@ -387,7 +388,7 @@ struct Ended {
 Ended endService(pid_t pid, const std::function<Date()>& clock,
                  const std::function<void(std::string_view)>& hook = {});
 // The words for a service that could not be ended, with what releases it.
-std::string unendedServiceText(pid_t pid);
+std::string unendedServiceText(const Installation& where, pid_t pid);
 // The line said when an earlier build's service was ended for this one.
 std::string replacedServiceLine(pid_t pid, const Serving& serving);
 

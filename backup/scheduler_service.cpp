@@ -248,7 +248,8 @@ ServiceLock::ServiceLock(const Installation& where) : folderPath_(where.systemFo
       letGo();
       if (error == EINVAL || error == ELOOP)
         throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
-                                 " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
+                                 " 不是普通文件：本程序不用它。请删除它，再运行 " +
+                                 toolCommand(where, "--auto") + "。");
       throw std::system_error(error, std::generic_category(), file_.string());
     }
     struct flock lock {};
@@ -518,18 +519,18 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
                            const XmlElement& schedule, const Date& now) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
-  const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
+  const std::string replace = "请运行 " + toolCommand(where, "--auto") + "，它会结束这个服务，启动本版本的服务。";
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
   // Held by the system: no --auto ends it.
   if ((serving.kind == K::Stalled || serving.kind == K::NotKeptUp) && stateOf(serving.pid) == 'D')
-    return unendedServiceText(serving.pid);
+    return unendedServiceText(where, serving.pid);
   switch (serving.kind) {
     case K::None:
       return "";
     case K::Starting:
-      return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 QuellinBackUp --next-run；"
-                       "它若一分钟后仍是这样，请运行 QuellinBackUp --auto。";
+      return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 " + toolCommand(where, "--next-run") +
+             "；它若一分钟后仍是这样，请运行 " + toolCommand(where, "--auto") + "。";
     case K::Serves:
       // A due time long passed with no run begun, under a service that is
       // up and has seen it pass (a clock that stepped forward past it is
@@ -557,8 +558,8 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       const ServiceAccount& a = serving.account;
       return "自动备份（" + shown(state.running) + "）自 " + shown(a.begun) + " 开始，自 " + shown(a.moved ? a.moved : a.begun) +
              " 起没有任何进展（超过 " + minutes(kStallSeconds) + "）：" + process +
-             "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。请运行 QuellinBackUp --auto，"
-             "它会结束这个服务，由新的服务补做这次备份。";
+             "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。请运行 " + toolCommand(where, "--auto") +
+             "，它会结束这个服务，由新的服务补做这次备份。";
     }
     case K::Unwritable:
       return serving.why + " 这不是服务停住了：请让本程序的账户可以写入这个文件。";
@@ -578,11 +579,11 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   return "";
 }
 
-std::string unendedServiceText(pid_t pid) {
+std::string unendedServiceText(const Installation& where, pid_t pid) {
   return "本安装的自动备份服务（进程 " + std::to_string(pid) +
          "）无法结束：它在不可中断的等待中（例如卡在没有响应的网络挂载或设备上），任何信号都结束不了它，"
          "只有系统（或它等待的挂载、设备）放开它，它才会结束。没有启动新的服务。请查看 /proc/" + std::to_string(pid) +
-         "/wchan 和它读写的挂载；它放开后再运行 QuellinBackUp --auto。";
+         "/wchan 和它读写的挂载；它放开后再运行 " + toolCommand(where, "--auto") + "。";
 }
 
 Ended endService(pid_t pid, const std::function<Date()>& clock, const std::function<void(std::string_view)>& hook) {
@@ -780,17 +781,17 @@ std::optional<Unit> unitOf(const Installation& where, pid_t ours) {
   return unit;
 }
 
-std::string execStartText(const fs::path& runs, const fs::path& executable) {
+std::string execStartText(const Installation& where, const fs::path& runs, const fs::path& executable) {
   return "quellin-backup 服务的 ExecStart 运行的是 " + runs.string() + "，不是本版本 " + executable.string() +
          "：重新启动它也仍是那个程序。请把 quellin-backup.service 的 ExecStart 改为 " + executable.string() +
-         " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
+         " --service，运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。";
 }
 
 std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable) {
   const auto unit = unitOf(where, pid);
   if (!unit || !unit->program || unit->main != pid || buildIdOf(*unit->program) == buildIdOf(executable))
     return std::nullopt;
-  return execStartText(*unit->program, executable);
+  return execStartText(where, *unit->program, executable);
 }
 
 // Starts `executable --service` detached (its own session, not our child)
@@ -921,7 +922,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const std::string build = buildIdOf(executable);
   const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
   XmlElement saved = LoadXmlFile(where.scheduleFile());
-  const LoadedState read = readState(stateFileOf(where));
+  const LoadedState read = readState(stateFileOf(where), toolCommand(where, "--auto"));
   const SchedulerState& before = read.state;
   // A schedule never started here (saved by hand, or by an earlier build
   // without a next run) starts now, as the window starts one; a state that
@@ -992,7 +993,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     // its ExecStart is the step, before anything is stopped.
     if (unit->program && buildIdOf(*unit->program) != build) {
       writeStart(where, schedule, saved, archive, now);
-      return {execStartText(*unit->program, executable), "", std::nullopt};
+      return {execStartText(where, *unit->program, executable), "", std::nullopt};
     }
     // Replaced: stopped first, so that nothing of it writes after us.
     for (const char* verb : {"stop", "start"}) {
@@ -1054,7 +1055,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   }
   if (ending.holds()) {
     const Ended how = endService(ending.pid, clock, hook);
-    if (!how.ended) return {unendedServiceText(ending.pid), "", std::nullopt};
+    if (!how.ended) return {unendedServiceText(where, ending.pid), "", std::nullopt};
     if (const std::string why = recordEndedService(where, ending, how, now, actor); !why.empty())
       return {why, "", std::nullopt};
     out.notice = replacedServiceLine(ending.pid, ending);
@@ -1080,7 +1081,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     out.problem = "quellin-backup 服务没有启动（" + unitFailed +
                   "）：已改为启动一个独立的自动备份服务（进程 " + std::to_string(runningServiceOf(where)) +
                   "），它在系统重启后不会再运行。请修好 quellin-backup.service（systemctl status quellin-backup），"
-                  "运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
+                  "运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。";
   return out;
 }
 
@@ -1119,7 +1120,7 @@ std::string heldRunText(const Installation& where, const Date& now, std::string_
                        " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
                        shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
-      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再" + std::string(act) + "。";
+      return text + "它停住或挂起了。请运行 " + toolCommand(where, "--auto") + " 替换这个服务，再" + std::string(act) + "。";
     return text + "请等它结束后再" + std::string(act) + "（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
   }
   const auto started = startOf(holder);

@@ -1,7 +1,7 @@
 // The backup window on a terminal. Keys: Tab/Shift-Tab or Down/Up move
 // between controls, Left/Right choose in a list or an option group, Space
 // or Enter presses a button or ticks a box, F1/F2 (or Alt-1/Alt-2) switch
-// the tabs, the options' access keys work with Alt, Esc closes.
+// the tabs, the options' access keys work with Alt, Esc and Ctrl-C close.
 #include "backup/screen.h"
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "config/dblinksetup_core.h"
+#include "platform/db/db.h"
 
 namespace lumora::config::dblink {
 namespace {
@@ -101,6 +102,16 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
   return true;
 }
 
+// Whether the stored text names a server, whose password a save keeps.
+bool holdsServerText(const std::string& text) {
+  if (text.empty()) return false;
+  try {
+    return db::ConnectionText::parse(text).driver != "sqlite";
+  } catch (const db::DbError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -120,7 +131,8 @@ std::string usageText() {
 }
 
 int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
-                   const std::filesystem::path& restartScript, std::ostream& out, std::ostream& err) {
+                   const std::filesystem::path& restartScript, std::ostream& out, std::ostream& err,
+                   const PasswordAsker& askPassword) {
   Flags flags;
   std::string problem;
   if (!parseFlags(args, flags, problem)) {
@@ -164,6 +176,13 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   if (flags.databaseName) form.databaseName = *flags.databaseName;
   form.takeOver = flags.takeOver;
   form.keepPassword = !flags.password && !flags.confirm;
+  // No password to keep: a switch to a server from the embedded database
+  // (the way back a notice prints) asks for it rather than printing one.
+  if (form.keepPassword && form.engine == Engine::Server && !holdsServerText(core.currentText()) && askPassword)
+    if (const auto typed = askPassword("数据库用户 " + form.user + " 在 " + form.server + " 上的密码（没有密码时直接按回车）：")) {
+      form.password = form.confirm = *typed;
+      form.keepPassword = false;
+    }
 
   try {
     if (const auto failure = core.save(form)) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,17 @@ inline constexpr int kExitMarksUnread = 4;
 // The usage text, printed for --help and for a bad flag.
 std::string usageText();
 
+// Asks its reader for a password, the prompt given; nullopt when there is
+// no one to ask (no terminal) or the input ended.
+using PasswordAsker = std::function<std::optional<std::string>(const std::string& prompt)>;
+
 // Runs one OK with the flags (no program name in args): the stored values
 // fill what the flags leave out, as the window shows them. Messages go to
-// out, failures to err.
+// out, failures to err. A switch to a PostgreSQL server from a stored text
+// that holds no server's password, with --pwd and --confirm left out,
+// takes the password from `askPassword` when it gives one.
 int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
-                   const std::filesystem::path& restartScript, std::ostream& out, std::ostream& err);
+                   const std::filesystem::path& restartScript, std::ostream& out, std::ostream& err,
+                   const PasswordAsker& askPassword = {});
 
 }  // namespace lumora::config::dblink

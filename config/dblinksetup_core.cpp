@@ -15,6 +15,7 @@
 
 #include "config/served_folders.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
@@ -114,20 +115,27 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
-using sys::shellWord;
-
-// The command that stores the text of `n` again.
-std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder) {
+// The flags that name the database of `text` again; a server's password
+// is left out (the tool asks for it on its terminal).
+std::string flagsNaming(const Named& n, std::string_view text, const fs::path& dataFolder) {
   if (n.embedded) {
     const std::string folder =
         fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + shellWord(n.where);
-    return "DbLinkSetup --embedded" + folder + " " + databaseFlag(n) + " --restart yes";
+    return "--embedded" + folder + " " + databaseFlag(n);
   }
   Form f;
   splitServer(n.where, f);
-  const std::string user = db::ConnectionText::parse(stored).uid;
-  return "DbLinkSetup --postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) +
-         " --uid " + shellWord(user) + " --pwd <密码> " + databaseFlag(n) + " --restart yes";
+  return "--postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) + " --uid " +
+         shellWord(db::ConnectionText::parse(text).uid) + " " + databaseFlag(n);
+}
+
+// The command that stores the text of `n` again, on the store at
+// `registryRoot`, and says that a server's password is asked for.
+std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder,
+                        const fs::path& registryRoot) {
+  const std::string command = commandLine("DbLinkSetup", registryRoot, flagsNaming(n, stored, dataFolder) + " --restart yes");
+  if (n.embedded) return command;
+  return command + "（它在终端上询问 " + db::ConnectionText::parse(stored).uid + " 的密码）";
 }
 
 // The preparation that makes a new database's tables and prints sa's
@@ -135,8 +143,9 @@ std::string backCommand(const Named& n, std::string_view stored, const fs::path&
 std::string prepareCommand(const fs::path& dataFolder, const fs::path& registryRoot) {
   const fs::path store = storePathOf(registryRoot);
   const bool found = !sys::settingValue("LUMORA_REGISTRY_ROOT") && store == storePathOf(dataFolder / "registry");
-  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") + "lumora-server --data " +
-         shellWord(dataFolder.string()) + " --prepare-only";
+  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") +
+         shellWord(programPath("lumora-server").string()) + " --data " + shellWord(dataFolder.string()) +
+         " --prepare-only";
 }
 
 // What the database switched to holds, and so what the hosts serve.
@@ -162,14 +171,6 @@ std::string holdsText(Holds holds, bool sample, const std::string& prepare) {
 
 }  // namespace
 
-std::string storeReach(const fs::path& registryRoot) {
-  const fs::path store = storePathOf(registryRoot);
-  if (!sys::settingValue("LUMORA_REGISTRY_ROOT") && store.filename() == "registry" &&
-      store.parent_path().filename() == sys::kDefaultDataFolder)
-    return "cd " + shellWord(store.parent_path().parent_path().string()) + " && ";
-  return "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ";
-}
-
 std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
                                         const fs::path& dataFolder, const fs::path& registryRoot) {
   const auto from = namedBy(stored, dataFolder);
@@ -183,7 +184,7 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
                                prepareCommand(dataFolder, registryRoot)) +
                      "。现在数据库中的数据留在原处，不会复制或移动过去，两个数据库互不相通";
   if (from->embedded != to->embedded) text += "；嵌入式数据库和 PostgreSQL 之间也不能用备份还原数据";
-  return text + "。\r\r要回到现在的数据库，请运行：" + storeReach(registryRoot) + backCommand(*from, stored, dataFolder);
+  return text + "。\r\r要回到现在的数据库，请运行：" + backCommand(*from, stored, dataFolder, registryRoot);
 }
 
 std::optional<CheckFailure> checkForm(const Form& form) {
@@ -310,8 +311,10 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     if (form.takeOver) {
       takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
     } else {
-      const MarkVerdict verdict =
-          judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
+      MarkVerdict verdict = judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
+      // The database refused is the one this save names, not the stored one.
+      if (const auto named = namedBy(text, dataFolder_))
+        verdict.takeOver = commandLine("DbLinkSetup", registryRoot(), flagsNaming(*named, text, dataFolder_) + " --take-over");
       if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
       if (verdict.kind == MarkVerdict::Kind::Twin) return CheckFailure{twinMarkText(verdict, reader), Field::Server};
       own = verdict.own;
@@ -364,7 +367,8 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   for (;;) {
     bool readable = false;
     try {
-      const MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      verdict.store = registryRoot();
       if (verdict.kind == MarkVerdict::Kind::Foreign)
         return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
       if (verdict.own) return std::nullopt;

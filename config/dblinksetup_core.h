@@ -113,12 +113,6 @@ enum class Holds {
   Unknown,  // it could not be read
 };
 
-// The words before a command printed for the administrator that make it
-// act on the registry store at `registryRoot` from any folder: the folder
-// to run it in for a store that a run there finds by itself (its
-// data/registry, LUMORA_REGISTRY_ROOT unset), else LUMORA_REGISTRY_ROOT.
-std::string storeReach(const std::filesystem::path& registryRoot);
-
 // What OK says before a switch to another database than the stored text
 // names (another engine, server, folder or name): the database switched
 // to is another one, and what it holds: a new one is empty with its own sa

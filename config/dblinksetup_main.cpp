@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (argc > 1) {
-    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout,
-                          std::cerr);
+    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout, std::cerr,
+                          [](const std::string& prompt) { return lumora::config::term::askSecret(prompt); });
   }
   // Said before the window opens, which it would hide.
   if (const auto problem = startProblem(root)) {

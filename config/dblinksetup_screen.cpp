@@ -4,8 +4,9 @@
 // message boxes titled "系统提示" and the wait window while the restart
 // script runs.
 // Keys: Tab/Shift-Tab or Down/Up move between controls, Enter or Space
-// presses, Left/Right move in a field or between the options, Alt-O and
-// Alt-C are the buttons' access keys.
+// presses, Left/Right move in a field or between the options, Home, End
+// and Delete work in a field, Alt-O and Alt-C are the buttons' access
+// keys; Esc and Ctrl-C end the window as 取消 does.
 #include "config/dblinksetup_screen.h"
 
 #include <fcntl.h>
@@ -401,7 +402,8 @@ int SetupWindow::run() {
       pressOk();
       continue;
     }
-    if (k.isAlt(L'c')) return 0;
+    // Esc ends the window as 取消 does; Ctrl-C as its input's end does.
+    if (k.isAlt(L'c') || k.isChar(27)) return 0;
     if (k.isChar(L'\t') || k.isCode(KEY_DOWN) || (k.isEnter() && isField(focus_))) {
       move(1);
       continue;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
@@ -79,21 +80,30 @@ std::string lastSeen(const MarkVerdict& v) {
          "前，那个安装已经停止，但仍然拥有它";
 }
 
-// The advice of a refusal: a database of the installation's own.
+// DbLinkSetup with its flags, on the store judged for.
+std::string setupCommand(const MarkVerdict& v, std::string_view flags) {
+  if (!v.store.empty()) return commandLine("DbLinkSetup", v.store, flags);
+  return shellWord(programPath("DbLinkSetup").string()) + " " + std::string(flags);
+}
+
+// The advice of a refusal: a database of the installation's own. A name
+// of its own is the reader's to choose: the command is given up to it.
 std::string ownDatabaseAdvice(const MarkVerdict& v, MarkReader reader) {
   switch (reader) {
     case MarkReader::CommandLine:
-      return v.embedded ? "请为本安装指定自己的数据库，例如 DbLinkSetup --embedded --folder .（本安装数据文件夹中的数据库）"
-                          "或 DbLinkSetup --embedded --folder 本安装的另一个文件夹"
-                        : "请为本安装指定自己的数据库，例如 DbLinkSetup --postgresql --database 本安装的数据库名";
+      return v.embedded ? "请为本安装指定自己的数据库，例如 " + setupCommand(v, "--embedded --folder .") +
+                              "（本安装数据文件夹中的数据库），或在 --folder 后写本安装的另一个文件夹"
+                        : "请为本安装指定自己的数据库：" + setupCommand(v, "--postgresql --database") +
+                              " 后写本安装的数据库名";
     case MarkReader::Window:
       return v.embedded ? "请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）"
-                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 "
-                          "DbLinkSetup --postgresql --database 本安装的数据库名";
+                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 " +
+                              setupCommand(v, "--postgresql --database") + " 后写本安装的数据库名";
     case MarkReader::Host:
-      return v.embedded ? "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库"
-                        : "请用 DbLinkSetup --database 本安装的数据库名 为本安装指定自己的数据库"
-                          "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
+      return v.embedded ? "请用 " + setupCommand(v, "--embedded --folder .") + " 为本安装指定它数据文件夹中的数据库"
+                        : "请用 " + setupCommand(v, "--database") +
+                              " 后写本安装的数据库名，为本安装指定自己的数据库"
+                              "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
   }
   return {};
 }
@@ -247,6 +257,7 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
 MarkVerdict judgeMarks(const std::string& connectString, const std::vector<StoreMark>& marks, std::string_view mine,
                        const fs::path& root) {
   MarkVerdict v;
+  v.store = root;
   const std::vector<std::string> judged = judgedDatabases(connectString);
   v.database = judged.front();
   v.embedded = db::ConnectionText::parse(connectString).driver == "sqlite";
@@ -293,11 +304,12 @@ std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   out += "：" + where + "的 LumoraOA 和 LumoraOASample 属于同一个安装，本安装不能使用 " + v.database + "。";
   if (reader == MarkReader::Host) out += "服务器没有启动，也没有改动任何数据库或文件。";
   out += ownDatabaseAdvice(v, reader);
+  const std::string takeOver = v.takeOver.empty() ? setupCommand(v, "--take-over") : v.takeOver;
   if (v.gone())
-    out += "；若那个安装已经不再使用，可以用 DbLinkSetup --take-over 接管它的数据库（见 README）";
+    out += "；若那个安装已经不再使用，可以用 " + takeOver + " 接管它的数据库（见 README）";
   else
     out += "；那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) + "没有标记它之后，若它已不再使用，"
-           "才能用 DbLinkSetup --take-over 接管（见 README）";
+           "才能用 " + takeOver + " 接管（见 README）";
   // An earlier build's mark does not say which database it was written in,
   // so a copy made on the server carries it as its source's own.
   if (!v.embedded && std::any_of(v.others.begin(), v.others.end(), [](const StoreMark& m) { return m.zoned || !m.age; }))
@@ -396,7 +408,8 @@ MarkRefresh refreshMark(db::Connection& conn, const PlaceOwner& owner, const std
 }
 
 void takeOverMarks(const std::string& connectString, const PlaceOwner& owner) {
-  const MarkVerdict v = judgeMarks(connectString, readMarks(connectString), owner.storeId);
+  MarkVerdict v = judgeMarks(connectString, readMarks(connectString), owner.storeId);
+  v.store = owner.store;
   if (!v.others.empty() && !v.gone()) throw std::runtime_error(foreignMarkText(v, MarkReader::CommandLine));
   const db::ConnectionText text = db::ConnectionText::parse(connectString);
   bool marked = false;

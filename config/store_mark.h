@@ -140,6 +140,12 @@ struct MarkVerdict {
   bool own = false;              // it carries this installation's mark
   bool earlier = false;          // it carries only an earlier build's mark of another store
   std::vector<StoreMark> others;  // the marks of other installations (for Twin, the twin's)
+  // The store judged for, whose own commands the advice prints (empty: the
+  // program alone, run where the reader finds the store).
+  std::filesystem::path store;
+  // The command that takes the database over, when the one judged is not
+  // the stored text's (empty: DbLinkSetup --take-over on the store).
+  std::string takeOver;
   // Whether every other mark may be taken over: none refreshed within
   // kMarkGoneSeconds.
   bool gone() const;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -185,7 +186,7 @@ std::string labelOf(PlaceKind kind, const fs::path& place, const fs::path& real)
   return out;
 }
 
-std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, bool twin) {
+std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, bool twin, const fs::path& root) {
   const std::string newId = twin ? "本安装已取得新的注册表存储编号。" : "";
   switch (kind) {
     case PlaceKind::Uploads:
@@ -204,16 +205,16 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
                                 "例如 cp -a）";
       if (reader == PlaceReader::Host)
         return "：服务器没有启动，也没有改动那里的任何数据库。" + newId +
-               "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库" + bring +
+               "请用 " + commandLine("DbLinkSetup", root, "--embedded --folder .") + " 为本安装指定它数据文件夹中的数据库" + bring +
                "，或用 --folder 指定本安装自己的另一个文件夹。";
       if (reader == PlaceReader::Window)
         return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）" + bring + "。";
-      return "：本安装不能使用其中的数据库。请用 DbLinkSetup --embedded --folder .（本安装数据文件夹中的数据库）" + bring +
-             "或 --folder 本安装自己的另一个文件夹。";
+      return "：本安装不能使用其中的数据库。请用 " + commandLine("DbLinkSetup", root, "--embedded --folder .") +
+             "（本安装数据文件夹中的数据库）" + bring + "或 --folder 本安装自己的另一个文件夹。";
     }
     case PlaceKind::Archive:
-      return "：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp --backup 或 --auto 后写本安装文件夹中的路径；"
-             "窗口：在“备份目录”中另选）。";
+      return "：本程序不会写它。请为本安装另选备份文件（命令行：" + commandLine("QuellinBackUp", root, "--backup") +
+             " 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
     case PlaceKind::System:
     case PlaceKind::Store:
       return "：本程序不会在那里写备份时间调度、状态、日志或数据库备份。请为本安装指定它自己的数据文件夹"
@@ -243,7 +244,7 @@ bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
 // folder deleted or moved first.
 // `present`: ownerThere for the record's owner.
 std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
-                     bool present) {
+                     bool present, const fs::path& root) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
   const fs::path record = real / std::string(sys::kPlaceOwnerName);
@@ -251,7 +252,8 @@ std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real
   std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
                             : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
   out += "请删除 " + record.string();
-  if (kind == PlaceKind::Embedded) out += "，再用 DbLinkSetup --embedded --folder " + place.string() + " --take-over";
+  if (kind == PlaceKind::Embedded)
+    out += "，再用 " + commandLine("DbLinkSetup", root, "--embedded --folder " + shellWord(place.string()) + " --take-over");
   return out + "。";
 }
 
@@ -277,23 +279,23 @@ std::string writtenAt(const fs::path& file) {
 // wherever it is now.
 PlaceRefusal inheritedRefusal(PlaceKind kind, const fs::path& place, const fs::path& real,
                               const std::optional<std::string>& copyOf, const std::optional<std::string>& copyOfId,
-                              PlaceReader reader) {
+                              PlaceReader reader, const fs::path& root) {
   const fs::path original = copyOf ? withoutTrailingSlash(*copyOf) : fs::path();
   std::string line = labelOf(kind, place, real) + " 属于本安装复制自的安装（注册表存储 " + original.string();
   if (copyOfId && !copyOfId->empty()) line += "，编号 " + *copyOfId;
   line += "）：复制时它记着这里，本安装从它那里带来了这个位置；那个安装移走之后也仍然使用它";
-  return {line + adviceOf(kind, place, reader, false), false, original};
+  return {line + adviceOf(kind, place, reader, false, root), false, original};
 }
 
 PlaceRefusal refusal(PlaceKind kind, const fs::path& place, const fs::path& real, const fs::path& owner, bool twin,
-                     PlaceReader reader, const std::string& taking = {}) {
+                     PlaceReader reader, const fs::path& root, const std::string& taking = {}) {
   std::string line = labelOf(kind, place, real);
   if (twin)
     line += " 由注册表存储 " + owner.string() +
             " 的安装使用，它与本安装的注册表存储编号相同：两者原是同一个安装，一个是另一个的副本或移走的原件，它先用了这里";
   else
     line += " 属于另一个安装（注册表存储 " + owner.string() + " 记着它）";
-  std::string advice = adviceOf(kind, place, reader, twin);
+  std::string advice = adviceOf(kind, place, reader, twin, root);
   if (!taking.empty()) advice += taking;
   return {line + advice, twin, owner};
 }
@@ -474,12 +476,12 @@ std::string heldByWhy(const Anothers& o) {
 // What a place lies in or holds of another installation, in one line
 // that says which lies inside which.
 PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path& real, const Anothers& o,
-                           PlaceReader reader) {
-  if (o.folder == real) return refusal(kind, place, real, o.store, false, reader);
+                           PlaceReader reader, const fs::path& root) {
+  if (o.folder == real) return refusal(kind, place, real, o.store, false, reader, root);
   const std::string label = labelOf(kind, place, real);
   if (isInside(real, o.folder)) {
     return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + heldByWhy(o) + "）" +
-                adviceOf(kind, place, reader, false),
+                adviceOf(kind, place, reader, false, root),
             false, o.store};
   }
   const std::string noun = kind == PlaceKind::Uploads    ? "上传文件夹（LUMORA_UPLOAD_DIR）"
@@ -536,11 +538,11 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
       const bool present = folderRecord && ownerThere(recorded->owner, root);
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present);
+      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present, root);
       if (age && *age <= kMarkLiveSeconds && present)
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
-      PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, taking);
+      PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, root, taking);
       const std::size_t at = r.line.find("记着它）");
       if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
       return r;
@@ -549,7 +551,7 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // Recorded by a judge that looked a few folders down: its whole tree
       // once, before the record says it was.
       if (folderRecord && !recorded->whole)
-        if (const auto other = anothersBelow(root, real, told)) return aroundRefusal(kind, place.path, real, *other, reader);
+        if (const auto other = anothersBelow(root, real, told)) return aroundRefusal(kind, place.path, real, *other, reader, root);
       return std::nullopt;
     }
   }
@@ -566,10 +568,10 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
   const bool first = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
   if (!first)
     if (const auto other = anothersAbove(kind, real, root, mine.value_or("")))
-      return aroundRefusal(kind, place.path, real, *other, reader);
+      return aroundRefusal(kind, place.path, real, *other, reader, root);
   if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !first)) {
     const auto other = whole ? anothersBelow(root, real, told) : anothersNear(real, root, mine.value_or(""));
-    if (other) return aroundRefusal(kind, place.path, real, *other, reader);
+    if (other) return aroundRefusal(kind, place.path, real, *other, reader, root);
   }
   // The store this one was copied from, whatever its id now, while it is
   // there.
@@ -580,15 +582,17 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     std::string taking;
     if (kind == PlaceKind::Uploads || kind == PlaceKind::Embedded)
       taking = "要让本安装接管它，" + stopAndMoveFirst(original) +
-               (kind == PlaceKind::Embedded ? "，再用 DbLinkSetup --embedded --folder " + place.path.string() + " --take-over"
-                                            : std::string()) +
+               (kind == PlaceKind::Embedded
+                    ? "，再用 " + commandLine("DbLinkSetup", root,
+                                             "--embedded --folder " + shellWord(place.path.string()) + " --take-over")
+                    : std::string()) +
                "。";
-    return refusal(kind, place.path, real, original, twin, reader, taking);
+    return refusal(kind, place.path, real, original, twin, reader, root, taking);
   }
   // What it named when this one was copied stays its own, wherever it has
   // gone and whether or not a file is there yet; a folder whose record it
   // held is judged by that record.
-  if (clashes(kind, real, inherited, true)) return inheritedRefusal(kind, place.path, real, copyOf, copyOfId, reader);
+  if (clashes(kind, real, inherited, true)) return inheritedRefusal(kind, place.path, real, copyOf, copyOfId, reader, root);
   return std::nullopt;
 }
 
@@ -782,7 +786,8 @@ std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, c
   if (!other) return std::nullopt;
   std::string line = "备份文件 " + archive.string() + " 所在的文件夹 " + real.string() + " 中的文件夹 " +
                      other->folder.string() + " 属于另一个安装（" + holdsWhy(*other) + "）：本程序不会把它记为本安装的备份位置，也没有改动那里的任何文件。"
-                     "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：QuellinBackUp --auto 后写它的路径；"
+                     "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：" +
+                     commandLine("QuellinBackUp", registryRoot, "--auto") + " 后写它的路径；"
                      "窗口：在“备份目录”中另选），或把那个安装的文件夹移出 " + real.string() + "。";
   return PlaceRefusal{line, false, other->store};
 }

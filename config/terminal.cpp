@@ -4,13 +4,17 @@
 #include "config/terminal.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <utility>
 
 namespace lumora::config::term {
 
@@ -129,38 +133,299 @@ std::vector<std::wstring> messageLines(std::string_view message, int maxWidth) {
 
 
 
-// One key; Esc followed at once by a character is that character with Alt.
-Key readKey(WINDOW* w) {
+namespace {
+
+// Ctrl-C was pressed: the window ends as when its input ends.
+bool quitPressed = false;
+
+// How long the rest of a sequence may take after its Esc. A terminal
+// sends a key's sequence in one write; a link that splits one still
+// delivers its rest well within this.
+constexpr int kSequenceWait = 100;  // milliseconds
+
+enum class Read { Got, None, End };
+
+// One read of the window: a character or a code, none when its time
+// limit passed, or the end of the input.
+Read readOne(WINDOW* w, Input& in) {
   wint_t c = 0;
   errno = 0;
   int r = wget_wch(w, &c);
   if (r == ERR) {
     // A signal kept the read from a key: no key, and the input goes on.
-    if (errno == EINTR) return {};
+    if (errno == EINTR) return Read::None;
     const int delay = wgetdelay(w);
     // A read that waits came back without a key: the input has ended.
-    if (delay < 0) return {Key::Type::End, 0};
+    if (delay < 0) return Read::End;
     // Its time may have passed; an input at its end is readable at once,
     // and then a read that does not wait finds no key there either.
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&in, 1, 0) <= 0) return {};
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return Read::None;
     nodelay(w, TRUE);
     errno = 0;
     r = wget_wch(w, &c);
     wtimeout(w, delay);
-    if (r == ERR) return errno == EINTR ? Key{} : Key{Key::Type::End, 0};
+    if (r == ERR) return errno == EINTR ? Read::None : Read::End;
   }
-  if (r == KEY_CODE_YES) return {Key::Type::Code, c};
-  if (c == 27) {
-    // The window keeps its own time limit, if it has one.
-    const int delay = wgetdelay(w);
-    nodelay(w, TRUE);
-    wint_t next = 0;
-    const int r2 = wget_wch(w, &next);
-    wtimeout(w, delay);
-    if (r2 == OK) return {Key::Type::Alt, next};
+  in = {c, r == KEY_CODE_YES};
+  return Read::Got;
+}
+
+Key codeKey(int code) { return plainKey({Key::Type::Code, static_cast<wint_t>(code)}); }
+Key charKey(wchar_t c) { return {Key::Type::Char, static_cast<wint_t>(c)}; }
+
+// The keys of "ESC [ n ~" (xterm, the Linux console, rxvt).
+std::optional<int> numberedKey(int n) {
+  switch (n) {
+    case 1: case 7: return KEY_HOME;
+    case 2: return KEY_IC;
+    case 3: return KEY_DC;
+    case 4: case 8: return KEY_END;
+    case 5: return KEY_PPAGE;
+    case 6: return KEY_NPAGE;
   }
-  return {Key::Type::Char, c};
+  if (n >= 11 && n <= 15) return KEY_F(n - 10);
+  if (n >= 17 && n <= 21) return KEY_F(n - 11);
+  if (n >= 23 && n <= 24) return KEY_F(n - 12);
+  return std::nullopt;
+}
+
+// The cursor keys and their kin by the final letter of ESC [ ... x or
+// ESC O x; rxvt sends the small letters for its modified arrows.
+std::optional<int> letterKey(wint_t c) {
+  switch (c) {
+    case L'A': case L'a': return KEY_UP;
+    case L'B': case L'b': return KEY_DOWN;
+    case L'C': case L'c': return KEY_RIGHT;
+    case L'D': case L'd': return KEY_LEFT;
+    case L'H': return KEY_HOME;
+    case L'F': return KEY_END;
+    case L'E': case L'G': return KEY_B2;
+    case L'P': return KEY_F(1);
+    case L'Q': return KEY_F(2);
+    case L'R': return KEY_F(3);
+    case L'S': return KEY_F(4);
+  }
+  return std::nullopt;
+}
+
+// What the keypad sends in its application mode, which curses' keypad
+// mode turns on: ESC O p is its 0, ESC O M its Enter.
+std::optional<wchar_t> keypadChar(wint_t c) {
+  if (c >= L'p' && c <= L'y') return static_cast<wchar_t>(L'0' + (c - L'p'));
+  switch (c) {
+    case L'j': return L'*';
+    case L'k': return L'+';
+    case L'l': return L',';
+    case L'm': return L'-';
+    case L'n': return L'.';
+    case L'o': return L'/';
+    case L'X': return L'=';
+    case L' ': return L' ';
+    case L'I': return L'\t';
+    case L'M': return L'\r';
+  }
+  return std::nullopt;
+}
+
+// Whether the parameters carry a modifier (Shift, Alt, Ctrl): the number
+// after ";" (xterm's "1;5"), or in ESC O the number alone ("O5C").
+bool modified(const std::string& params, bool singleShift) {
+  const std::size_t semicolon = params.find(';');
+  const std::string m = semicolon != std::string::npos ? params.substr(semicolon + 1) : singleShift ? params : "";
+  return !m.empty() && m != "1";
+}
+
+// A key with Shift, Alt or Ctrl: the cursor keys, Home, End and Delete are
+// the keys themselves; a modified function key is a key of its own, which
+// curses names F13 and up where the terminfo entry knows it, and which no
+// window uses.
+Key modifiedKey(int key) {
+  if (key >= KEY_F(1) && key <= KEY_F(12)) return {};
+  return codeKey(key);
+}
+
+// No sequence runs longer; what comes past this is read as keys.
+constexpr int kLongestSequence = 32;
+
+// ESC [ with its parameters, intermediates and final character.
+Key controlSequence(const std::function<std::optional<Input>()>& next, Input first) {
+  std::string params;
+  for (int read = 0; read < kLongestSequence; ++read) {
+    const std::optional<Input> in = read == 0 ? std::optional<Input>(first) : next();
+    // Cut off: what came is swallowed.
+    if (!in) return {};
+    if (in->code) return codeKey(static_cast<int>(in->value));
+    const wint_t c = in->value;
+    // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+    if (c == L'[' && read == 0) {
+      const std::optional<Input> f = next();
+      if (!f) return {};
+      if (f->code) return codeKey(static_cast<int>(f->value));
+      if (f->value >= L'A' && f->value <= L'E') return codeKey(KEY_F(1 + static_cast<int>(f->value - L'A')));
+      return {};
+    }
+    if (c >= 0x30 && c <= 0x3F) {
+      params += static_cast<char>(c);
+      continue;
+    }
+    // rxvt ends its Shift forms of the numbered keys with "$".
+    if (c >= 0x20 && c <= 0x2F && c != L'$') continue;
+    if (c < 0x20 || c > 0x7E) return {};
+    // A final character. Private parameters ("<", "?") belong to reports
+    // and the mouse, no key; the second number is the modifiers.
+    if (!params.empty() && params[0] >= 0x3C) return {};
+    std::optional<int> key;
+    if (c == L'~' || c == L'^' || c == L'$' || c == L'@') {
+      const std::size_t digits = params.find_first_not_of("0123456789");
+      const std::string first = params.substr(0, digits);
+      if (first.empty() || first.size() > 3) return {};
+      key = numberedKey(std::stoi(first));
+    } else if (c == L'Z') {
+      key = KEY_BTAB;
+    } else {
+      key = letterKey(c);
+    }
+    if (!key) return {};
+    return modified(params, false) ? modifiedKey(*key) : codeKey(*key);
+  }
+  return {};
+}
+
+// ESC O with the modifiers some terminals put before the final character.
+Key singleShift(const std::function<std::optional<Input>()>& next, Input first) {
+  std::string params;
+  for (int read = 0; read < kLongestSequence; ++read) {
+    if (first.code) return codeKey(static_cast<int>(first.value));
+    const wint_t c = first.value;
+    if ((c >= L'0' && c <= L'9') || c == L';') {
+      params += static_cast<char>(c);
+      const std::optional<Input> in = next();
+      if (!in) return {};
+      first = *in;
+      continue;
+    }
+    if (const auto key = letterKey(c)) return modified(params, true) ? modifiedKey(*key) : codeKey(*key);
+    if (const auto typed = keypadChar(c); typed && params.empty()) return charKey(*typed);
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+Key plainKey(Key k) {
+  if (k.type != Key::Type::Code) return k;
+  switch (k.value) {
+    case KEY_SLEFT: return {Key::Type::Code, KEY_LEFT};
+    case KEY_SRIGHT: return {Key::Type::Code, KEY_RIGHT};
+    case KEY_SR: return {Key::Type::Code, KEY_UP};
+    case KEY_SF: return {Key::Type::Code, KEY_DOWN};
+    case KEY_SHOME: return {Key::Type::Code, KEY_HOME};
+    case KEY_SEND: return {Key::Type::Code, KEY_END};
+    case KEY_SDC: return {Key::Type::Code, KEY_DC};
+  }
+  if (k.value <= KEY_MAX) return k;
+  // The modified forms a terminfo entry names: kRIT5 is Ctrl-Right.
+  const char* name = keyname(static_cast<int>(k.value));
+  if (!name) return k;
+  static constexpr std::pair<std::string_view, int> kBases[] = {{"kUP", KEY_UP},   {"kDN", KEY_DOWN},
+                                                                {"kLFT", KEY_LEFT}, {"kRIT", KEY_RIGHT},
+                                                                {"kHOM", KEY_HOME}, {"kEND", KEY_END},
+                                                                {"kDC", KEY_DC}};
+  const std::string_view n(name);
+  for (const auto& [base, code] : kBases)
+    if (n.size() == base.size() + 1 && n.substr(0, base.size()) == base && n.back() >= '2' && n.back() <= '8')
+      return {Key::Type::Code, static_cast<wint_t>(code)};
+  return k;
+}
+
+Key keyAfterEscape(const std::function<std::optional<Input>()>& next) {
+  std::optional<Input> in = next();
+  // Esc twice: the first one is Alt, kept by no key the windows use.
+  while (in && !in->code && in->value == 27) {
+    in = next();
+    if (!in) return charKey(27);
+  }
+  if (!in) return charKey(27);
+  if (in->code) return codeKey(static_cast<int>(in->value));
+  // "ESC [" and "ESC O" with nothing after them are Alt-[ and Alt-O.
+  if (in->value == L'[' || in->value == L'O') {
+    const std::optional<Input> then = next();
+    if (!then) return {Key::Type::Alt, in->value};
+    return in->value == L'[' ? controlSequence(next, *then) : singleShift(next, *then);
+  }
+  return {Key::Type::Alt, in->value};
+}
+
+Key readKey(WINDOW* w) {
+  if (quitPressed) return {Key::Type::End, 0};
+  Input in;
+  const Read r = readOne(w, in);
+  if (r == Read::None) return {};
+  if (r == Read::End) return {Key::Type::End, 0};
+  if (in.code) return plainKey({Key::Type::Code, in.value});
+  if (in.value == 3) {
+    quitPressed = true;
+    return {Key::Type::End, 0};
+  }
+  if (in.value != 27) return charKey(static_cast<wchar_t>(in.value));
+  // The window keeps its own time limit, if it has one.
+  const int delay = wgetdelay(w);
+  wtimeout(w, kSequenceWait);
+  const Key k = keyAfterEscape([w]() -> std::optional<Input> {
+    Input n;
+    if (readOne(w, n) != Read::Got) return std::nullopt;
+    return n;
+  });
+  wtimeout(w, delay);
+  return k;
+}
+
+namespace {
+
+// The terminal's settings before a secret is read, put back by a signal
+// that ends the read.
+termios secretSaved{};
+
+void restoreAndRaise(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &secretSaved);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+std::optional<std::string> askSecret(std::string_view prompt) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) return std::nullopt;
+  if (::tcgetattr(STDIN_FILENO, &secretSaved) != 0) return std::nullopt;
+  const int ends[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  void (*before[4])(int);
+  for (int i = 0; i < 4; ++i) before[i] = std::signal(ends[i], restoreAndRaise);
+  termios quiet = secretSaved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  quiet.c_lflag |= ECHONL;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  (void)!::write(STDERR_FILENO, prompt.data(), prompt.size());
+  std::string line;
+  bool ended = true;
+  for (char c = 0;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (c == '\n') {
+      ended = false;
+      break;
+    }
+    line += c;
+  }
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &secretSaved);
+  for (int i = 0; i < 4; ++i) std::signal(ends[i], before[i]);
+  if (ended) {
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    return std::nullopt;
+  }
+  return line;
 }
 
 std::optional<std::string> windowRefusal(std::string_view program, std::string_view modes) {
@@ -211,7 +476,8 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
       continue;
     }
     if (k.isEnter() || k.isChar(L' ')) return chosen;
-    if (buttons.size() == 1 && k.isChar(27)) return 0;
+    // Esc is the last button: the only one, or 取消 (否) beside 确定 (是).
+    if (k.isChar(27)) return static_cast<int>(buttons.size()) - 1;
     if (k.isChar(L'\t') || k.isCode(KEY_BTAB) || k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))
       chosen = (chosen + 1) % static_cast<int>(buttons.size());
     // The access keys of Yes and No, with or without Alt.

@@ -32,8 +32,8 @@ int captionWidth(std::string_view caption);
 std::vector<std::wstring> messageLines(std::string_view message, int maxWidth);
 
 struct Key {
-  // End: the input has ended (end of file, a read error); every read
-  // after it ends too.
+  // End: the input has ended (end of file, a read error) or Ctrl-C ended
+  // the window; every read after it ends too.
   enum class Type { None, Char, Code, Alt, End };
   Type type = Type::None;
   wint_t value = 0;
@@ -46,10 +46,33 @@ struct Key {
   }
 };
 
-// One key; Esc followed at once by a character is that character with Alt.
-// A window with a time limit (wtimeout) gets None when it passes; an
-// input that has ended gives End, never a wait.
+// One key. The escape sequences terminals send for a key (both forms of
+// the cursor keys, ESC [ x and ESC O x, Home, End, Delete, F1-F12, with or
+// without modifiers) read as that key whatever the terminfo entry knows;
+// one no window uses is swallowed whole, never typed. Esc followed within
+// a short wait by a character that starts no sequence is that character
+// with Alt; an Esc alone is the character 27. Ctrl-C ends the input: it and
+// every read after it give End. A window with a time limit (wtimeout) gets
+// None when it passes; an input that has ended gives End, never a wait.
 Key readKey(WINDOW* w);
+
+// What curses reads: a character, or a key code it recognised.
+struct Input {
+  wint_t value = 0;
+  bool code = false;
+};
+// The key that the input after an Esc makes: `next` gives what follows, or
+// nullopt when nothing came within the short wait.
+Key keyAfterEscape(const std::function<std::optional<Input>()>& next);
+// A key code with the modifiers (Shift, Ctrl, Alt) of the keys the windows
+// use left out: the shifted arrows, Home, End and Delete, and curses' codes
+// of their modified forms, are the keys themselves.
+Key plainKey(Key k);
+
+// A line typed on the terminal without its echo, after `prompt` on
+// standard error; the terminal is put back however the read ends. nullopt
+// when standard input or error is no terminal, or the input ended.
+std::optional<std::string> askSecret(std::string_view prompt);
 
 // A window needs a terminal: why `program` cannot open its window when
 // standard input or output is not one, in one line that names its
@@ -62,8 +85,9 @@ struct BoxColours {
 // A message box in the middle of the screen, titled, with its buttons
 // ("确定", "是(&Y)" ...); returns the index of the button pressed, or -1
 // when the input ended before one was. Tab and
-// the arrows move between the buttons, Enter or Space presses, Esc is the
-// only button of a one-button box, Y and N the access keys of two.
+// the arrows move between the buttons, Enter or Space presses, Esc presses
+// the last button (the only one, or 取消 and 否 of two), Y and N are the
+// access keys of two.
 // `redraw` paints what lies under it; `resized` follows a change of size.
 int messageBox(std::string_view title, std::string_view text, const std::vector<std::string_view>& buttons,
                const BoxColours& colours, const std::function<void()>& redraw,

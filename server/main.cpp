@@ -307,6 +307,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
           v.kind = config::MarkVerdict::Kind::Foreign;
           v.database = named;
           v.others = {m};
+          v.store = component.root();
           throw ForeignMark(config::foreignMarkText(v, config::MarkReader::Host));
         }
       runtime::markStore(*conn, {store, runtime::storePath(component.root())}, named);

@@ -175,7 +175,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
       if (c.told.empty()) {
         EXPECT_EQ(r.err, "");
       } else {
-        EXPECT_THAT(r.err, HasSubstr(c.told));
+        EXPECT_THAT(r.err, HasSubstr(printed(c.told)));
       }
       // A hang is told as one; a state it cannot write is not.
       EXPECT_EQ(r.err.find("停住或挂起了") != std::string::npos,
@@ -188,7 +188,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
     case Act::Window:
       openTheWindow();
       if (HasFatalFailure()) return;
-      expectFirstBox(c.told);
+      expectFirstBox(printed(c.told));
       helpThroughTheWait(c, [&] {
         pressAutoBackup();
         collectBoxes(c.problem.empty() && !unwritable);
@@ -216,7 +216,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
       if (!c.held.empty()) {
         EXPECT_EQ(r.exit(), kExitFailed) << r.out;
         EXPECT_THAT(r.err, HasSubstr(std::string(kBusy)));
-        EXPECT_THAT(r.err, HasSubstr(c.held));
+        EXPECT_THAT(r.err, HasSubstr(printed(c.held)));
         break;
       }
       EXPECT_EQ(r.exit(), kExitDone) << r.err;
@@ -227,7 +227,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
       const bool noService = c.situation == Situation::KilledMidRun || c.situation == Situation::Zombie ||
                              c.situation == Situation::None;
       EXPECT_EQ(after.exit(), c.handEnds && !noService ? kExitDone : c.nextRunExit) << after.err;
-      if (noService) EXPECT_THAT(after.err, HasSubstr(kNotRunning));
+      if (noService) EXPECT_THAT(after.err, HasSubstr(printed(kNotRunning)));
       EXPECT_EQ(log().find("的问题不再提示") != std::string::npos, c.handEnds && !c.told.empty()) << log();
       EXPECT_EQ(savedNext(), nextBefore);
       break;

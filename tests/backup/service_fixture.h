@@ -110,6 +110,16 @@ class ServiceFixture : public Installed {
     }
     return done();
   }
+  // An expected line with the tool's commands as it prints them for this
+  // installation ("QuellinBackUp --auto" becomes the command to run).
+  std::string printed(std::string text) const {
+    for (const char* flag : {"--auto", "--next-run"}) {
+      const std::string bare = std::string("QuellinBackUp ") + flag, full = toolCommand(where_, flag);
+      for (auto at = text.find(bare); at != std::string::npos; at = text.find(bare, at + full.size()))
+        text.replace(at, bare.size(), full);
+    }
+    return text;
+  }
   std::string state() const { return readFile(stateFileOf(where_)); }
   std::string log() const { return readFile(logFileOf(where_)); }
   ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }

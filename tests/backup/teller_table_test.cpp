@@ -316,7 +316,7 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
   if (window) {
     openTheWindow();
     if (HasFatalFailure()) return;
-    expectFirstBox(c.told);
+    expectFirstBox(printed(c.told));
   }
   if (c.told.empty()) {
     ASSERT_EQ(told.exit(), kExitDone) << told.err;
@@ -340,7 +340,7 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     return;
   }
   ASSERT_EQ(told.exit(), kExitFailed) << told.out << told.err;
-  EXPECT_THAT(told.err, HasSubstr(c.told));
+  EXPECT_THAT(told.err, HasSubstr(printed(c.told)));
   const bool stateRow = c.state != State::Regular;
   if (stateRow) {
     // One line, naming the file; nothing read of it is told.

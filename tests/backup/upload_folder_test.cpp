@@ -13,6 +13,7 @@
 
 #include "backup/archive.h"
 #include "backup/cli.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry_hosts.h"
 #include "tests/backup/restore_fixture.h"
 
@@ -105,9 +106,17 @@ TEST_F(UploadFolders, AStoreNamingAnotherFolderThanItsHostsServeIsToldAndLeftAlo
   EXPECT_EQ(rowsOf(0), liveRows_[0]);
   EXPECT_EQ(hashesBelow(where_.uploadFolder).size(), liveFiles_.size() + 20);
 
-  const fs::path script = fs::path(DBLINKSETUP_PATH).parent_path() / "Resetweb.sh";
-  const std::string command = "LUMORA_REGISTRY_ROOT='" + where_.registryRoot.string() + "' sh '" + script.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The step as the backup printed it, run from a folder of no installation.
+  const ToolRun told = runTool("-", {"--backup", archive.string()});
+  const std::string before = "：请用 ", after = " 重新启动本安装的Web服务器";
+  const auto from = told.err.find(before), to = told.err.find(after);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from) << told.err;
+  const std::string command = told.err.substr(from + before.size(), to - from - before.size());
+  EXPECT_EQ(command, config::commandLine("Resetweb.sh", where_.registryRoot)) << told.err;
+  const fs::path empty = tmp_.path() / "elsewhere-run";
+  fs::create_directories(empty);
+  ASSERT_EQ(std::system(("cd " + empty.string() + " && sh -c " + config::shellWord(command)).c_str()), 0)
+      << command;
   ASSERT_TRUE(host_->waitRestarts(1)) << host_->log();
   const ToolRun again = runTool("-", {"--backup", archive.string()});
   EXPECT_EQ(again.exit(), kExitDone) << again.out << again.err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "config/dblinksetup_cli.h"
@@ -116,6 +117,53 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
   EXPECT_EQ(stored(), "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=");
   EXPECT_EQ(run({"--postgresql"}), kExitCheckFailed);
   EXPECT_EQ(err_.str(), std::string(kServerEmpty) + "\n");
+}
+
+// A switch to a server with no password given and none stored for a
+// server (the way back a notice prints) takes the one the reader types;
+// given, kept or with no one to ask, none is asked for.
+TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
+  const std::string embedded = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOA;uid=;pwd=";
+  const std::string server = "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}";
+  struct Case {
+    std::string name, before;
+    std::vector<std::string> args;
+    std::optional<std::string> typed;  // what the reader types; nullopt: no terminal
+    bool asked;
+    std::string stored;
+  };
+  const std::vector<std::string> back = {"--postgresql", "--server", "pg", "--port", "5432", "--uid", "sa",
+                                         "--production"};
+  std::vector<std::string> given = back;
+  given.insert(given.end(), {"--pwd", "x;y"});
+  const Case cases[] = {
+      {"TheWayBack", embedded, back, "p=w", true, server},
+      {"NoPasswordTyped", embedded, back, "", true,
+       "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd="},
+      {"NoTerminal", embedded, back, std::nullopt, true,
+       "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd="},
+      {"AFirstRun", "", back, "p=w", true, server},
+      {"Given", embedded, given, "unused", false, "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={x;y}"},
+      {"KeptFromTheStoredServer", server, {"--sample"}, "unused", false,
+       "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}"},
+      {"TheEmbeddedDatabase", server, {"--embedded"}, "unused", false, embedded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root());
+    if (!c.before.empty()) quellin(root()).writeConnectString(c.before);
+    std::vector<std::string> prompts;
+    out_.str("");
+    err_.str("");
+    runCommandLine(c.args, root(), script(), out_, err_, [&](const std::string& prompt) {
+      prompts.push_back(prompt);
+      return c.typed;
+    });
+    EXPECT_EQ(prompts.size(), c.asked ? 1u : 0u);
+    if (!prompts.empty()) EXPECT_NE(prompts[0].find("sa"), std::string::npos) << prompts[0];
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_EQ(out_.str().find("p=w"), std::string::npos) << out_.str();
+  }
 }
 
 TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/dblinksetup_core.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "tests/config/config_test_util.h"
@@ -16,6 +17,8 @@ namespace lumora::config::dblink {
 namespace {
 namespace fs = std::filesystem;
 using testing_config::TempFolder;
+// The folder of this build's programs, which printed commands name.
+const std::string kBin = programPath("DbLinkSetup").parent_path().string() + "/";
 using testing_config::writeFile;
 
 Form embedded(std::string folder, Database database = Database::Sample) {
@@ -288,14 +291,14 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
   const std::vector<Case> cases = {
       {"embedded to a new server database", embeddedOA, pgOA, Holds::Nothing,
        {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db", fresh,
-        "sa 的密码也是它自己的", "运行 lumora-server --data /srv/lumora/data --prepare-only", "留在原处",
-        "不能用备份还原", "要回到现在的数据库，请运行：cd /srv/lumora && DbLinkSetup --embedded --production --restart yes"},
+        "sa 的密码也是它自己的", "运行 " + kBin + "lumora-server --data /srv/lumora/data --prepare-only", "留在原处",
+        "不能用备份还原", "要回到现在的数据库，请运行：cd /srv/lumora && " + kBin + "DbLinkSetup --embedded --production --restart yes"},
        {"secret", kept, "LUMORA_REGISTRY_ROOT"}},
       {"a server back to the embedded database left behind", pgOA, embeddedOA, Holds::OwnData,
        {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db", "本安装以前在那里留下的数据", kept,
         "sa 的密码是它自己原来的那个", "不能用备份还原",
-        "cd /srv/lumora && DbLinkSetup --postgresql --server db --port 5433 --uid lumora --pwd <密码> --production"
-        " --restart yes"},
+        "cd /srv/lumora && " + kBin + "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production"
+        " --restart yes（它在终端上询问 lumora 的密码）"},
        {"secret", fresh, "--prepare-only"}},
       {"a server database with data of its own", embeddedOA, pgOA, Holds::Data,
        {"它已经有数据", kept}, {fresh, "本安装以前", "--prepare-only"}},
@@ -303,13 +306,13 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
        {"读不到它", fresh, "--prepare-only", kept}},
       {"the sample beside the production database", embeddedOA,
        "driver={sqlite};server=/srv/lumora/data;database=LumoraOASample;uid=;pwd=", Holds::Nothing,
-       {"样本数据库只有样本组织", "DbLinkSetup --embedded --production --restart yes"}, {"不能用备份还原"}},
+       {"样本数据库只有样本组织", kBin + "DbLinkSetup --embedded --production --restart yes"}, {"不能用备份还原"}},
       {"another folder", "driver={sqlite};server=/elsewhere;database=LumoraOASample;uid=;pwd=", embeddedOA,
-       Holds::OwnData, {"DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
+       Holds::OwnData, {kBin + "DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
       {"a folder the shell would split", "driver={sqlite};server=/my data;database=LumoraOA;uid=;pwd=", embeddedOA,
-       Holds::OwnData, {"DbLinkSetup --embedded --folder '/my data' --production --restart yes"}},
+       Holds::OwnData, {kBin + "DbLinkSetup --embedded --folder '/my data' --production --restart yes"}},
       {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA, Holds::Data,
-       {"--server db --uid u --pwd <密码> --database OwnName --restart yes"}},
+       {"--server db --uid u --database OwnName --restart yes"}},
       {"another server", pgOA, "driver={postgresql};server=db2:5433;database=LumoraOA;uid=lumora;pwd=secret",
        Holds::Nothing, {"PostgreSQL服务器 db2:5433"}},
       {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new",
@@ -347,15 +350,15 @@ TEST(DbLinkSwitch, PrintedCommandsNameTheirStore) {
     std::string back, prepare;
   };
   const Case cases[] = {
-      {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && DbLinkSetup",
-       "运行 lumora-server --data /srv/two/data --prepare-only"},
+      {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && " + kBin + "DbLinkSetup",
+       "运行 " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
       {"named, beside its data", "/srv/two/data/registry", "/srv/two/data/registry",
-       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry DbLinkSetup",
-       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry lumora-server --data /srv/two/data --prepare-only"},
-      {"named, kept elsewhere", "/etc/lumora/two", "/etc/lumora/two", "LUMORA_REGISTRY_ROOT=/etc/lumora/two DbLinkSetup",
-       "LUMORA_REGISTRY_ROOT=/etc/lumora/two lumora-server --data /srv/two/data --prepare-only"},
+       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "DbLinkSetup",
+       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
+      {"named, kept elsewhere", "/etc/lumora/two", "/etc/lumora/two", "LUMORA_REGISTRY_ROOT=/etc/lumora/two " + kBin + "DbLinkSetup",
+       "LUMORA_REGISTRY_ROOT=/etc/lumora/two " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
       {"a path the shell would split", "/srv/my two/data/registry", "/srv/my two/data/registry",
-       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' DbLinkSetup", "lumora-server --data /srv/two/data"},
+       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' " + kBin + "DbLinkSetup", kBin + "lumora-server --data /srv/two/data"},
   };
   RegistryRootSetting setting;
   for (const Case& c : cases) {
@@ -384,6 +387,36 @@ TEST_F(DbLinkSave, TheSaveThatSwitchesKeepsItsNotice) {
   Form bad = server("srv", "x", "u", "p");
   ASSERT_TRUE(core.save(bad));
   EXPECT_EQ(core.notice(), std::nullopt);
+}
+
+// A database another installation's hosts mark, refused: the take-over
+// the refusal prints names that database, not the one stored, on this
+// store; a server's names its server, user and name.
+TEST_F(DbLinkSave, TheRefusalsTakeOverNamesTheDatabaseRefused) {
+  const fs::path other = dir_.path() / "other's";
+  fs::create_directories(other);
+  {
+    auto conn = db::defaultFactory()->open("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
+    conn->execute("CREATE TABLE OA_StoreMark (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME)");
+    writeMark(*conn, {"0123abcd", dir_.path() / "gone" / "registry"}, "LumoraOA");
+  }
+  const std::string stored = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=";
+  for (const MarkReader reader : {MarkReader::CommandLine, MarkReader::Window}) {
+    quellin(root()).writeConnectString(stored);
+    SetupCore core(root());
+    Form f = core.load();
+    f.folder = other.string();
+    f.database = Database::Production;
+    const auto refused = core.save(f, reader);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->message.find("才能用 " + commandLine("DbLinkSetup", root(),
+                                                            "--embedded --folder " + shellWord(other.string()) +
+                                                                " --production --take-over") +
+                                    " 接管"),
+              std::string::npos)
+        << refused->message;
+    EXPECT_EQ(quellin(root()).ConnectString(), stored);
+  }
 }
 
 // The notice reads what the database switched to holds: nothing yet (no

@@ -8,6 +8,7 @@
 #include "config/dblinksetup_core.h"
 #include "platform/db/db.h"
 #include "tests/config/config_test_util.h"
+#include "tests/support/tmux_window.h"
 
 namespace lumora::config::dblink {
 namespace {
@@ -41,14 +42,9 @@ class DbLinkScreen : public ::testing::Test {
     shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
     return readFile(shot);
   }
-  // Waits until the screen shows the text; the minute is only a safety net
-  // for a busy machine, never a time the test counts on.
+  // Waits until the screen shows the text.
   bool waitFor(std::string_view text) {
-    for (int i = 0; i < 3000; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testsupport::waitUntil([&] { return screen().find(text) != std::string::npos; });
   }
   void type(const std::string& literal) { tmux("send-keys -t w -l " + quoted(literal)); }
   void key(const std::string& name) { tmux("send-keys -t w " + name); }

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "config/store_mark.h"
 #include "config/quellin.h"
+#include "config/store_mark.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
 #include "tests/platform/db/db_fixture.h"
@@ -69,9 +70,8 @@ TEST(StoreMarkVerdict, EachLayoutOfMarks) {
         const std::string line = foreignMarkText(v, reader);
         EXPECT_NE(line.find("属于另一个安装"), std::string::npos) << line;
         EXPECT_NE(line.find(advice), std::string::npos) << line;
-        EXPECT_NE(line.find(c.gone ? "可以用 DbLinkSetup --take-over" : "才能用 DbLinkSetup --take-over"),
-                  std::string::npos)
-            << line;
+        const std::string takeOver = programPath("DbLinkSetup").string() + " --take-over";
+        EXPECT_NE(line.find((c.gone ? "可以用 " : "才能用 ") + takeOver), std::string::npos) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos);
       }
     }

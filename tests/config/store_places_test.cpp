@@ -13,6 +13,7 @@
 
 #include "config/quellin.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
@@ -251,18 +252,19 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
   struct Row {
     const char* name;
     std::function<std::optional<PlaceRefusal>(const fs::path& root, const fs::path& folder)> judge;
-    std::function<std::string(const fs::path& record, const fs::path& folder)> step;
+    std::function<std::string(const fs::path& root, const fs::path& record, const fs::path& folder)> step;
   };
   const Row rows[] = {
       {"uploads", [](const fs::path& root, const fs::path& f) { return uploadFolderRefusal(root, f, PlaceReader::Host); },
-       [](const fs::path& record, const fs::path&) { return "请删除 " + record.string() + "。"; }},
+       [](const fs::path&, const fs::path& record, const fs::path&) { return "请删除 " + record.string() + "。"; }},
       {"embedded",
        [](const fs::path& root, const fs::path& f) {
          return embeddedFolderRefusal(root, "driver={sqlite};server=" + f.string() + ";database=LumoraOA;uid=;pwd=",
                                       PlaceReader::CommandLine);
        },
-       [](const fs::path& record, const fs::path& f) {
-         return "请删除 " + record.string() + "，再用 DbLinkSetup --embedded --folder " + f.string() + " --take-over。";
+       [](const fs::path& root, const fs::path& record, const fs::path& f) {
+         return "请删除 " + record.string() + "，再用 " +
+                commandLine("DbLinkSetup", root, "--embedded --folder " + f.string() + " --take-over") + "。";
        }},
   };
   for (const Row& row : rows) {
@@ -294,7 +296,7 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
     EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
     EXPECT_NE(refused->line.find("最后写于"), std::string::npos) << refused->line;
     const fs::path record = realPlace(shared) / std::string(sys::kPlaceOwnerName);
-    EXPECT_NE(refused->line.find(row.step(record, shared)), std::string::npos) << refused->line;
+    EXPECT_NE(refused->line.find(row.step(me, record, shared)), std::string::npos) << refused->line;
     // The step followed: the folder is this installation's to record.
     fs::remove(record);
     EXPECT_FALSE(row.judge(me, shared));
@@ -549,7 +551,7 @@ TEST_F(StorePlaces, TakingOverSaysWhenTheOriginalsFolderMustGoFirst) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   const std::string goesFirst = "再删除或移走它的文件夹 " + original.parent_path().string();
-  const std::string step = "DbLinkSetup --embedded --folder " + embedded.string() + " --take-over";
+  const std::string step = "/DbLinkSetup --embedded --folder " + embedded.string() + " --take-over";
   const struct {
     const char* name;
     bool recordThere, originalThere;

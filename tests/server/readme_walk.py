@@ -41,6 +41,8 @@ import tempfile
 import traceback
 
 BIN, WEB, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+# The folder the programs name themselves by in the commands they print.
+PROGRAMS = os.path.realpath(BIN)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import programs  # noqa: E402
 
@@ -412,8 +414,8 @@ def first_screen():
         expect(said.strip().endswith("数据库配置成功，重新启动Web服务后修改才会起作用。"), f"it does not say it stored: {said}")
         srv = w.path("srv", "lumora")
         for part in ("即将改用另一个数据库", "新建的数据库是空的", "留在原处",
-                     f"运行 lumora-server --data {srv}/data --prepare-only",
-                     f"要回到现在的数据库，请运行：cd {srv} && DbLinkSetup --embedded --production --restart yes"):
+                     f"运行 {PROGRAMS}/lumora-server --data {srv}/data --prepare-only",
+                     f"要回到现在的数据库，请运行：cd {srv} && {PROGRAMS}/DbLinkSetup --embedded --production --restart yes"):
             expect(part in said, f"before the switch it does not say “{part}”: {said}")
         expect("按它留下的样子" not in said, f"a new database is said to hold data: {said}")
         expect("before-the-switch" in (notes(s["host"], s["embedded"]) or ""), "the hosts switched before the restart")
@@ -444,7 +446,7 @@ def first_screen():
         # Said before the switch: the embedded database as this installation
         # left it, with its own accounts; nothing new, no password to print.
         for part in ("即将改用另一个数据库", "本安装以前在那里留下的数据", "按它留下的样子", "sa 的密码是它自己原来的那个",
-                     f"要回到现在的数据库，请运行：cd {w.path('srv', 'lumora')} && DbLinkSetup --postgresql"):
+                     f"要回到现在的数据库，请运行：cd {w.path('srv', 'lumora')} && {PROGRAMS}/DbLinkSetup --postgresql"):
             expect(part in said, f"before the way back it does not say “{part}”: {said}")
         for part in ("新建的数据库是空的", "--prepare-only"):
             expect(part not in said, f"before the way back it says “{part}”: {said}")
@@ -643,11 +645,11 @@ def second_installation():
                      " --restart no")
         store, data = os.path.join(w.names["DIR"], "registry"), w.names["DIR"]
         for part in ("即将改用另一个数据库", "新建的数据库是空的",
-                     f"运行 LUMORA_REGISTRY_ROOT={store} lumora-server --data {data} --prepare-only"):
+                     f"运行 LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/lumora-server --data {data} --prepare-only"):
             expect(part in done.stdout, f"before the switch it does not say “{part}”: {done.stdout}")
         m = re.search(r"要回到现在的数据库，请运行：(.*)", done.stdout)
         back = m.group(1).strip() if m else ""
-        expect(back == f"LUMORA_REGISTRY_ROOT={store} DbLinkSetup --embedded --production --restart yes",
+        expect(back == f"LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/DbLinkSetup --embedded --production --restart yes",
                f"the way back does not name the store it was printed for: {done.stdout}")
         done = w.run("lumora-server --data DIR --prepare-only")
         password = printed_password(done.stdout)
@@ -662,8 +664,7 @@ def second_installation():
         # acts on the second's store, and serves what the notice says.
         elsewhere = w.path("elsewhere")
         os.makedirs(elsewhere)
-        done = subprocess.run(re.sub(r"\bDbLinkSetup\b", os.path.join(BIN, "DbLinkSetup"), back, count=1), shell=True,
-                              cwd=elsewhere, env=w.env, capture_output=True, text=True)
+        done = subprocess.run(back, shell=True, cwd=elsewhere, env=w.env, capture_output=True, text=True)
         said = done.stdout
         expect(done.returncode == 0 and said.strip().endswith("数据库配置成功."),
                f"the way back run from another folder: status {done.returncode}: {said} {done.stderr}")
@@ -856,7 +857,8 @@ def taking_over():
         stop_host(w, host)
         done = tool(w, w.root, "DbLinkSetup", "--embedded", "--folder", folder, "--restart", "no")
         said = one_line(done)
-        command = w.written("DbLinkSetup --embedded --folder DIR --take-over").replace(os.path.join(BIN, ""), "")
+        # The step as printed: on this installation's store, the tool by its full path.
+        command = f"cd {w.root} && {PROGRAMS}/DbLinkSetup --embedded --folder {folder} --take-over"
         expect(done.returncode == 1 and len(said) == 1 and "属于另一个安装" in said[0] and "最后写于" in said[0] and
                f"请删除 {folder}/.lumora-owner，再用 {command}。" in said[0],
                f"the refusal does not name the file and the step: {said}")
