@@ -151,6 +151,7 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(root());
+    makeInstallation(root(), dir_.path());
     if (!c.before.empty()) quellin(root()).writeConnectString(c.before);
     std::vector<std::string> prompts;
     out_.str("");
