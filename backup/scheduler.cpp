@@ -356,7 +356,7 @@ namespace {
 std::optional<std::string> runRefusal(const Installation& where) {
   const fs::path archive = chosenArchive(where);
   if (auto refused = targetRefusal(where, archive)) return refused;
-  if (auto problem = archivePathProblem(archive)) return problem;
+  if (auto problem = archivePathProblem(where, archive)) return problem;
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
@@ -474,8 +474,9 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   return "";
 }
 
-std::optional<std::string> archivePathProblem(const fs::path& archive) {
-  const std::string step = "请为本安装另选备份文件（命令行：QuellinBackUp --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
+std::optional<std::string> archivePathProblem(const Installation& where, const fs::path& archive) {
+  const std::string step =
+      "请为本安装另选备份文件（命令行：" + toolCommand(where, "--auto") + " 后写备份文件的路径；窗口：在“备份目录”中另选）。";
   std::error_code ec;
   if (fs::is_directory(archive, ec))
     return "备份文件 " + archive.string() + " 是文件夹，不是文件：本程序无法把备份写成它。" + step;
@@ -497,7 +498,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
   if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
-  if (const auto problem = archivePathProblem(archive)) throw std::runtime_error(*problem);
+  if (const auto problem = archivePathProblem(where, archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
   // What the schedule before it left untold is judged by that schedule.
   const XmlElement before = LoadXmlFile(where.scheduleFile());

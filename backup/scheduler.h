@@ -249,7 +249,7 @@ inline constexpr std::string_view kServiceStarted = "自动备份服务已启动
 // is a folder, or what lies on it in the place of its folder is a file;
 // one line with the step, nullopt otherwise. Judged when a schedule is
 // saved and by every teller, before the due time.
-std::optional<std::string> archivePathProblem(const std::filesystem::path& archive);
+std::optional<std::string> archivePathProblem(const Installation& where, const std::filesystem::path& archive);
 
 // The window's "自动备份": writes the schedule (its next run computed) and
 // the archive path, and starts the schedule afresh; a failed or missed run
@@ -356,7 +356,7 @@ class ServiceLock {
   void keepPidFile();
 
  private:
-  std::filesystem::path folderPath_, file_;
+  std::filesystem::path folderPath_, registryRoot_, file_;
   int folder_ = -1, fd_ = -1;
   pid_t holder_ = 0;
   std::string identity_, text_;

@@ -28,6 +28,7 @@
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
@@ -209,7 +210,8 @@ void noteServiceStarting(const Installation& where, pid_t pid, const Steady& ste
   }
 }
 
-ServiceLock::ServiceLock(const Installation& where) : folderPath_(where.systemFolder), file_(pidFileOf(where)) {
+ServiceLock::ServiceLock(const Installation& where)
+    : folderPath_(where.systemFolder), registryRoot_(where.registryRoot), file_(pidFileOf(where)) {
   // The folder first: it is what makes a service this installation's.
   for (int tries = 0; folder_ < 0; ++tries) {
     const int folder = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -317,8 +319,12 @@ std::optional<std::string> ServiceLock::folderLeft() const {
   const fs::path now = folderNow();
   if (now.empty())
     return service + " 已被删除：这个服务不再有要备份的安装，现在结束。";
-  return service + " 已不在原处，它移到了 " + now.string() +
-         "：这个服务只为它启动时所在的文件夹备份，现在结束。请在那里运行 QuellinBackUp --auto，为本安装现在的文件夹启动自动备份服务。";
+  // A store kept in the data folder moved along with it.
+  const fs::path store = registryRoot_.lexically_normal().native().starts_with(folderPath_.lexically_normal().native() + "/")
+                             ? now / registryRoot_.lexically_normal().lexically_relative(folderPath_.lexically_normal())
+                             : registryRoot_;
+  return service + " 已不在原处，它移到了 " + now.string() + "：这个服务只为它启动时所在的文件夹备份，现在结束。请运行 " +
+         config::commandLine("QuellinBackUp", store, "--auto") + "，为本安装现在的文件夹启动自动备份服务。";
 }
 
 void ServiceLock::keepPidFile() {
@@ -573,8 +579,8 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
                " 的安装的自动备份服务，那个文件夹还在：它不是本安装的服务，不为本安装备份，本程序不结束它。";
       return process + "）服务的是数据文件夹 " + serving.account.folder + "，不是本安装现在所在的 " +
              where.systemFolder.string() +
-             "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。请运行 QuellinBackUp --auto，"
-             "它会结束这个服务，为本安装现在的文件夹启动新的服务。";
+             "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。请运行 " +
+             toolCommand(where, "--auto") + "，它会结束这个服务，为本安装现在的文件夹启动新的服务。";
   }
   return "";
 }
@@ -935,7 +941,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   // Refused before anything is ended or written.
   if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
-  if (const auto problem = archivePathProblem(archive)) throw std::runtime_error(*problem);
+  if (const auto problem = archivePathProblem(where, archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
   ServiceStart out;

@@ -506,7 +506,7 @@ void BackupWindow::automaticBackup() {
   }
   if (before && *before > now && served.due && *served.due > *before)
     message("按保存的调度，下次自动备份在 " + vb::formatGeneral(*served.due) + "，原定 " + vb::formatGeneral(*before) +
-            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。要保留原定的那次，请用 QuellinBackUp --auto。");
+            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。要保留原定的那次，请用 " + toolCommand(*where_, "--auto") + "。");
   quit_ = true;  // the window hides; starting the tool again shows it
 }
 

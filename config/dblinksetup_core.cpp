@@ -385,6 +385,16 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   }
 }
 
+// The first start of a new installation's host that makes the store the
+// tool looked for: its data folder holds it as "registry".
+static std::string newHostCommand(const fs::path& registryRoot) {
+  const fs::path store = registryRoot.lexically_normal();
+  const std::string program = shellWord(programPath("lumora-server").string());
+  if (store.filename() == "registry" && store.has_parent_path())
+    return program + " --data " + shellWord(store.parent_path().string());
+  return program + " --data 它的数据文件夹";
+}
+
 std::optional<std::string> startProblem(const fs::path& registryRoot) {
   if (const auto problem = storeProblem(registryRoot)) return describe(*problem);
   // A store the tool made where no installation is would be one whose
@@ -393,8 +403,8 @@ std::optional<std::string> startProblem(const fs::path& registryRoot) {
   if (fs::symlink_status(registryRoot / "registry", ec).type() == fs::file_type::not_found)
     return "注册表存储 " + registryRoot.string() +
            " 还不存在，这里没有Lumora安装，没有保存任何设置：请在本安装的文件夹中运行本程序，或用 "
-           "LUMORA_REGISTRY_ROOT 指定本安装的注册表存储；新的安装请先用 lumora-server --data 启动一次它的Web服务器，"
-           "再设置它的数据库。";
+           "LUMORA_REGISTRY_ROOT 指定本安装的注册表存储；新的安装请先启动一次它的Web服务器（" + newHostCommand(registryRoot) +
+           "），再设置它的数据库。";
   const auto problem = folderProblem(registryRoot, MakeFolder::No);
   if (!problem) return std::nullopt;
   return "无法写入注册表存储 " + registryRoot.string() + (problem->why.empty() ? "" : "（" + problem->why + "）") +

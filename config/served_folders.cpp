@@ -3,6 +3,7 @@
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/sys/archive_record.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_served.h"
@@ -203,8 +204,8 @@ std::optional<std::string> savedArchiveNotice(const ServedFolders& f) {
     if (!isInside(archive, served)) continue;
     const fs::path beside = systemFolderOf(f.registryRoot, f.data).value_or(f.data) / "Quellin系统备份.tar.zst";
     return "自动备份保存的备份文件 " + *saved + " 位于本服务器提供网页的文件夹 " + served.string() +
-           " 之中，QuellinBackUp 不会在那里写备份文件，到期的自动备份都不会进行：请用 QuellinBackUp --auto "
-           "为自动备份另选提供网页的文件夹以外的备份文件（例如 QuellinBackUp --auto " + beside.string() + "）。";
+           " 之中，QuellinBackUp 不会在那里写备份文件，到期的自动备份都不会进行：请为自动备份另选提供网页的文件夹以外的备份文件（例如 " +
+           commandLine("QuellinBackUp", f.registryRoot, "--auto " + shellWord(beside.string())) + "）。";
   }
   return std::nullopt;
 }

@@ -138,7 +138,7 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
   if (when == When::AfterTheDueTime) setClock("2004-7-17 2:05:00");
 
   // The tellers there, at once.
-  std::string told = kNone;
+  std::string told = printed(kNone);
   if (stops)
     told = "服务的是数据文件夹 " + from.string() + "，不是本安装现在所在的 " + there().string();
   else if (when == When::AfterTheDueTime)
