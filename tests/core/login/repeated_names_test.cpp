@@ -201,6 +201,22 @@ TEST_F(RepeatedNames, ANameCountsAgainOnceItsCountHasFadedButOnceAWeek) {
   EXPECT_EQ(weekAt(kOffice) - week, 71);
 }
 
+// A name typed where a password belongs, at every page that takes a name:
+// the counts keep a keyed digest of it, never the name, nor anything of
+// the password sent with it.
+TEST_F(RepeatedNames, NothingOfWhatWasTypedIsKept) {
+  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host's memory";
+  for (int p = 0; p < 7; ++p)
+    for (int i = 0; i < 3; ++i) run(static_cast<Page>(p), "Typed_Secret_9", "Other_Secret_8", kOffice);
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE 'LoginFailures.%nobod%'").toInt64(), 0);
+  for (const std::string typed : {"typed_secret_9", "other_secret_8"})
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE LOWER(ValueName) LIKE ? OR LOWER(ValueText) LIKE ?",
+                     {"%" + typed + "%", "%" + typed + "%"})
+                  .toInt64(),
+              0)
+        << typed;
+}
+
 // ---- Guessers ----
 
 // A guesser at the address: new unknown names each try (with one password,
