@@ -175,6 +175,16 @@ OFFICE_PROBE = "the office, its address" if AT_THE_OFFICE else "the office, new 
 got[OFFICE_PROBE] = []
 if AT_THE_OFFICE:
     got["the office, first round"] = []
+# A colleague's time to get in over three tries a second apart, and what
+# he was told last.
+def three_tries(name, address):
+    began = time.monotonic()
+    for _ in range(3):
+        what = sign_in(name, sample_pw, address)[1]
+        if what != "wait":
+            break
+        time.sleep(1)
+    return time.monotonic() - began, what
 def probe(label):
     name, password, address, cookie, *customer = probes[label]
     while time.monotonic() < until:
@@ -192,33 +202,23 @@ def office():
         address = HISTORY_OFFICE if AT_THE_OFFICE else new_address(5)
         names = COLLEAGUES[3:] if AT_THE_OFFICE else COLLEAGUES
         def colleague(name, first=first):
-            began = time.monotonic()
-            for _ in range(3):
-                took, what = sign_in(name, sample_pw, address)[:2]
-                if what != "wait":
-                    break
-                time.sleep(1)
+            tried = three_tries(name, address)
             with lock:
-                got[OFFICE_PROBE].append((time.monotonic() - began, what))
+                got[OFFICE_PROBE].append(tried)
                 if first and AT_THE_OFFICE:
-                    got["the office, first round"].append((time.monotonic() - began, what))
+                    got["the office, first round"].append(tried)
         them = [threading.Thread(target=colleague, args=(n,)) for n in names]
         for c in them: c.start()
         for c in them: c.join()
         first = False
         time.sleep(max(0, 1 - (time.monotonic() - t)))
 threads = [threading.Thread(target=probe, args=(k,)) for k in probes] + [threading.Thread(target=office)]
-# The newcomers: each colleague's time to get in over three tries.
+# The newcomers, each once.
 NEWCOMERS = "%d newcomers at the office" % newcomers
 def newcomer(name):
-    began = time.monotonic()
-    for _ in range(3):
-        what = sign_in(name, sample_pw, HISTORY_OFFICE)[1]
-        if what != "wait":
-            break
-        time.sleep(1)
+    tried = three_tries(name, HISTORY_OFFICE)
     with lock:
-        got[NEWCOMERS].append((time.monotonic() - began, what))
+        got[NEWCOMERS].append(tried)
 if AT_THE_OFFICE and newcomers:
     got[NEWCOMERS] = []
     threads += [threading.Thread(target=newcomer, args=("newcomer%d" % (i + 1),)) for i in range(newcomers)]

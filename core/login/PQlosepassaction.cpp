@@ -45,14 +45,8 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
                                     runtime::standingSql(runtime::Standing::Staff),
                                 {name})
                          .eof();
-  if (!asks) {
-    const runtime::Verdict verdict = runtime::judgeAttempt(
-        ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Staff, "", name), [] { return false; });
-    runtime::messageBoxReturn(ctx, 0,
-                              verdict.judged == runtime::Judged::Waits
-                                  ? runtime::waitText(verdict, runtime::LoginKind::Staff)
-                                  : std::string(kNotFound));
-  }
+  if (!asks)
+    runtime::messageBoxReturn(ctx, 0, runtime::nobodysRequest(ctx, runtime::LoginKind::Staff, name, kNotFound));
 
   // A visitor's request counts for the day of the account and his network.
   auto tx = ctx.db().begin();

@@ -102,14 +102,8 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   // same pauses, and one who must wait for them is told so as there; an
   // account's request is judged by its own bounds alone, so that no pause
   // for such names tells a customer he does not exist.
-  if (rs.eof()) {
-    const runtime::Verdict verdict = runtime::judgeAttempt(
-        ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Customer, "", name), [] { return false; });
-    runtime::messageBoxReturn(ctx, 0,
-                              verdict.judged == runtime::Judged::Waits
-                                  ? runtime::waitText(verdict, runtime::LoginKind::Customer)
-                                  : std::string(kUnknown));
-  }
+  if (rs.eof())
+    runtime::messageBoxReturn(ctx, 0, runtime::nobodysRequest(ctx, runtime::LoginKind::Customer, name, kUnknown));
   // The day's bound counts for the account and its network.
   const runtime::PortalStore store = runtime::postedStore(ctx.request);
   if (const auto past = runtime::portalStoreRefusal(ctx, rs["UserName"].toText(), store))

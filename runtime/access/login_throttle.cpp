@@ -975,6 +975,11 @@ void nameProvenAddressesByNetwork(db::Connection& conn) {
   }
 }
 
+std::string nobodysRequest(PageContext& ctx, LoginKind kind, std::string_view name, std::string_view unknown) {
+  const Verdict verdict = judgeAttempt(ctx, loginAttempt(ctx, kind, "", name), [] { return false; });
+  return verdict.judged == Judged::Waits ? waitText(verdict, kind) : std::string(unknown);
+}
+
 long long waitMinutes(const Verdict& verdict) {
   if (verdict.judged != Judged::Waits || verdict.waitSeconds < 60) return 0;
   return (verdict.waitSeconds + 59) / 60;

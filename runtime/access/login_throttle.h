@@ -222,6 +222,12 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
 // of one /48 kept.
 void nameProvenAddressesByNetwork(db::Connection& conn);
 
+// A reset page's request for a name that is no one's, counted as the
+// sign-in counts it: what the page answers, the sign-in's wait text while
+// such names are paused there, else `unknown`. A real account's request
+// never comes here: it is judged by its own bounds alone.
+std::string nobodysRequest(PageContext& ctx, LoginKind kind, std::string_view name, std::string_view unknown);
+
 // The whole minutes a sign-in is told to wait, rounded up; 0 when not known
 // or under a minute.
 long long waitMinutes(const Verdict& verdict);

@@ -15,6 +15,7 @@
 #include "runtime/frame/shared_values.h"
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
+#include "tests/core/login/name_pages.h"
 
 namespace lumora {
 namespace {
@@ -25,55 +26,10 @@ using testkit::Reply;
 
 const std::string kOffice = "10.0.0.7";
 
-// Every page that takes a name and counts it when it is no one's.
-enum class Page { Handshake, Launch, Monitor, SignIn, Portal, StaffReset, PortalReset };
-const char* const kPageNames[] = {"Handshake", "NotifierLaunch", "NotifierMonitor", "SignIn",
-                                  "PortalSignIn", "StaffReset", "PortalReset"};
-bool isCustomers(Page p) { return p == Page::Portal || p == Page::PortalReset; }
-bool hashes(Page p) { return p != Page::StaffReset && p != Page::PortalReset; }
-
-// One request of the page as its form or its client sends it.
-Request::Init requestOf(Page page, const std::string& name, const std::string& password, const std::string& address) {
-  Request::Init init;
-  init.remoteAddr = address;
-  Fields form;
-  switch (page) {
-    case Page::Handshake:
-      init.path = "/CilentConnection.asp";
-      init.rawQuery = testkit::encodeFields({{"UserName", name}, {"PassWord", password}});
-      break;
-    case Page::Launch:
-      init.path = "/ClientLogin.asp";
-      init.rawQuery = testkit::encodeFields({{"UserName", name}, {"PassWord", password}});
-      break;
-    case Page::Monitor:
-      init.path = "/CilentMonitor.asp";
-      form = {{"UserName", name}, {"PassWord", password}, {"DisContent", ""}};
-      break;
-    case Page::SignIn:
-      init.path = "/loginverify.asp";
-      form = {{"UserName", name}, {"password", password}};
-      break;
-    case Page::Portal:
-      init.path = "/customerhome/systemfile/login.asp";
-      form = {{"action", "login"}, {"username", name}, {"password", password}};
-      break;
-    case Page::StaffReset:
-      init.path = "/LosePassAction.asp";
-      form = {{"username", name}, {"Remark", "电话 123"}};
-      break;
-    case Page::PortalReset:
-      init.path = "/customerhome/systemfile/LosePassAction.asp";
-      form = {{"username", name}};
-      break;
-  }
-  if (!form.empty()) {
-    init.method = "POST";
-    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    init.body = testkit::encodeFields(form);
-  }
-  return init;
-}
+using Page = testkit::NamePage;
+using testkit::hashes;
+using testkit::isCustomers;
+const auto& kPageNames = testkit::kNamePages;
 
 // The wait the sign-ins and the reset pages tell, with or without minutes.
 const std::string kWaitText = urlEncode("对不起,登录尝试过于频繁,请");
@@ -107,7 +63,7 @@ class RepeatedNames : public testkit::CountsTest {
   }
   Reply run(Page page, const std::string& name, const std::string& password, const std::string& address) {
     newSession();
-    return send(requestOf(page, name, password, address));
+    return send(testkit::namePageRequest(page, name, password, address));
   }
   long long hashesRun() { return runtime::passwordHashLoad().run; }
   static std::string prefix(bool customers) { return customers ? "LoginFailures.customer." : "LoginFailures."; }

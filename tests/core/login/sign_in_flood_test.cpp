@@ -36,6 +36,7 @@
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
 #include "tests/core/login/held_hashers.h"
+#include "tests/core/login/name_pages.h"
 #include "tests/support/proc_files.h"
 
 namespace lumora {
@@ -616,6 +617,38 @@ class WithCustomers : public Flood {
     runtime::setPasswordHashCost(runtime::HashCost::Interactive);
     addUser(account, password);
     runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  }
+  // A request of one who belongs, and who sent it.
+  struct Sent {
+    std::string who, request;
+  };
+  // The answers the sender got, or those that sent him to `location`.
+  static int answersOf(Arrivals& arrivals, const std::string& who, const std::string& location = "") {
+    const std::vector<Arrivals::Arrival> all = arrivals.all();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
+      return a.who == who && (location.empty() || a.location == location);
+    }));
+  }
+  // Those who belong, told to wait, try again: three tries in all, each
+  // once every one of them has his answer, the crowd (`crowd` sent) all
+  // theirs, and the gate has room.
+  void triesThrice(Arrivals& arrivals, const std::vector<Sent>& belong, std::size_t crowd = 0) {
+    const std::size_t bound = runtime::passwordHashesWaiting();
+    std::map<std::string, int> tries;
+    for (const Sent& b : belong) tries[b.who] = 1;
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_TRUE(eventually([&] {
+        return std::all_of(belong.begin(), belong.end(),
+                           [&](const Sent& b) { return answersOf(arrivals, b.who) == tries[b.who]; });
+      }));
+      ASSERT_TRUE(eventually([&] { return answersOf(arrivals, "crowd") == static_cast<int>(crowd); }));
+      ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
+      for (const Sent& b : belong) {
+        if (answersOf(arrivals, b.who, "main.asp") > 0) continue;
+        ++tries[b.who];
+        arrivals.send(port(), b.who, b.request);
+      }
+    }
   }
 
  private:
@@ -1379,9 +1412,6 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   std::vector<std::string> flood;
   if (c.crowd)
     for (const std::string& a : spread("10.30.", 300)) flood.push_back(signInPost(a, "nobody" + a, "x"));
-  struct Sent {
-    std::string who, request;
-  };
   std::vector<Sent> belong = {{"proven", signInPost(office, "hist0", "Secret_h")}};
   for (int i = 0; i < 200; ++i) {
     addUser("staff" + std::to_string(i), "Secret_s");
@@ -1397,30 +1427,12 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(settled(flood.size() + belong.size()));
   release();
-
-  const auto answersOf = [&](const std::string& who, const std::string& location) {
-    const std::vector<Arrivals::Arrival> all = arrivals.all();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
-      return a.who == who && (location.empty() || a.location == location);
-    }));
-  };
-  std::map<std::string, int> tries;
-  for (const Sent& b : belong) tries[b.who] = 1;
-  for (int again = 0; again < 2; ++again) {
-    ASSERT_TRUE(eventually([&] {
-      return std::all_of(belong.begin(), belong.end(),
-                         [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
-    }));
-    if (c.crowd) ASSERT_TRUE(eventually([&] { return answersOf("crowd", "") == static_cast<int>(flood.size()); }));
-    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
-    for (const Sent& b : belong) {
-      if (answersOf(b.who, "main.asp") > 0) continue;
-      ++tries[b.who];
-      arrivals.send(port(), b.who, b.request);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(triesThrice(arrivals, belong, flood.size()));
   arrivals.join();
 
+  const auto answersOf = [&](const std::string& who, const std::string& location) {
+    return WithCustomers::answersOf(arrivals, who, location);
+  };
   EXPECT_EQ(answersOf("proven", "main.asp"), 1) << "the colleague proven there";
   const std::vector<std::string> turns = runtime::passwordHashTurns();
   const auto own = std::find(turns.begin(), turns.end(), office);
@@ -1447,54 +1459,15 @@ INSTANTIATE_TEST_SUITE_P(Flood, Senders, ::testing::ValuesIn(senderCases()),
 // client left running at the office: the notifier's three, the sign-in
 // and the staff's reset form with a departed colleague's name, the
 // portal's sign-in and its reset form with a staff name.
-enum class Repeater { Handshake, Launch, Monitor, SignIn, StaffReset, Portal, PortalReset };
-const char* const kRepeaters[] = {"Handshake", "NotifierLaunch", "NotifierMonitor", "SignIn",
-                                  "StaffReset", "PortalSignIn", "PortalReset"};
-void PrintTo(Repeater r, std::ostream* os) { *os << kRepeaters[static_cast<int>(r)]; }
+using testkit::NamePage;
+void PrintTo(NamePage p, std::ostream* os) { *os << testkit::kNamePages[static_cast<int>(p)]; }
 
-class Repeaters : public WithCustomers, public ::testing::WithParamInterface<Repeater> {
+class Repeaters : public WithCustomers, public ::testing::WithParamInterface<NamePage> {
  protected:
   // One request of the repeater's page, in this process.
-  void repeatOnce(Repeater r, const std::string& address) {
-    const bool portal = r == Repeater::Portal || r == Repeater::PortalReset;
-    const std::string name = portal ? "zhang" : "departed";
+  void repeatOnce(NamePage page, const std::string& address) {
     newSession();
-    Request::Init init;
-    init.remoteAddr = address;
-    Fields form;
-    switch (r) {
-      case Repeater::Handshake:
-      case Repeater::Launch:
-        init.path = r == Repeater::Handshake ? "/CilentConnection.asp" : "/ClientLogin.asp";
-        init.rawQuery = testkit::encodeFields({{"UserName", name}, {"PassWord", "Secret_d"}});
-        break;
-      case Repeater::Monitor:
-        init.path = "/CilentMonitor.asp";
-        form = {{"UserName", name}, {"PassWord", "Secret_d"}, {"DisContent", ""}};
-        break;
-      case Repeater::SignIn:
-        init.path = "/loginverify.asp";
-        form = {{"UserName", name}, {"password", "Secret_d"}};
-        break;
-      case Repeater::StaffReset:
-        init.path = "/LosePassAction.asp";
-        form = {{"username", name}, {"Remark", "x"}};
-        break;
-      case Repeater::Portal:
-        init.path = "/customerhome/systemfile/login.asp";
-        form = {{"action", "login"}, {"username", name}, {"password", "Secret_d"}};
-        break;
-      case Repeater::PortalReset:
-        init.path = "/customerhome/systemfile/LosePassAction.asp";
-        form = {{"username", name}};
-        break;
-    }
-    if (!form.empty()) {
-      init.method = "POST";
-      init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-      init.body = testkit::encodeFields(form);
-    }
-    send(std::move(init));
+    send(testkit::namePageRequest(page, testkit::isCustomers(page) ? "zhang" : "departed", "Secret_d", address));
     newSession();
   }
 };
@@ -1508,7 +1481,7 @@ class Repeaters : public WithCustomers, public ::testing::WithParamInterface<Rep
 // to wait try again once the gate has room), its first hash behind none of
 // the crowd's.
 TEST_P(Repeaters, ANameSentAgainAndAgainCostsTheOfficeNoPlace) {
-  const Repeater r = GetParam();
+  const NamePage r = GetParam();
   const std::string office = "10.40.0.1";
   constexpr int kHistoryFull = 64;
   for (int k = 0; k < kHistoryFull; ++k) {
@@ -1524,12 +1497,8 @@ TEST_P(Repeaters, ANameSentAgainAndAgainCostsTheOfficeNoPlace) {
   env_.settings.loginWaitSeconds = 60;
   EXPECT_EQ(failures("LoginFailures.failed " + office), 1) << "one failure in the office's week";
 
-  const std::size_t bound = runtime::passwordHashesWaiting();
   std::vector<std::string> flood;
   for (const std::string& a : spread("10.30.", 300)) flood.push_back(signInPost(a, "nobody" + a, "x"));
-  struct Sent {
-    std::string who, request;
-  };
   std::vector<Sent> belong;
   for (int i = 0; i < 100; ++i) {
     addUser("staff" + std::to_string(i), "Secret_s");
@@ -1542,27 +1511,10 @@ TEST_P(Repeaters, ANameSentAgainAndAgainCostsTheOfficeNoPlace) {
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(allSettled(arrivals, flood.size() + belong.size()));
   release();
-  const auto answersOf = [&](const std::string& who, const std::string& location) {
-    const std::vector<Arrivals::Arrival> all = arrivals.all();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
-      return a.who == who && (location.empty() || a.location == location);
-    }));
-  };
-  std::map<std::string, int> tries;
-  for (const Sent& b : belong) tries[b.who] = 1;
-  for (int again = 0; again < 2; ++again) {
-    ASSERT_TRUE(eventually([&] {
-      return std::all_of(belong.begin(), belong.end(), [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
-    }));
-    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
-    for (const Sent& b : belong) {
-      if (answersOf(b.who, "main.asp") > 0) continue;
-      ++tries[b.who];
-      arrivals.send(port(), b.who, b.request);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(triesThrice(arrivals, belong, flood.size()));
   arrivals.join();
-  for (const Sent& b : belong) EXPECT_EQ(answersOf(b.who, "main.asp"), 1) << b.who << " got in within three tries";
+  for (const Sent& b : belong)
+    EXPECT_EQ(answersOf(arrivals, b.who, "main.asp"), 1) << b.who << " got in within three tries";
   const std::vector<std::string> turns = runtime::passwordHashTurns();
   const auto own = std::find(turns.begin(), turns.end(), office);
   ASSERT_NE(own, turns.end()) << "no hash";
@@ -1571,9 +1523,9 @@ TEST_P(Repeaters, ANameSentAgainAndAgainCostsTheOfficeNoPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flood, Repeaters,
-                         ::testing::Values(Repeater::Handshake, Repeater::Launch, Repeater::Monitor, Repeater::SignIn,
-                                           Repeater::StaffReset, Repeater::Portal, Repeater::PortalReset),
-                         [](const auto& info) { return std::string(kRepeaters[static_cast<int>(info.param)]); });
+                         ::testing::Values(NamePage::Handshake, NamePage::Launch, NamePage::Monitor, NamePage::SignIn,
+                                           NamePage::Portal, NamePage::StaffReset, NamePage::PortalReset),
+                         [](const auto& info) { return std::string(testkit::kNamePages[static_cast<int>(info.param)]); });
 
 // A client at the office sends one name that is no one's again as soon as
 // it is answered, while a hundred colleagues new there sign in at once:
