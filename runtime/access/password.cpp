@@ -490,16 +490,19 @@ class HashGate {
   // placed best, of those alike in the order of their turns.
   Waiter* next() {
     if (ahead_.waiting > 0) {
-      const std::string& share = ahead_.order.front();
       if (networks_.waiting == 0) {
         ++aheadInARow_;
         aheadRun_.clear();
         return ahead_.take(ahead_.order.begin());
       }
-      if (aheadInARow_ < kAheadTurns && std::find(aheadRun_.begin(), aheadRun_.end(), share) == aheadRun_.end()) {
+      // The first share in the rotation that has had no turn in this row.
+      const auto share = std::find_if(ahead_.order.begin(), ahead_.order.end(), [&](const std::string& s) {
+        return std::find(aheadRun_.begin(), aheadRun_.end(), s) == aheadRun_.end();
+      });
+      if (aheadInARow_ < kAheadTurns && share != ahead_.order.end()) {
         ++aheadInARow_;
-        aheadRun_.push_back(share);
-        return ahead_.take(ahead_.order.begin());
+        aheadRun_.push_back(*share);
+        return ahead_.take(share);
       }
     }
     aheadInARow_ = 0;
