@@ -23,6 +23,9 @@
 #              addresses before each unknown name it keeps outstanding
 #              there, beside the office of the history case, no one having
 #              mistyped there.
+# With --newcomers N, in the history and insider cases N colleagues never
+# seen anywhere (made for the run) sign in at the office's address once,
+# all at once two seconds into the flood, three tries each a second apart.
 # Once a second beside each: sunhao from a new address each time, zhouxin
 # at the flooded address where he signed in before (no pass), sa with a
 # known-browser pass, an unknown name from a new address each time, the
@@ -33,19 +36,21 @@
 # to wait or got no answer within 60 s, his median and longest time, and
 # the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
 # runs the same in turns, and the ratios of the medians close each case.
-#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--newcomers N] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ENGINE=sqlite
 DURATION=30
 CASES=passes,addresses
+NEWCOMERS=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --engine) ENGINE=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --cases) CASES=$2; shift 2 ;;
-    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]" >&2; exit 2 ;;
+    --newcomers) NEWCOMERS=$2; shift 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--newcomers N] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]" >&2; exit 2 ;;
   esac
 done
 . bench/common.sh
@@ -59,10 +64,19 @@ run_case() {
   # The networks' flood comes through a balancer on 127.0.0.1.
   [ "$flood" = networks ] && set -- "$@" LUMORA_TRUSTED_PROXIES=127.0.0.1
   SERVER_BIN=$bin flood_server "$label-$flood" "$ENGINE" 100 "$@"
-  python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" <<'PY'
+  if [ "$NEWCOMERS" -gt 0 ]; then
+    # Copies of a sample colleague, his password theirs.
+    local sql="WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $NEWCOMERS)
+      INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, DepartMentID, TureName, Duty)
+      SELECT 'newcomer' || i, UserPassWord, AccountState, DepartMentID, TureName, Duty FROM n, ZQ_UserInfor
+      WHERE UserName = 'zhangwei'"
+    if [ "$ENGINE" = postgresql ]; then server_sql LumoraOASample "$sql"; else server_sql "$label-$flood" "$sql"; fi
+  fi
+  python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" "$NEWCOMERS" <<'PY'
 import os, statistics, sys, threading, time
-port, sa_pw, sample_pw, duration, flood, label = (int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]),
-                                                  sys.argv[5], sys.argv[6])
+port, sa_pw, sample_pw, duration, flood, label, newcomers = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
+                                                             float(sys.argv[4]), sys.argv[5], sys.argv[6],
+                                                             int(sys.argv[7]))
 OFFICE = "127.1.0.2"  # the flooded address where zhouxin signed in before
 
 sys.path.insert(0, "bench")
@@ -161,6 +175,16 @@ OFFICE_PROBE = "the office, its address" if AT_THE_OFFICE else "the office, new 
 got[OFFICE_PROBE] = []
 if AT_THE_OFFICE:
     got["the office, first round"] = []
+# A colleague's time to get in over three tries a second apart, and what
+# he was told last.
+def three_tries(name, address):
+    began = time.monotonic()
+    for _ in range(3):
+        what = sign_in(name, sample_pw, address)[1]
+        if what != "wait":
+            break
+        time.sleep(1)
+    return time.monotonic() - began, what
 def probe(label):
     name, password, address, cookie, *customer = probes[label]
     while time.monotonic() < until:
@@ -178,22 +202,26 @@ def office():
         address = HISTORY_OFFICE if AT_THE_OFFICE else new_address(5)
         names = COLLEAGUES[3:] if AT_THE_OFFICE else COLLEAGUES
         def colleague(name, first=first):
-            began = time.monotonic()
-            for _ in range(3):
-                took, what = sign_in(name, sample_pw, address)[:2]
-                if what != "wait":
-                    break
-                time.sleep(1)
+            tried = three_tries(name, address)
             with lock:
-                got[OFFICE_PROBE].append((time.monotonic() - began, what))
+                got[OFFICE_PROBE].append(tried)
                 if first and AT_THE_OFFICE:
-                    got["the office, first round"].append((time.monotonic() - began, what))
+                    got["the office, first round"].append(tried)
         them = [threading.Thread(target=colleague, args=(n,)) for n in names]
         for c in them: c.start()
         for c in them: c.join()
         first = False
         time.sleep(max(0, 1 - (time.monotonic() - t)))
 threads = [threading.Thread(target=probe, args=(k,)) for k in probes] + [threading.Thread(target=office)]
+# The newcomers, each once.
+NEWCOMERS = "%d newcomers at the office" % newcomers
+def newcomer(name):
+    tried = three_tries(name, HISTORY_OFFICE)
+    with lock:
+        got[NEWCOMERS].append(tried)
+if AT_THE_OFFICE and newcomers:
+    got[NEWCOMERS] = []
+    threads += [threading.Thread(target=newcomer, args=("newcomer%d" % (i + 1),)) for i in range(newcomers)]
 for t in threads: t.start()
 for t in threads: t.join()
 end_load = os.getloadavg()[0]

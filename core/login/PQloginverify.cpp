@@ -148,12 +148,12 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     refuse(ctx, kWrongPassword);
   }
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
-  runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey, name);
   attempt.leavesPass = true;
   attempt.proofWithPage = true;
   // With no account to test, the answer costs what a real check costs, and
-  // the failure counts under the address (or the account the database
-  // found).
+  // the failure counts as the name's from the address (or the account the
+  // database found).
   const runtime::Verdict verdict = runtime::judgeAttempt(ctx, attempt, [&] {
     if (account) return proves(ctx, *account);
     runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());

@@ -36,18 +36,17 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   // A request past the day is refused before the name's gate counts it.
   const runtime::PortalStore store = runtime::postedStore(ctx.request);
   if (const auto past = runtime::portalStoreRefusal(ctx, name, store)) runtime::messageBoxReturn(ctx, 0, *past);
-  // Unknown names count as the sign-in's do, apart from the failures at
-  // accounts, with the same pauses; one who must wait files nothing and is
-  // told the name is unknown.
-  const runtime::Judged judged =
-      runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Staff, ""), [&] {
-        return !ctx.db()
-                    .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " +
-                               runtime::standingSql(runtime::Standing::Staff),
-                           {name})
-                    .eof();
-      }).judged;
-  if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kNotFound);
+  // A name that is no one's counts as at the sign-in, with the same
+  // pauses, and one who must wait for them is told so as there; an
+  // account's request is judged by its own bounds alone, so that no pause
+  // for such names tells a real user he does not exist.
+  const bool asks = !ctx.db()
+                         .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " +
+                                    runtime::standingSql(runtime::Standing::Staff),
+                                {name})
+                         .eof();
+  if (!asks)
+    runtime::messageBoxReturn(ctx, 0, runtime::nobodysRequest(ctx, runtime::LoginKind::Staff, name, kNotFound));
 
   // A visitor's request counts for the day of the account and his network.
   auto tx = ctx.db().begin();

@@ -74,9 +74,8 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   if (account.empty()) ctx.response.redirect(wrong);
   const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kCustomerSignIns, account);
   const std::optional<db::Row> row = customerRow(ctx, account);
-  // A name that is no account counts under the address alone.
   runtime::LoginAttempt attempt = runtime::loginAttempt(
-      ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
+      ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string(), account);
   attempt.leavesPass = true;
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const runtime::Verdict verdict = runtime::judgeAttempt(ctx, attempt, [&] {

@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::string_view kUnknown = "您输入的用户名不存在，请重新输入。";
 constexpr std::string_view kRecentlySent = "一小时内已发送过密码重置邮件，请查看您的邮箱或稍后再试。";
+constexpr std::string_view kNotSent = "对不起，密码重置邮件没有发出，请稍后再试。";
 constexpr int kLinkSeconds = 3600;
 
 // The site's public address with one "/" at its end.
@@ -60,7 +61,13 @@ bool takeMail(runtime::PageContext& ctx, const std::string& key, int perHour) {
   return taken;
 }
 
-// Gives back a mail taken for a request that another quota then refused.
+// Whether the key's hour holds a mail.
+bool mailedThisHour(runtime::PageContext& ctx, const std::string& key) {
+  return hourOf(runtime::sharedValues(ctx).get(key), ctx.now()).first > 0;
+}
+
+// Gives back a mail taken for a request that another quota then refused,
+// or for one that did not go.
 void giveBackMail(runtime::PageContext& ctx, const std::string& key) {
   const Date now = ctx.now();
   runtime::sharedValues(ctx).update(key, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
@@ -91,19 +98,16 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kUnknown);
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
-  // A request past the day is refused before the name's gate counts it:
-  // the day's bound counts for the account and its network.
+  // A name that is no one's counts as at the portal's sign-in, with the
+  // same pauses, and one who must wait for them is told so as there; an
+  // account's request is judged by its own bounds alone, so that no pause
+  // for such names tells a customer he does not exist.
+  if (rs.eof())
+    runtime::messageBoxReturn(ctx, 0, runtime::nobodysRequest(ctx, runtime::LoginKind::Customer, name, kUnknown));
+  // The day's bound counts for the account and its network.
   const runtime::PortalStore store = runtime::postedStore(ctx.request);
-  if (!rs.eof())
-    if (const auto past = runtime::portalStoreRefusal(ctx, rs["UserName"].toText(), store))
-      runtime::messageBoxReturn(ctx, 0, *past);
-  // Unknown names count as the portal sign-in's do, with the same pauses;
-  // one who must wait mails nobody and is told the name is unknown.
-  const runtime::Judged judged =
-      runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Customer, ""), [&] {
-        return !rs.eof();
-      }).judged;
-  if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kUnknown);
+  if (const auto past = runtime::portalStoreRefusal(ctx, rs["UserName"].toText(), store))
+    runtime::messageBoxReturn(ctx, 0, *past);
 
   // A stored address that is no plain address never reaches the sender.
   const std::string address = vb::trim(rs["EmailAddress"].toText());
@@ -116,14 +120,16 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   const std::string account = rs["UserName"].toText();
   // A request past its hour's mails counts in neither quota, so refusals
   // never stretch the wait. By the sign-in's network: an IPv6 sender's /64s
-  // of one /48 are one.
+  // of one /48 are one. The account's quota holds only the mails that
+  // went, so a refusal says one went only when one did.
   const runtime::Settings& settings = ctx.env.settings;
   const std::string byAddress = "PortalResetMails.address " + runtime::portalNetwork(ctx);
   const std::string byAccount = "PortalResetMails.account " + runtime::accountKey(account);
-  if (!takeMail(ctx, byAddress, settings.portalResetMailsPerAddress)) runtime::messageBoxReturn(ctx, 0, kRecentlySent);
+  const auto refuse = [&]() -> std::string_view { return mailedThisHour(ctx, byAccount) ? kRecentlySent : kNotSent; };
+  if (!takeMail(ctx, byAddress, settings.portalResetMailsPerAddress)) runtime::messageBoxReturn(ctx, 0, refuse());
   if (!takeMail(ctx, byAccount, settings.portalResetMailsPerAccount)) {
     giveBackMail(ctx, byAddress);
-    runtime::messageBoxReturn(ctx, 0, kRecentlySent);
+    runtime::messageBoxReturn(ctx, 0, refuse());
   }
   {
     auto tx = ctx.db().begin();
@@ -138,8 +144,13 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
   const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;
   const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));
-  // cdonts wrote the error report of a failed send.
-  if (!(sent.isText() && sent.text() == "OK")) runtime::endPage();
+  // cdonts wrote the error report of a failed send. A mail that did not go
+  // keeps its place in the network's hour (its sender may not try again at
+  // will) but not in the account's.
+  if (!(sent.isText() && sent.text() == "OK")) {
+    giveBackMail(ctx, byAccount);
+    runtime::endPage();
+  }
   runtime::messageBoxURL(ctx, 0, "密码发送到邮箱中。", "../first.htm", runtime::kWholeReturn);
 }
 

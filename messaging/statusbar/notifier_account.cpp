@@ -23,7 +23,7 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, r
       " WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
       {name});
   const std::string accountKey = rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
-  const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey, name);
   const runtime::Verdict judged = runtime::judgeAttempt(ctx, attempt, [&] {
     return !rs.eof() && !rs["UserPassWord"].isNull() ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
                                                      : runtime::verifyPasswordOfNoAccount(password);

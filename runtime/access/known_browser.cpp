@@ -22,6 +22,7 @@
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::access {
 namespace {
@@ -187,6 +188,18 @@ void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account,
   std::string value;
   for (std::size_t i = drop; i < kept.size(); ++i) value += (value.empty() ? "" : "~") + kept[i];
   ctx.response.setCookie({std::string(kKnownBrowserCookie), value, vb::dateAdd("d", days, ctx.now()), true});
+}
+
+std::string nameDigest(PageContext& ctx, LoginKind kind, std::string_view name) {
+  sys::startSodium();
+  const Key key = keyMadeOnce(ctx);
+  const std::string text = std::string("nobody|") + kindLetter(kind) + "|" + accountKey(name);
+  unsigned char digest[8];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     key.data(), key.size());
+  char hex[2 * sizeof digest + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
 }
 
 }  // namespace lumora::runtime::access

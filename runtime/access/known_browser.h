@@ -40,4 +40,10 @@ std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::s
 // any earlier one for it, beside the browser's other valid passes.
 void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view generation);
 
+// How the sign-in's counts name a name that is no account's: a short
+// digest of the kind and the name as accounts are compared, keyed by the
+// same key, so that nothing of what was typed (at times a password) is
+// kept, and no one without the key can tell what it was.
+std::string nameDigest(PageContext& ctx, LoginKind kind, std::string_view name);
+
 }  // namespace lumora::runtime::access

@@ -436,7 +436,7 @@ std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
   forEachCount(attempt, [&](const Count& c) { keys.push_back(c.key); });
   for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.unknown.key, &attempt.passesKey,
-                                 &attempt.historyKey, &attempt.failedKey, &attempt.vouchedKey})
+                                 &attempt.historyKey, &attempt.failedKey, &attempt.vouchedKey, &attempt.nobodiesKey})
     if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
 }
@@ -597,6 +597,18 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   const bool againstNetwork =
       failed && !attempt.failedKey.empty() && takenByAddress &&
       (servedWithAHistory || !stampedOf(textOf(seen, attempt.historyKey), judgedAt, kStandingSeconds).empty());
+  // A name that is no one's is one failure however often it comes: it adds
+  // to the address's count of such names (the network's failures of late)
+  // only the first time while its own count stands, and to the network's
+  // week only where it is not among the week's names (listed while there
+  // is room; past that, at its first time). Judged on what stood before
+  // this failure; its first time afresh only where the write of its own
+  // count missed (another failure of the name came between).
+  const auto own = std::find_if(counts.begin(), counts.end(),
+                                [&](const Count& c) { return iequals(c.key, attempt.nobodyKey); });
+  const bool noOnes = failed && own != counts.end();
+  bool first = true;
+  std::optional<bool> listed, room;
   Vouch vouch = passed ? vouchOf(ctx, attempt, values, seen, judgedAt) : Vouch::No;
   // The lines this settling may let someone in at: a place handed back, or
   // a pause made real, which the first in line finds and passes on.
@@ -608,12 +620,25 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
     const double at = ctx.env.clock->seconds();
     const long long now = wholeSecondsUp(at);
     SharedValues::Changes changes;
+    if (noOnes && (!pending || pending->count(own->key))) {
+      Tally before = tallyOf(seen, own->key);
+      dropTry(before, id);
+      before = keptSettled(std::move(before), now, own->quietSeconds);
+      first = halved(before.count, now - before.last, own->quietSeconds) == 0;
+    }
+    if (noOnes && !listed) {
+      const std::vector<Stamped> week = stampedOf(textOf(seen, attempt.nobodiesKey), now, kStandingSeconds);
+      listed = holdsName(week, attempt.nobody);
+      room = week.size() < kHistoryKept;
+    }
+    const bool inTheWeek = !noOnes || (!*listed && (*room || first));
     for (const Count& c : counts) {
       if (pending && !pending->count(c.key)) continue;
       Tally t = tallyOf(seen, c.key);
       // A try no longer there was kept as a failure already.
       const bool held = dropTry(t, id);
-      const bool folds = failed && held && !c.triesOnly;
+      const bool repeated = noOnes && !first && iequals(c.key, attempt.unknown.key);
+      const bool folds = failed && held && !c.triesOnly && !repeated;
       if (folds) fold(t, now, c.quietSeconds);
       if (passed && c.forgotten) t.count = 0;
       if ((held && !folds) || (passed && c.forgotten) ||
@@ -622,10 +647,17 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
       changes[c.key] = stored(c, std::move(t), now);
     }
     if (proved && !carries && (!pending || pending->count(attempt.provedKey))) changes[attempt.provedKey] = proof;
-    if (againstNetwork && (!pending || pending->count(attempt.failedKey))) {
+    if (againstNetwork && inTheWeek && (!pending || pending->count(attempt.failedKey))) {
       Window w = windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds);
       ++w.count;
       changes[attempt.failedKey] = storedWindow(w, kStandingSeconds);
+    }
+    if (againstNetwork && noOnes && !*listed && *room && (!pending || pending->count(attempt.nobodiesKey))) {
+      std::vector<Stamped> week = stampedOf(textOf(seen, attempt.nobodiesKey), now, kStandingSeconds);
+      if (!holdsName(week, attempt.nobody) && week.size() < kHistoryKept) {
+        week.push_back({attempt.nobody, now});
+        changes[attempt.nobodiesKey] = storedStamped(week, kStandingSeconds);
+      }
     }
     // The account's place among its networks of the day; taken by another
     // of its sign-ins meanwhile, the history is written all the same.
@@ -739,13 +771,13 @@ int halfOf(int limit) { return limit <= 0 ? limit : limit - limit / 2; }
 
 std::string signInNetwork(std::string_view address) { return clientNetwork(address, 48); }
 
-LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account) {
+LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view typed) {
   const Settings& s = ctx.env.settings;
   const std::string address = signInNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string prefix = prefixOf(kind);
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
-  // Names that are no account's test no password: they count apart, and
-  // pause only such names from there.
+  // Names that are no account's count apart from the failures at
+  // accounts, and pause only such names from there.
   const Count byUnknown{prefix + "unknown " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   LoginAttempt a;
   a.address = byAddress;
@@ -756,7 +788,12 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   a.historyKey = "LoginFailures.history " + address;
   a.failedKey = "LoginFailures.failed " + address;
   if (account.empty()) {
-    a.counts = {byUnknown};
+    // Its own count from there, as an account's pair, pauses it alone; the
+    // name by its keyed digest, never as typed.
+    a.nobody = nameDigest(ctx, kind, typed);
+    a.nobodyKey = prefix + "nobody " + address + " " + a.nobody;
+    a.nobodiesKey = "LoginFailures.nobodies " + address;
+    a.counts = {{a.nobodyKey, s.loginFailuresBeforeDelay, s.loginQuietSeconds, false}, byUnknown};
     return a;
   }
   const std::string who = accountKey(account);
@@ -936,6 +973,11 @@ void nameProvenAddressesByNetwork(db::Connection& conn) {
                    {key, p.at, db::databaseNow(), p.fades});
     }
   }
+}
+
+std::string nobodysRequest(PageContext& ctx, LoginKind kind, std::string_view name, std::string_view unknown) {
+  const Verdict verdict = judgeAttempt(ctx, loginAttempt(ctx, kind, "", name), [] { return false; });
+  return verdict.judged == Judged::Waits ? waitText(verdict, kind) : std::string(unknown);
 }
 
 long long waitMinutes(const Verdict& verdict) {

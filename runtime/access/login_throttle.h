@@ -3,9 +3,11 @@
 // are counted in the shared values (all hosts): past a count's limit, each
 // further attempt it judges waits twice as long as the one before. An
 // attempt that must wait tests no password and counts nothing, so a flood
-// never lengthens a wait; a name that is no account counts under its
-// address alone, apart from the failures at accounts, never as a count of
-// its own: it pauses only further such names from there.
+// never lengthens a wait. A name that is no account counts as an
+// account's does from the address, by a keyed digest of the name (nothing
+// of what was typed is kept), and under its address apart from the
+// failures at accounts: sent again while its own count stands it is the
+// one failure it was, and a pause for such names pauses only such names.
 //
 // Guesses sent at once are held as those sent one by one: each attempt
 // takes a try in every count that judges it, in one step before its
@@ -58,11 +60,15 @@
 // address's failures at accounts (Settings::loginAddressFailuresBeforeDelay,
 // a password sprayer's; a staff account at a network that keeps its
 // standing is spared it) and the account's over all addresses
-// (Settings::loginAccountFailuresBeforeDelay). Names that are no account's
-// count apart (the same limit), and judge only such names. The owner
-// signing in where he has before never waits for a stranger's failures,
-// nor does anyone for names tried there that are no colleague's, nor a
-// colleague with a pass behind the same address. An address counts by its
+// (Settings::loginAccountFailuresBeforeDelay). A name that is no
+// account's is judged by a count of its own from the address, as an
+// account's pair (Settings::loginFailuresBeforeDelay), and by the
+// address's count of such names (the address's limit), to which it adds,
+// as to the network's failures of late, only the first time while its own
+// count stands, and to the network's failures of the week once a week.
+// The owner signing in where he has before never waits for a stranger's
+// failures, nor does anyone for names tried there that are no colleague's,
+// nor a colleague with a pass behind the same address. An address counts by its
 // client network (signInNetwork): an IPv6 client by its /48, over all its
 // /64s, as its turn at the hashes does.
 #pragma once
@@ -132,6 +138,11 @@ struct LoginAttempt {
   // only when it decides). A customer's reads it only.
   std::string historyKey, failedKey;
   std::string vouches, vouchedKey, provenHereKey;
+  // A name that is no one's: the key of its own count among `counts`, its
+  // digest, and the network's names of the week that counted against it
+  // (`nobodiesKey`, digests as the history keeps accounts); "" for an
+  // account.
+  std::string nobodyKey, nobody, nobodiesKey;
   // Where an account's new passes are counted, so that it mints only so
   // many a day; a page whose success leaves a pass sets `leavesPass`.
   std::string passesKey;
@@ -157,10 +168,11 @@ inline constexpr int kStandingDays = 7;
 // customer may be handed whole.
 std::string signInNetwork(std::string_view address);
 
-// A sign-in to the account (lower-cased as stored; "" when the name is no
-// account that may sign in) from the request's address and with its
-// known-browser cookie.
-LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account);
+// A sign-in to the account (lower-cased as stored) from the request's
+// address and with its known-browser cookie; with `account` "", the name
+// as posted, `typed`, is no account that may sign in (the reset pages ask
+// so too for such a name).
+LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view typed);
 // A guess at one chat room's password by the account: counted per account
 // and room, apart from every sign-in.
 LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, long long room);
@@ -209,6 +221,12 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
 // stored IPv6 /64 proved holds for its /48, the latest proof of the /64s
 // of one /48 kept.
 void nameProvenAddressesByNetwork(db::Connection& conn);
+
+// A reset page's request for a name that is no one's, counted as the
+// sign-in counts it: what the page answers, the sign-in's wait text while
+// such names are paused there, else `unknown`. A real account's request
+// never comes here: it is judged by its own bounds alone.
+std::string nobodysRequest(PageContext& ctx, LoginKind kind, std::string_view name, std::string_view unknown);
 
 // The whole minutes a sign-in is told to wait, rounded up; 0 when not known
 // or under a minute.

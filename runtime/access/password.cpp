@@ -484,14 +484,29 @@ class HashGate {
   }
 
   // Under m_: the next waiter. Ahead first, one of each share in turn,
-  // but while hashes in turn wait only kAheadTurns in a row; then the
-  // network placed best, of those alike in the order of their turns.
+  // but while hashes in turn wait only kAheadTurns in a row, and no share
+  // twice in a row of them: one account's crowd delays those in turn by
+  // one turn at most, as it delays another account's. Then the network
+  // placed best, of those alike in the order of their turns.
   Waiter* next() {
-    if (ahead_.waiting > 0 && (networks_.waiting == 0 || aheadInARow_ < kAheadTurns)) {
-      ++aheadInARow_;
-      return ahead_.take(ahead_.order.begin());
+    if (ahead_.waiting > 0) {
+      if (networks_.waiting == 0) {
+        ++aheadInARow_;
+        aheadRun_.clear();
+        return ahead_.take(ahead_.order.begin());
+      }
+      // The first share in the rotation that has had no turn in this row.
+      const auto share = std::find_if(ahead_.order.begin(), ahead_.order.end(), [&](const std::string& s) {
+        return std::find(aheadRun_.begin(), aheadRun_.end(), s) == aheadRun_.end();
+      });
+      if (aheadInARow_ < kAheadTurns && share != ahead_.order.end()) {
+        ++aheadInARow_;
+        aheadRun_.push_back(*share);
+        return ahead_.take(share);
+      }
     }
     aheadInARow_ = 0;
+    aheadRun_.clear();
     if (networks_.waiting == 0) return nullptr;
     auto pick = networks_.order.end();
     Rank best;
@@ -556,6 +571,7 @@ class HashGate {
   // turn waiting.
   Lines ahead_;
   int aheadInARow_ = 0;
+  std::vector<std::string> aheadRun_;  // the shares served in that row
   Lines networks_;
   std::size_t failingInTurn_ = 0;
   std::size_t mostInTurn_ = kDefaultPasswordHashesWaiting;

@@ -63,10 +63,12 @@ std::vector<std::string> passwordHashTurns();
 // where it proved its password; they go first, one of each share (`share`,
 // an account's or what several accounts share) after another, so that one
 // account's crowd delays another's by one turn at most, but only for three
-// turns in four while others wait, so that no busy ahead line keeps the
-// others out. In turn: by the client's network, one hash of each waiting
-// network after another. Its place is what the network did here: those
-// that keep failing (`failing`) go last; of the others, one with a
+// turns in four while others wait, and no share twice in those three, so
+// that no busy ahead line keeps the others out and one account's crowd
+// delays them too by one turn at most. In turn: by the client's network,
+// one hash of each waiting network after another. Its place is what the
+// network did here: those that keep failing (`failing`) go last; of the
+// others, one with a
 // history of right staff sign-ins that its failures do not outweigh
 // (`known`, login_throttle.h) goes before one without, then those that
 // failed least first

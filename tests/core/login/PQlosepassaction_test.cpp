@@ -21,6 +21,7 @@ const std::string kRefused =
     "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
 const std::string kStored =
     "MessageBoxClose.asp?msg=" + urlEncode("操作成功，请您耐心等待!<br>管理员会通知您所需的用户信息！");
+const std::string kWait = "MessageBoxReturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试!");
 
 class LosePassword : public testkit::PageTest {
  protected:
@@ -132,10 +133,11 @@ TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
 }
 
 // Unknown names count as the sign-in's: fifty make the address's requests
-// wait, also when they come at once, and a request that waits files
-// nothing and is told the name is unknown; other addresses file on, and
-// the sign-in from there waits for none of them.
-TEST_F(LosePassword, UnknownNamesPauseTheAddress) {
+// for such names wait, also when they come at once, and one that waits is
+// told so as the sign-in tells it and files nothing; a colleague's request
+// there is judged by his own bounds and filed, and the sign-in from there
+// waits for none of them.
+TEST_F(LosePassword, UnknownNamesPauseOnlyUnknownNames) {
   const auto askFrom = [&](const std::string& address, const std::string& name) {
     Request::Init init;
     init.method = "POST";
@@ -160,20 +162,23 @@ TEST_F(LosePassword, UnknownNamesPauseTheAddress) {
       replies[i].location = response.redirectTarget();
     });
   for (auto& t : threads) t.join();
-  for (const Reply& r : replies) EXPECT_EQ(r.location, kRefused);
+  const auto told = std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.location == kRefused; });
+  EXPECT_EQ(told, 50);
+  for (const Reply& r : replies) EXPECT_THAT(*r.location, testing::AnyOf(kRefused, kWait));
   const std::string key = "LoginFailures.unknown 10.6.6.6";
   const std::optional<std::string> count =
       db().engine() == "sqlite" ? env_.sharedValues.get(key) : runtime::DatabaseSharedValues(db()).get(key);
   EXPECT_EQ(count.value_or("").substr(0, 3), "50 ") << "the rest waited";
-  EXPECT_EQ(askFrom("10.6.6.6", "zhang").location, kRefused) << "a waiting request files nothing";
-  EXPECT_EQ(requests(), 0);
-  EXPECT_EQ(askFrom("10.6.6.7", "zhang").location, kStored);
+  EXPECT_EQ(askFrom("10.6.6.6", "nobody").location, kWait) << "a further unknown name waits";
+  EXPECT_EQ(askFrom("10.6.6.6", "zhang").location, kStored) << "a colleague's request is filed";
+  EXPECT_EQ(requests(), 1);
   Request::Init signIn{.method = "POST", .path = "/loginverify.asp",
                        .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
                        .body = testkit::encodeFields({{"UserName", "zhang"}, {"password", "pw1"}}),
                        .remoteAddr = "10.6.6.6"};
   EXPECT_EQ(send(std::move(signIn)).location, "main.asp");
   clock_.advanceSeconds(1);
+  EXPECT_EQ(askFrom("10.6.6.6", "nobody").location, kRefused) << "the pause over";
   EXPECT_EQ(askFrom("10.6.6.6", "wang").location, kStored);
   EXPECT_EQ(requests(), 2);
 }

@@ -229,6 +229,8 @@ TEST_F(KeptSignIns, OnTheEmbeddedEngineAFailedTryWritesNothing) {
   if (!sqlite()) GTEST_SKIP() << "a server engine keeps the counts in the table";
   env_.settings.loginAddressFailuresBeforeDelay = 50;
   signInAt(env_, "clerk", "guess", kOffice);  // the first reads of the page, once
+  // and the installation's key, made once, that names such names' counts
+  signInAt(env_, "nobody", "x", kOffice);
   const long long before = db::writesOnThisThread();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(signInAt(env_, "clerk", "guess" + std::to_string(i), kOffice).first);
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(signInAt(env_, "nobody" + std::to_string(i), "x", kOffice).first);

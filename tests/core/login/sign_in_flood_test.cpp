@@ -36,6 +36,7 @@
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
 #include "tests/core/login/held_hashers.h"
+#include "tests/core/login/name_pages.h"
 #include "tests/support/proc_files.h"
 
 namespace lumora {
@@ -338,9 +339,10 @@ void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
 
 class FairHashing : public Flood, public ::testing::WithParamInterface<FloodCase> {};
 
-// Unknown names at once from the flood's addresses, the helpers held: past
-// the bound of hashes waiting the rest are told to wait at once. Then, the
-// helpers still held: a pass holder at a flooded address, a colleague at
+// Unknown names at once from the flood's addresses, a name of its own each
+// (one name again from one network would be one name's tries), the
+// helpers held: past the bound of hashes waiting the rest are told to wait
+// at once. Then, the helpers still held: a pass holder at a flooded address, a colleague at
 // the flooded address where he proved his password (no pass), a new
 // address, and a client that sends and closes. Once the helpers go on, the
 // first two are served before the flood, the new address after one hash
@@ -360,7 +362,8 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   Arrivals arrivals([this] { release(); });
   for (std::size_t i = 0; i < kEach; ++i)
     for (std::size_t a = 0; a < c.addresses.size(); ++a)
-      arrivals.send(port(), "flood " + std::to_string(a), signInPost(c.addresses[a], "nobody" + std::to_string(i), "x"));
+      arrivals.send(port(), "flood " + std::to_string(a),
+                    signInPost(c.addresses[a], "nobody" + std::to_string(i) + "_" + std::to_string(a), "x"));
   const std::size_t flood = kEach * c.addresses.size();
   // Two sit in the helpers, the bound's worth wait, the rest are told.
   ASSERT_TRUE(eventually([&] {
@@ -615,6 +618,38 @@ class WithCustomers : public Flood {
     addUser(account, password);
     runtime::setPasswordHashCost(runtime::HashCost::Minimal);
   }
+  // A request of one who belongs, and who sent it.
+  struct Sent {
+    std::string who, request;
+  };
+  // The answers the sender got, or those that sent him to `location`.
+  static int answersOf(Arrivals& arrivals, const std::string& who, const std::string& location = "") {
+    const std::vector<Arrivals::Arrival> all = arrivals.all();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
+      return a.who == who && (location.empty() || a.location == location);
+    }));
+  }
+  // Those who belong, told to wait, try again: three tries in all, each
+  // once every one of them has his answer, the crowd (`crowd` sent) all
+  // theirs, and the gate has room.
+  void triesThrice(Arrivals& arrivals, const std::vector<Sent>& belong, std::size_t crowd = 0) {
+    const std::size_t bound = runtime::passwordHashesWaiting();
+    std::map<std::string, int> tries;
+    for (const Sent& b : belong) tries[b.who] = 1;
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_TRUE(eventually([&] {
+        return std::all_of(belong.begin(), belong.end(),
+                           [&](const Sent& b) { return answersOf(arrivals, b.who) == tries[b.who]; });
+      }));
+      ASSERT_TRUE(eventually([&] { return answersOf(arrivals, "crowd") == static_cast<int>(crowd); }));
+      ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
+      for (const Sent& b : belong) {
+        if (answersOf(arrivals, b.who, "main.asp") > 0) continue;
+        ++tries[b.who];
+        arrivals.send(port(), b.who, b.request);
+      }
+    }
+  }
 
  private:
   std::map<std::string, std::string> hashes_;
@@ -800,10 +835,19 @@ INSTANTIATE_TEST_SUITE_P(
 // on a fresh /64, and networks where one account signed in right with its
 // pass before each sent an unknown name: as many as it adds itself to in
 // a day, one more, three hundred (it had proved its password at each
-// before, so only what one account adds itself to bounds them).
+// before, so only what one account adds itself to bounds them); and that
+// account's pass signing in from each of three hundred networks beside an
+// unknown name from each, its sign-ins ahead, one share.
 struct NetworkCrowd {
   std::string name;
-  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s, OnePass } kind;
+  enum class Kind {
+    OneCustomerWithPasses,
+    FiftyCustomersOneNetwork,
+    IPv4Networks,
+    FailingSlash48s,
+    OnePass,
+    OnePassAhead
+  } kind;
   int many = 0;  // networks
 };
 void PrintTo(const NetworkCrowd& c, std::ostream* os) { *os << c.name; }
@@ -818,6 +862,7 @@ std::vector<NetworkCrowd> networkCrowds() {
   for (const int many : {runtime::kHistoryNetworksADay, runtime::kHistoryNetworksADay + 1, 300})
     out.push_back({"OnePassRightAt" + std::to_string(many) + "NetworksBeforeAnUnknownNameEach",
                    NetworkCrowd::Kind::OnePass, many});
+  out.push_back({"OnePassAheadFrom300NetworksBesideAnUnknownNameEach", NetworkCrowd::Kind::OnePassAhead, 300});
   return out;
 }
 
@@ -892,6 +937,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   std::size_t held = 0;         // the crowd's hashes in flight
   std::size_t aheadInTurn = 0;  // the crowd's networks in turn placed as an office with a history
   bool crowdAhead = false;      // the crowd waits in the ahead line
+  std::size_t aheadToo = 0;     // of a crowd in turn, its sign-ins ahead besides (at the gate or in their lines)
   switch (crowd.kind) {
     case NetworkCrowd::Kind::OneCustomerWithPasses: {
       addCustomer("kehu", "Kehu_1");
@@ -948,6 +994,23 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
       aheadInTurn = std::min<std::size_t>(flood.size(), runtime::kHistoryNetworksADay);
       break;
     }
+    case NetworkCrowd::Kind::OnePassAhead: {
+      // chen's one pass, proved nowhere but where he got it, so that it
+      // gives no network a history: what it holds ahead is his share's
+      // limit, the rest waiting at its count or told to; the unknown names
+      // wait in turn up to the gate's bound.
+      addUser("chen", "Secret_9");
+      const std::string pass = signInHere("chen", "Secret_9", "10.32.0.1").second;
+      ASSERT_FALSE(pass.empty());
+      for (const std::string& a : spread("10.31.", crowd.many)) {
+        flood.push_back(signInPost(a, "chen", "Secret_9", pass));
+        flood.push_back(signInPost(a, "nobody" + a, "x"));
+      }
+      held = std::min<std::size_t>(crowd.many, bound) + static_cast<std::size_t>(limit);
+      crowdAhead = true;
+      aheadToo = static_cast<std::size_t>(limit) * (1 + static_cast<std::size_t>(env_.settings.loginWaitersPerLimit));
+      break;
+    }
   }
   // Who belongs, each with what he sends, and where his hash comes from.
   struct Sent {
@@ -996,13 +1059,15 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
         belong.push_back({"office " + std::to_string(i), signInPost(office, "staff" + std::to_string(i), "Secret_s")});
       }
       // With a history, only the crowd's networks that have one too go
-      // before it, and the ahead line's turns; on the first morning, the
-      // networks waiting, once one colleague is in.
-      turn = {"office", office, newcomer.kind == Newcomer::Kind::Office ? bound : (crowdAhead ? 3 : 0) + aheadInTurn};
+      // before it, and the ahead line's one turn (the crowd's share takes
+      // no second turn before those in turn take one); on the first
+      // morning, the networks waiting, once one colleague is in.
+      turn = {"office", office,
+              newcomer.kind == Newcomer::Kind::Office ? bound + aheadToo : (crowdAhead ? 1 : 0) + aheadInTurn};
       break;
     case Newcomer::Kind::NewAddress:
       belong.push_back({"new address", signInPost("10.7.0.5", "li", "Secret_3")});
-      turn = {"new address", "10.7.0.5", bound};
+      turn = {"new address", "10.7.0.5", bound + aheadToo};
       break;
     case Newcomer::Kind::PassHolder: {
       const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
@@ -1347,9 +1412,6 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   std::vector<std::string> flood;
   if (c.crowd)
     for (const std::string& a : spread("10.30.", 300)) flood.push_back(signInPost(a, "nobody" + a, "x"));
-  struct Sent {
-    std::string who, request;
-  };
   std::vector<Sent> belong = {{"proven", signInPost(office, "hist0", "Secret_h")}};
   for (int i = 0; i < 200; ++i) {
     addUser("staff" + std::to_string(i), "Secret_s");
@@ -1365,30 +1427,12 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(settled(flood.size() + belong.size()));
   release();
-
-  const auto answersOf = [&](const std::string& who, const std::string& location) {
-    const std::vector<Arrivals::Arrival> all = arrivals.all();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
-      return a.who == who && (location.empty() || a.location == location);
-    }));
-  };
-  std::map<std::string, int> tries;
-  for (const Sent& b : belong) tries[b.who] = 1;
-  for (int again = 0; again < 2; ++again) {
-    ASSERT_TRUE(eventually([&] {
-      return std::all_of(belong.begin(), belong.end(),
-                         [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
-    }));
-    if (c.crowd) ASSERT_TRUE(eventually([&] { return answersOf("crowd", "") == static_cast<int>(flood.size()); }));
-    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
-    for (const Sent& b : belong) {
-      if (answersOf(b.who, "main.asp") > 0) continue;
-      ++tries[b.who];
-      arrivals.send(port(), b.who, b.request);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(triesThrice(arrivals, belong, flood.size()));
   arrivals.join();
 
+  const auto answersOf = [&](const std::string& who, const std::string& location) {
+    return WithCustomers::answersOf(arrivals, who, location);
+  };
   EXPECT_EQ(answersOf("proven", "main.asp"), 1) << "the colleague proven there";
   const std::vector<std::string> turns = runtime::passwordHashTurns();
   const auto own = std::find(turns.begin(), turns.end(), office);
@@ -1408,6 +1452,123 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
 
 INSTANTIATE_TEST_SUITE_P(Flood, Senders, ::testing::ValuesIn(senderCases()),
                          [](const auto& info) { return nameOf(info.param); });
+
+// ---- One name sent again and again at an office ----
+
+// The pages that take a name, each sent a name that is no one's by a
+// client left running at the office: the notifier's three, the sign-in
+// and the staff's reset form with a departed colleague's name, the
+// portal's sign-in and its reset form with a staff name.
+using testkit::NamePage;
+void PrintTo(NamePage p, std::ostream* os) { *os << testkit::kNamePages[static_cast<int>(p)]; }
+
+class Repeaters : public WithCustomers, public ::testing::WithParamInterface<NamePage> {
+ protected:
+  // One request of the repeater's page, in this process.
+  void repeatOnce(NamePage page, const std::string& address) {
+    newSession();
+    send(testkit::namePageRequest(page, testkit::isCustomers(page) ? "zhang" : "departed", "Secret_d", address));
+    newSession();
+  }
+};
+
+// An office whose history is full (sixty-four colleagues signed in there
+// this week), where a client has sent a name that is no one's once a
+// minute for two and a half hours; then, with the helpers held, three
+// hundred networks each with an unknown name, and a hundred colleagues who
+// never signed in at the office. The name was one failure, the office
+// keeps its place: each colleague gets in within three tries (those told
+// to wait try again once the gate has room), its first hash behind none of
+// the crowd's.
+TEST_P(Repeaters, ANameSentAgainAndAgainCostsTheOfficeNoPlace) {
+  const NamePage r = GetParam();
+  const std::string office = "10.40.0.1";
+  constexpr int kHistoryFull = 64;
+  for (int k = 0; k < kHistoryFull; ++k) {
+    addUser("hist" + std::to_string(k), "Secret_h");
+    ASSERT_EQ(signInHere("hist" + std::to_string(k), "Secret_h", office).first, "main.asp");
+  }
+  // Its pauses are told at once, the clock moved by the test alone.
+  env_.settings.loginWaitSeconds = 0;
+  for (int minute = 0; minute < 150; ++minute) {
+    repeatOnce(r, office);
+    clock_.advanceSeconds(60);
+  }
+  env_.settings.loginWaitSeconds = 60;
+  EXPECT_EQ(failures("LoginFailures.failed " + office), 1) << "one failure in the office's week";
+
+  std::vector<std::string> flood;
+  for (const std::string& a : spread("10.30.", 300)) flood.push_back(signInPost(a, "nobody" + a, "x"));
+  std::vector<Sent> belong;
+  for (int i = 0; i < 100; ++i) {
+    addUser("staff" + std::to_string(i), "Secret_s");
+    belong.push_back({"office " + std::to_string(i), signInPost(office, "staff" + std::to_string(i), "Secret_s")});
+  }
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
+  Arrivals arrivals([this] { release(); });
+  for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
+  ASSERT_TRUE(allSettled(arrivals, flood.size()));
+  for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
+  ASSERT_TRUE(allSettled(arrivals, flood.size() + belong.size()));
+  release();
+  ASSERT_NO_FATAL_FAILURE(triesThrice(arrivals, belong, flood.size()));
+  arrivals.join();
+  for (const Sent& b : belong)
+    EXPECT_EQ(answersOf(arrivals, b.who, "main.asp"), 1) << b.who << " got in within three tries";
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto own = std::find(turns.begin(), turns.end(), office);
+  ASSERT_NE(own, turns.end()) << "no hash";
+  EXPECT_EQ(std::count_if(turns.begin(), own, [](const std::string& t) { return !t.empty(); }), 0)
+      << ::testing::PrintToString(std::vector<std::string>(turns.begin(), own + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, Repeaters,
+                         ::testing::Values(NamePage::Handshake, NamePage::Launch, NamePage::Monitor, NamePage::SignIn,
+                                           NamePage::Portal, NamePage::StaffReset, NamePage::PortalReset),
+                         [](const auto& info) { return std::string(testkit::kNamePages[static_cast<int>(info.param)]); });
+
+// A client at the office sends one name that is no one's again as soon as
+// it is answered, while a hundred colleagues new there sign in at once:
+// the name takes the hashes its own count allows and no more (the clock
+// stands still here, so its pause never ends), the office's week holds it
+// once, and every colleague gets in.
+TEST_F(Flood, OneNameAtFullSpeedBesideTheOffice) {
+  const std::string office = "10.40.0.2";
+  for (int k = 0; k < 3; ++k) {
+    addUser("hist" + std::to_string(k), "Secret_h");
+    ASSERT_EQ(signInHere("hist" + std::to_string(k), "Secret_h", office).first, "main.asp");
+  }
+  for (int i = 0; i < 100; ++i) addUser("staff" + std::to_string(i), "Secret_s");
+  runtime::resetPasswordHashPeak();
+  std::atomic<bool> stop{false};
+  std::atomic<int> tested{0}, told{0};
+  std::thread repeater([&] {
+    while (!stop) {
+      const std::string at = testkit::exchange(port(), signInPost(office, "departed", "x")).header("Location");
+      if (at == kNoAccount) ++tested;
+      if (at == kWaitLater) ++told;
+    }
+  });
+  Arrivals arrivals([&] {
+    stop = true;
+    release();
+  });
+  for (int i = 0; i < 100; ++i) arrivals.send(port(), "office", signInPost(office, "staff" + std::to_string(i), "Secret_s"));
+  // The colleagues answered, and the repeater told to wait a hundred times
+  // since.
+  ASSERT_TRUE(eventually([&] { return arrivals.answered() == 100; }));
+  const int before = told;
+  ASSERT_TRUE(eventually([&] { return told >= before + 100; }));
+  stop = true;
+  repeater.join();
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("office", "main.asp"), 100u);
+  EXPECT_EQ(tested, env_.settings.loginFailuresBeforeDelay) << "the hashes its own count allows";
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  EXPECT_EQ(std::count(turns.begin(), turns.end(), office), 100 + tested);
+  EXPECT_EQ(failures("LoginFailures.failed " + office), 1) << "the office's week";
+  EXPECT_EQ(failures("LoginFailures.unknown " + office), 1);
+}
 
 // ---- Passwords being set ----
 

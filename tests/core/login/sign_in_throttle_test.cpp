@@ -261,7 +261,7 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
   EXPECT_EQ(failures(addressKey), before) << "no unknown name counts among the failures at accounts";
   EXPECT_EQ(failures(unknownKey), unknownBefore + (c.answer == Answer::NoAccount ? 1 : 0));
   EXPECT_EQ(shared().get(prefix(customer) + "pair " + kOffice + " nobody1"), std::nullopt)
-      << "no count of its own for a name that is no account";
+      << "a name that is no account's is counted by a digest, never as typed";
   EXPECT_TRUE(r.logLines.empty());
 }
 
@@ -677,20 +677,23 @@ TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
   const auto stored = [&] {
     return db().engine() == "sqlite" ? -1 : scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE 'LoginFailures.%'").toInt64();
   };
-  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 200 + 20 * 2 + 1);
+  // Each unknown name its own count and its address's; zhang's pair and
+  // the address's count at each of twenty (the rest waited untested); his
+  // count over all.
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 200 * 2 + 20 * 2 + 1);
 
   clock_.advanceSeconds(901);
   run(Page::LoginVerify, "ghost", "x", kOffice);  // a sweep runs
   EXPECT_EQ(shared().get("LoginFailures.unknown 10.8.1.99"), std::nullopt);
   EXPECT_EQ(shared().get("LoginFailures.pair 10.9.0.0 zhang"), std::nullopt);
   EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "a day's quiet has not passed";
-  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 2);
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 3) << "and ghost's two";
   // Twenty fades in five quiet days.
   clock_.advanceSeconds(5 * 86400);
   run(Page::LoginVerify, "ghost", "x", kElsewhere);
   EXPECT_EQ(shared().get("LoginFailures.account zhang"), std::nullopt);
   EXPECT_EQ(shared().get("LoginFailures.unknown " + kOffice), std::nullopt);
-  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 1);
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 2) << "ghost's two elsewhere";
 }
 
 // A try whose host went down before it was settled counts as a failure at

@@ -22,6 +22,9 @@ const std::string kUnknown =
     "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
 const std::string kRecentlySent =
     "MessageBoxReturn.asp?msg=" + urlEncode("一小时内已发送过密码重置邮件，请查看您的邮箱或稍后再试。");
+const std::string kNotSent =
+    "MessageBoxReturn.asp?msg=" + urlEncode("对不起，密码重置邮件没有发出，请稍后再试。");
+const std::string kWait = "MessageBoxReturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kSent =
     "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + urlEncode("../first.htm");
 const std::string kGone = "对不起，该链接已经失效，请重新找回密码。";
@@ -70,7 +73,7 @@ class PortalReset : public testkit::PortalTest {
   bool mails(const std::string& name, const std::string& address) {
     const Reply r = ask(name, address);
     if (sink_) sink_->take();
-    return r.location != kUnknown && r.location != kRecentlySent;
+    return r.location != kUnknown && r.location != kRecentlySent && r.location != kNotSent && r.location != kWait;
   }
   // The token of the one mail sent since the last call.
   std::string mailedToken() {
@@ -168,9 +171,9 @@ TEST_F(PortalReset, LinkWorksOnceWithinTheHour) {
   EXPECT_TRUE(signsIn("kehu01", fresh));
 }
 
-// Whether or not a sender listens: a request past its hour's mails is
-// refused before it reaches one.
+// A request past its hour's mails is refused before it reaches the sender.
 TEST_F(PortalReset, AnAccountGetsThreeMailsAnHourAndAnAddressSendsTen) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
   EXPECT_TRUE(mails("kehu01", "10.0.0.1"));
   EXPECT_TRUE(mails("kehu01", "10.0.0.2"));
   EXPECT_TRUE(mails("KEHU01", "10.0.0.3"));
@@ -185,24 +188,28 @@ TEST_F(PortalReset, AnAccountGetsThreeMailsAnHourAndAnAddressSendsTen) {
 }
 
 // A stranger's requests leave the owner told where the mail went, and a
-// request that one quota refuses takes nothing from the other.
+// request that one quota refuses takes nothing from the other; one whom
+// the address's quota refuses with no mail of his own this hour is told
+// that none went.
 TEST_F(PortalReset, PastTheQuotaTheOwnerIsToldAMailWentOutAndNothingCounts) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(mails("kehu01", "10.0.0.66"));
   EXPECT_EQ(ask("kehu01", "10.0.0.1").location, kRecentlySent);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(ask("kehu01", "10.0.0.66").location, kRecentlySent);
   // The stranger's address spent three of its ten on mails that went out.
   for (int i = 1; i <= 8; ++i) addCustomer("many" + std::to_string(i), "Pw_1", "1", "m@lumora.cn");
   for (int i = 1; i <= 7; ++i) EXPECT_TRUE(mails("many" + std::to_string(i), "10.0.0.66")) << i;
-  EXPECT_EQ(ask("many8", "10.0.0.66").location, kRecentlySent);
+  EXPECT_EQ(ask("many8", "10.0.0.66").location, kNotSent) << "no mail went to many8";
+  EXPECT_EQ(ask("kehu01", "10.0.0.66").location, kRecentlySent);
   EXPECT_EQ(ask("nobody", "10.0.0.66").location, kUnknown) << "an unknown name is told so still";
   if (sink_) sink_->take();
 }
 
 // Unknown names count as the portal sign-in's do: past the address's limit
-// a request is told the name is unknown whatever the name and mails
-// nobody, a sign-in from there waits for none of them, and other addresses
-// mail on.
-TEST_F(PortalReset, UnknownNamesCountAsTheSignInsDo) {
+// one is told to wait as the sign-in tells it and mails nobody; a real
+// customer's request there is judged by his own bounds and mails, a
+// sign-in from there waits for none of them, and other addresses mail on.
+TEST_F(PortalReset, UnknownNamesPauseOnlyUnknownNames) {
   env_.settings.loginAddressFailuresBeforeDelay = 3;
   const std::string key = "LoginFailures.customer.unknown 10.6.6.6";
   const auto counted = [&] {
@@ -210,15 +217,51 @@ TEST_F(PortalReset, UnknownNamesCountAsTheSignInsDo) {
         db().engine() == "sqlite" ? env_.sharedValues.get(key) : runtime::DatabaseSharedValues(db()).get(key);
     return v ? std::atoll(v->c_str()) : 0LL;
   };
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(ask("nobody" + std::to_string(i), "10.6.6.6").location, kUnknown);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ask("nobody" + std::to_string(i), "10.6.6.6").location, kUnknown);
+  for (int i = 3; i < 5; ++i) EXPECT_EQ(ask("nobody" + std::to_string(i), "10.6.6.6").location, kWait);
   EXPECT_EQ(counted(), 3) << "the rest waited";
-  EXPECT_FALSE(mails("kehu01", "10.6.6.6")) << "a waiting request mails nobody";
+  EXPECT_TRUE(mails("kehu01", "10.6.6.6")) << "a customer's request is not paused by them";
+  EXPECT_EQ(ask("kehu02", "10.6.6.6").location, kWait) << "an account that may not ask is no one's";
   newSession();
   EXPECT_EQ(customerLogin("kehu01", "Old_pw1", "login", "10.6.6.6").location, kSignedIn);
   EXPECT_TRUE(mails("kehu01", "10.6.6.7"));
   clock_.advanceSeconds(1);
-  EXPECT_TRUE(mails("kehu01", "10.6.6.6")) << "the pause over";
-  EXPECT_EQ(counted(), 3) << "a name that is an account's counts nothing";
+  EXPECT_EQ(ask("nobody9", "10.6.6.6").location, kUnknown) << "the pause over";
+  EXPECT_EQ(counted(), 4);
+}
+
+// A mail that did not go keeps its place in the address's hour but not in
+// the account's: after the sender refused, the page says so, never that a
+// mail went, until one has; the failed send is reported as before.
+TEST_F(PortalReset, AFailedSendTakesNoneOfTheAccountsMails) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+  sink_->refuse(true);
+  for (int i = 0; i < 4; ++i) {
+    const Reply r = ask("kehu01", "10.0.0.1");
+    EXPECT_FALSE(r.location.has_value()) << i;
+    EXPECT_THAT(r.body, HasSubstr("Routine : PQSyslosepassacti.cdonts")) << i;
+  }
+  EXPECT_TRUE(sink_->take().empty());
+  sink_->refuse(false);
+  ASSERT_EQ(ask("kehu01", "10.0.0.1").location, kSent) << "the account's three are all there";
+  EXPECT_FALSE(mailedToken().empty());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ask("kehu01", "10.0.0.2").location, kSent);
+  sink_->take();
+  EXPECT_EQ(ask("kehu01", "10.0.0.2").location, kRecentlySent) << "three went within the hour";
+
+  // The address's ten: four failed, one went; five more fail, then the
+  // address refuses, telling each what went to him.
+  for (int i = 1; i <= 6; ++i) addCustomer("many" + std::to_string(i), "Pw_1", "1", "m@lumora.cn");
+  sink_->refuse(true);
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(ask("many" + std::to_string(i), "10.0.0.1").location.has_value()) << i;
+  EXPECT_EQ(ask("many6", "10.0.0.1").location, kNotSent);
+  EXPECT_EQ(ask("many1", "10.0.0.1").location, kNotSent) << "its send failed";
+  EXPECT_EQ(ask("kehu01", "10.0.0.1").location, kRecentlySent);
+  sink_->refuse(false);
+  EXPECT_EQ(ask("many1", "10.0.0.3").location, kSent) << "from elsewhere, its mail goes";
+  clock_.advanceSeconds(3600);
+  EXPECT_EQ(ask("many6", "10.0.0.1").location, kSent) << "an hour later";
+  sink_->take();
 }
 
 TEST_F(PortalReset, AnotherSitesRequestMailsNothingAndTakesNoMail) {

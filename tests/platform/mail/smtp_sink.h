@@ -50,6 +50,16 @@ class SmtpSink {
 
   int port() const { return process_.port(); }
 
+  // From now on each message is refused at its end (554), or taken again.
+  void refuse(bool on) {
+    const auto mark = dir_ / "refuse";
+    if (on) {
+      std::ofstream(mark).put('\n');
+    } else {
+      std::filesystem::remove(mark);
+    }
+  }
+
   // Messages received since the last call, in order.
   std::vector<Received> take() {
     std::vector<Received> out;

@@ -3,7 +3,8 @@
 Usage: smtp_sink.py OUTDIR. Prints its port, then stores each message as
 NNN.eml (the bytes received) and NNN.txt (what a mail reader makes of it,
 one "key<TAB>value" per line), until its standard input closes. The login
-"oa" with the password "s3cret;pw" is accepted; other logins fail.
+"oa" with the password "s3cret;pw" is accepted; other logins fail. While a
+file named "refuse" is in OUTDIR, each message is refused at its end.
 """
 import email
 import email.policy
@@ -25,6 +26,8 @@ class Sink:
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if os.path.exists(os.path.join(self.out, "refuse")):
+            return "554 5.0.0 Transaction failed"
         self.count += 1
         base = os.path.join(self.out, "%03d" % self.count)
         data = envelope.original_content

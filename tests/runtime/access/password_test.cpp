@@ -358,8 +358,8 @@ TEST(Password, HashesAheadGoFirstThenTheNetworksTakeTurns) {
   for (const std::string who : {"A1", "A2", "A3", "A4"}) waiting.add({who, P::InTurn, "10.0.0.1"});
   waiting.add({"B1", P::InTurn, "10.0.0.2"});
   waiting.add({"C1", P::InTurn, "2001:db8:1::/48"});
-  waiting.add({"pass", P::Ahead, "10.0.0.1"});
-  waiting.add({"colleague", P::Ahead, "10.0.0.1"});
+  waiting.add({.who = "pass", .place = P::Ahead, .network = "10.0.0.1", .share = "pass holder"});
+  waiting.add({.who = "colleague", .place = P::Ahead, .network = "10.0.0.1", .share = "colleague"});
   std::thread setting([&] { EXPECT_FALSE(verifyPassword("other", slow)); });
   ASSERT_TRUE(eventually([] { return passwordHashLoad().waiting == 9; }));
   gate.release();
@@ -444,19 +444,26 @@ TEST(Password, AtTheBoundAGoneClientsCheckMakesRoom) {
 }
 
 // However busy the ahead line, the others get every fourth turn: a check
-// in turn waits behind three ahead at most, then the next network's.
+// in turn waits behind three ahead at most, then the next network's; and
+// behind one of a share's crowd, as another share's check does.
 TEST(Password, TheAheadLineTakesThreeTurnsInFourWhileOthersWait) {
   const std::string slow = slowHash();
-  HeldGate gate;
-  Waiting waiting(slow);
   using P = HashTurn::Place;
-  for (const std::string who : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"}) waiting.add({who, P::Ahead, "10.0.0.1"});
-  waiting.add({"x1", P::InTurn, "10.0.0.2"});
-  waiting.add({"y1", P::InTurn, "10.0.0.3"});
-  gate.release();
-  waiting.join();
-  const std::vector<std::string> expected = {"a1", "a2", "a3", "x1", "a4", "a5", "a6", "y1", "a7"};
-  EXPECT_EQ(waiting.served(), expected);
+  for (const bool oneShare : {false, true}) {
+    SCOPED_TRACE(oneShare ? "one account's seven" : "seven accounts");
+    HeldGate gate;
+    Waiting waiting(slow);
+    for (const std::string who : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"})
+      waiting.add({.who = who, .place = P::Ahead, .network = "10.0.0.1", .share = oneShare ? "crowd" : who});
+    waiting.add({"x1", P::InTurn, "10.0.0.2"});
+    waiting.add({"y1", P::InTurn, "10.0.0.3"});
+    gate.release();
+    waiting.join();
+    const std::vector<std::string> expected =
+        oneShare ? std::vector<std::string>{"a1", "x1", "a2", "y1", "a3", "a4", "a5", "a6", "a7"}
+                 : std::vector<std::string>{"a1", "a2", "a3", "x1", "a4", "a5", "a6", "y1", "a7"};
+    EXPECT_EQ(waiting.served(), expected);
+  }
 }
 
 // Ahead, each share takes one turn after another: one account's crowd
