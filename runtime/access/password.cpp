@@ -672,19 +672,45 @@ HashAnswer runHash(const HashRequest& q) {
 // password at once, as cheap for an account as for none.
 bool isPastTheBound(std::string_view password) { return password.size() > gCheckBytes; }
 
+// The digest the hasher stores after the salt.
+constexpr std::size_t kStoredDigestBytes = 32;
+
+// What a new hash costs now: passes, and memory in bytes.
+std::pair<unsigned long long, std::size_t> costNow() {
+  if (gCost == HashCost::Minimal) return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+  return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
 std::string hashText(std::string text) {
   sys::startSodium();
-  const bool minimal = gCost == HashCost::Minimal;
   HashRequest q;
   q.op = 'H';
   q.password = std::move(text);
-  q.ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-  q.mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  std::tie(q.ops, q.mem) = costNow();
   const HashAnswer a = runHash(q);
   sodium_memzero(q.password.data(), q.password.size());
   if (a.rc != 0) throw std::runtime_error("out of memory while hashing a password");
   return a.out;
 }
+
+}  // namespace
+
+std::string hashOfNoPassword() {
+  sys::startSodium();
+  const auto [ops, mem] = costNow();
+  const auto base64 = [](std::size_t n) {
+    std::vector<unsigned char> bytes(n);
+    randombytes_buf(bytes.data(), n);
+    std::string out(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes.data(), n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+  };
+  return "$argon2id$v=19$m=" + std::to_string(mem / 1024) + ",t=" + std::to_string(ops) + ",p=1$" +
+         base64(crypto_pwhash_SALTBYTES) + "$" + base64(kStoredDigestBytes);
+}
+
+namespace {
 
 // A new password past the bound could never be checked: it is not stored.
 void refusePastTheBound(std::string_view password) {
@@ -714,9 +740,7 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
 }
 bool verifyPasswordOfNoAccount(std::string_view password) {
   if (isPastTheBound(password)) return false;
-  // Made at the first need, at the cost new hashes have.
-  static const std::string nobody = hashText(randomPassword(24));
-  verifyText(toLowerAscii(password), nobody);
+  verifyText(toLowerAscii(password), hashOfNoPassword());
   return false;
 }
 std::string hashExactPassword(std::string_view password) {

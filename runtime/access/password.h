@@ -151,6 +151,10 @@ bool verifyPassword(std::string_view password, std::string_view stored);
 // sign-in whose account does not exist, so that its answer takes the time
 // of a real check. Always false.
 bool verifyPasswordOfNoAccount(std::string_view password);
+// A stored hash of no password at the current cost, in the form the hasher
+// writes, with a random salt and digest: testing a password against it
+// costs one check, as an account's does, and making it costs none.
+std::string hashOfNoPassword();
 // The same for a password whose letter case counts (room passwords): the
 // exact text is hashed and compared.
 std::string hashExactPassword(std::string_view password);

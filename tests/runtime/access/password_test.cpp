@@ -91,6 +91,29 @@ TEST(Password, ExactFormMatchesTheExactTextOnly) {
   EXPECT_FALSE(verifyPassword("secret_1", hashExactPassword("Secret_1"))) << "the two forms do not mix";
 }
 
+// A name that is no account's is tested against a hash of no password:
+// one in the form and at the cost the hasher writes (so that its check
+// costs what an account's does), made without a hash of its own, even at
+// the first such name.
+TEST(Password, ANameOfNoAccountCostsOneCheckAtTheCostNewHashesHave) {
+  for (const HashCost cost : {HashCost::Minimal, HashCost::Interactive}) {
+    SCOPED_TRACE(cost == HashCost::Minimal ? "minimal" : "interactive");
+    setPasswordHashCost(cost);
+    const auto [ops, mem] = cost == HashCost::Minimal
+                                ? std::pair{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}
+                                : std::pair{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    const std::string none = hashOfNoPassword();
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(none.c_str(), ops, mem), 0) << none;
+    EXPECT_EQ(none.size(), hashPassword("Secret_1").size());
+    EXPECT_NE(none, hashOfNoPassword());
+    EXPECT_FALSE(verifyPassword("", none));
+    const long long before = passwordHashLoad().run;
+    EXPECT_FALSE(verifyPasswordOfNoAccount("Secret_1"));
+    EXPECT_EQ(passwordHashLoad().run - before, 1);
+  }
+  setPasswordHashCost(HashCost::Minimal);
+}
+
 TEST(Password, NoMoreHashesRunAtOnceThanTheLimit) {
   // Real cost, so that the hashes overlap.
   setPasswordHashCost(HashCost::Interactive);
