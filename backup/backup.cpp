@@ -112,11 +112,10 @@ void checkCut() {
 }
 
 bool gone(const std::system_error& e) {
-  return e.code().category() == std::generic_category() &&
-         (e.code().value() == ENOENT || e.code().value() == ENOTDIR);
+  return e.code().category() == std::generic_category() && isGone(e.code().value());
 }
 bool denied(const std::system_error& e) {
-  return e.code().category() == std::generic_category() && (e.code().value() == EACCES || e.code().value() == EPERM);
+  return e.code().category() == std::generic_category() && isDenied(e.code().value());
 }
 
 // A database's backup file written under a temporary name, with a view of
@@ -443,7 +442,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       std::vector<MemberInfo> members;
       const auto goneNow = [](const fs::path& f) {
         struct stat st {};
-        return ::lstat(f.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        return ::lstat(f.c_str(), &st) != 0 && isGone(errno);
       };
       for (std::size_t i = 0; i < sources.size(); ++i) {
         if (i < uploads && (i == *goneAt || goneNow(sources[i].first))) {

@@ -154,11 +154,6 @@ pid_t lockHolder(int fd) {
   return lock.l_pid;
 }
 
-std::string identityOf(const struct stat& st) {
-  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
-         std::to_string(static_cast<unsigned long long>(st.st_ino));
-}
-
 // Whether the process has the file open (its descriptors followed).
 bool holdsOpen(pid_t pid, const struct stat& file) {
   std::error_code ec;
@@ -233,7 +228,7 @@ ServiceLock::ServiceLock(const Installation& where)
   }
   struct stat locked {};
   ::fstat(folder_, &locked);
-  identity_ = identityOf(locked);
+  identity_ = sys::identityOf(locked);
   text_ = std::to_string(::getpid()) + "\n";
   const auto letGo = [&] {
     ::close(folder_);
@@ -312,7 +307,7 @@ std::optional<std::string> ServiceLock::folderLeft() const {
   struct stat st {};
   // Only what says the folder is not there, or is another: a folder that
   // cannot be looked at for a moment has not moved.
-  if (::stat(folderPath_.c_str(), &st) == 0 ? identityOf(st) == identity_ : errno != ENOENT && errno != ENOTDIR)
+  if (::stat(folderPath_.c_str(), &st) == 0 ? sys::identityOf(st) == identity_ : errno != ENOENT && errno != ENOTDIR)
     return std::nullopt;
   const std::string service = "自动备份服务（进程 " + std::to_string(::getpid()) + "）服务的数据文件夹 " +
                               folderPath_.string();

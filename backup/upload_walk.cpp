@@ -33,9 +33,6 @@ struct OpenFolder {
   ~OpenFolder() { ::closedir(dir); }
 };
 
-bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
-bool isDenied(int error) { return error == EACCES || error == EPERM; }
-
 // This program's account, as the step names it.
 std::string ownAccount() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
@@ -57,7 +54,18 @@ Options& tellersOptions() {
   return options;
 }
 
+// What a look at `p` that failed with `error` makes of it: gone, or
+// unreadable; anything else fails the walk.
+void sortFailure(UploadWalk& out, const fs::path& p, int error, const std::string& what) {
+  if (isGone(error)) out.gone.push_back(p);
+  else if (isDenied(error)) out.unreadable.push_back(p);
+  else throw std::system_error(error, std::generic_category(), what + p.string());
+}
+
 }  // namespace
+
+bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
+bool isDenied(int error) { return error == EACCES || error == EPERM; }
 
 void removedOnRead(const fs::path& path) {
   static const std::string named = [] {
@@ -82,17 +90,9 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
     if (before) before(folder);
     // A folder that lists but cannot be searched is as unread as one that
     // does not list: none of its files opens.
-    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
-      if (isGone(errno)) out.gone.push_back(folder);
-      else if (isDenied(errno)) out.unreadable.push_back(folder);
-      else throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
-      continue;
-    }
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::access(folder.c_str(), R_OK | X_OK) == 0 ? ::opendir(folder.c_str()) : nullptr;
     if (!dir) {
-      if (isGone(errno)) out.gone.push_back(folder);
-      else if (isDenied(errno)) out.unreadable.push_back(folder);
-      else throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
+      sortFailure(out, folder, errno, "Cannot read the folder ");
       continue;
     }
     const OpenFolder open{dir};
@@ -114,9 +114,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
       if (type == DT_UNKNOWN) {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0) {
-          if (isGone(errno)) out.gone.push_back(p);
-          else if (isDenied(errno)) out.unreadable.push_back(p);
-          else throw std::system_error(errno, std::generic_category(), "Cannot read " + p.string());
+          sortFailure(out, p, errno, "Cannot read ");
           continue;
         }
         type = IFTODT(st.st_mode);

@@ -15,6 +15,11 @@
 
 namespace lumora::backup {
 
+// Why a look at a path failed, by its errno: the path is not there (gone
+// while it was read), or this program may not read it.
+bool isGone(int error);
+bool isDenied(int error);
+
 // A path below the upload folder this program could not read: a folder it
 // could not list or search, or a file it could not open.
 struct Unread {

@@ -329,19 +329,16 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   // first opened there, so that no host of another installation serving a
   // folder that holds it answers its files; a store without its id yet
   // leaves that to its hosts' first start, which makes the id.
-  if (form.engine == Engine::Embedded && readStoreId(registryRoot()))
-    if (const fs::path folder = embeddedFolderOf(text, std::nullopt);
-        !folder.empty() && !isInside(realPlace(folder), realPlace(dataFolder_))) {
-      try {
-        if (std::error_code ec; !fs::create_directories(folder, ec) && ec) throw std::runtime_error(ec.message());
-        if (const auto refused = claimEmbeddedFolder(registryRoot(), text, placeReader))
-          return CheckFailure{refused->line, Field::Server};
-      } catch (const std::runtime_error& e) {
-        return CheckFailure{"无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
-                                "），没有保存任何设置：请让本程序的账户可以写入它。",
-                            Field::Server};
-      }
+  if (form.engine == Engine::Embedded) {
+    try {
+      if (const auto refused = claimOutsideEmbeddedFolder(registryRoot(), dataFolder_, text, placeReader))
+        return CheckFailure{refused->line, Field::Server};
+    } catch (const std::runtime_error& e) {
+      return CheckFailure{"无法在嵌入式数据库的文件夹 " + embeddedFolderOf(text, std::nullopt).string() +
+                              " 中记下本安装（" + e.what() + "），没有保存任何设置：请让本程序的账户可以写入它。",
+                          Field::Server};
     }
+  }
   notice_ = switchNotice(current_, text, holds, dataFolder_, registryRoot());
   component_.writeConnectString(text);
   current_ = text;

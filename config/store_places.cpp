@@ -922,6 +922,16 @@ std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, co
   return embeddedFolderRefusal(registryRoot, connectString, reader);
 }
 
+std::optional<PlaceRefusal> claimOutsideEmbeddedFolder(const fs::path& registryRoot, const fs::path& dataFolder,
+                                                       const std::string& connectString, PlaceReader reader,
+                                                       std::vector<std::string>* told) {
+  const fs::path folder = connectString.empty() ? fs::path() : embeddedFolderOf(connectString, std::nullopt);
+  if (folder.empty() || isInside(realPlace(folder), realPlace(dataFolder)) || !readStoreId(storePathOf(registryRoot)))
+    return std::nullopt;
+  if (std::error_code ec; !fs::create_directories(folder, ec) && ec) throw std::runtime_error(ec.message());
+  return claimEmbeddedFolder(registryRoot, connectString, reader, told);
+}
+
 std::optional<std::vector<fs::path>> passedOverIn(const fs::path& registryRoot, const fs::path& place) {
   std::lock_guard lock(judgedMutex);
   const auto it = passedOver().find({storePathOf(registryRoot), realPlace(place)});

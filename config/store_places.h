@@ -266,5 +266,15 @@ void renewOwnRecords(const std::filesystem::path& registryRoot, const std::strin
 std::optional<PlaceRefusal> claimEmbeddedFolder(const std::filesystem::path& registryRoot,
                                                 const std::string& connectString, PlaceReader reader,
                                                 std::vector<std::string>* told = nullptr);
+// The same before a database is first opened in that folder, when it lies
+// outside the data folder: made when missing, so that it holds the record
+// and no host of another installation serving a folder that holds it
+// answers its files. Nothing for a store without its id yet (its hosts'
+// first start makes the id, then claims the folder). Throws
+// std::runtime_error when the folder cannot be made or the record written.
+std::optional<PlaceRefusal> claimOutsideEmbeddedFolder(const std::filesystem::path& registryRoot,
+                                                       const std::filesystem::path& dataFolder,
+                                                       const std::string& connectString, PlaceReader reader,
+                                                       std::vector<std::string>* told = nullptr);
 
 }  // namespace lumora::config

@@ -529,23 +529,18 @@ class ServedText {
 };
 
 // An embedded folder outside the data folder carries this installation's
-// record before a database is first opened there (made, when missing, to
-// hold it; the store's id is made before): another installation's host
-// serving a folder that holds it never answers its files. The refusal in
-// one line, when it is another's or cannot be written.
+// record before a database is first opened there (the store's id is made
+// before). The refusal in one line, when it is another's or cannot be
+// written.
 std::optional<std::string> claimOutsideFolder(const fs::path& registryRoot, const fs::path& data,
                                               const std::string& text, std::vector<std::string>* told) {
-  const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
-  if (folder.empty() || config::isInside(config::realPlace(folder), config::realPlace(data))) return std::nullopt;
   std::optional<config::PlaceRefusal> claimed;
   try {
     config::storeId(registryRoot);
-    if (std::error_code ec; !fs::create_directories(folder, ec) && ec)
-      throw std::runtime_error(ec.message());
-    claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host, told);
+    claimed = config::claimOutsideEmbeddedFolder(registryRoot, data, text, config::PlaceReader::Host, told);
   } catch (const std::exception& e) {
-    return "无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
-           "）：请让运行服务器的账户可以写入它。";
+    return "无法在嵌入式数据库的文件夹 " + config::embeddedFolderOf(text, std::nullopt).string() + " 中记下本安装（" +
+           e.what() + "）：请让运行服务器的账户可以写入它。";
   }
   if (claimed) return claimed->line;
   return std::nullopt;
@@ -575,10 +570,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          set.uploads ? fs::absolute(*set.uploads).lexically_normal() : data / "file",
                          fs::path(LUMORA_SOURCE_DIR) / "web"};
   };
-  if (const auto refusal = servedFolderRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal()), {}))
-    throw StartFailure(*refusal);
-  if (const auto refusal = config::servedRootRefusal(servedFoldersOf(fs::absolute(o.data).lexically_normal())))
-    throw StartFailure(*refusal);
+  {
+    const ServedFolders asGiven = servedFoldersOf(fs::absolute(o.data).lexically_normal());
+    if (const auto refusal = servedFolderRefusal(asGiven, {})) throw StartFailure(*refusal);
+    if (const auto refusal = config::servedRootRefusal(asGiven)) throw StartFailure(*refusal);
+  }
   o.data = usableDataFolder(o.data);
   const ServedFolders folders = servedFoldersOf(o.data);
   const fs::path registryRoot = folders.registryRoot;

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "platform/sys/archive_record.h"
+#include "platform/sys/local_files.h"
 #include "platform/sys/restore_room.h"
 #include "platform/value/value.h"
 
@@ -50,6 +51,7 @@ std::uint64_t fileCallsCounted() { return gCalls.load(); }
 namespace {
 
 using detail::fileCall;
+using sys::realPath;
 
 bool isInside(std::string_view p, std::string_view folder) {
   if (!p.starts_with(folder)) return false;
@@ -241,16 +243,6 @@ bool isToolArchive(int fd) {
   }
   archive_read_free(a);
   return tool;
-}
-
-fs::path realPath(const fs::path& p) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(p, ec);
-  if (ec) return p.lexically_normal();
-  fs::path real = fs::weakly_canonical(absolute, ec);
-  if (ec) real = absolute.lexically_normal();
-  if (!real.has_filename() && real.has_parent_path() && real != real.root_path()) real = real.parent_path();
-  return real;
 }
 
 struct PublicFiles::Impl {
@@ -469,14 +461,14 @@ struct PublicFiles::Impl {
     return true;
   }
 
-  // Whether the file's content is one of the tool's archives; judged once
-  // for each content it has.
   // What was judged of the file's content as it is now; the lock held.
   std::optional<bool> seenArchive(const struct stat& st) const {
     const auto it = seen.find(FileKey{st.st_dev, st.st_ino});
     if (it == seen.end() || !sameContent(it->second, st)) return std::nullopt;
     return it->second.archive;
   }
+  // Whether the file's content is one of the tool's archives; judged once
+  // for each content it has.
   bool isArchive(const Probe& p, const std::string& path) {
     const FileKey key{p.st.st_dev, p.st.st_ino};
     {

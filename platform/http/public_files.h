@@ -82,10 +82,6 @@ class PublicFiles {
   std::unique_ptr<Impl> impl_;
 };
 
-// A path as it really lies: absolute, normal, links followed as far as it
-// exists.
-std::filesystem::path realPath(const std::filesystem::path& p);
-
 // Whether the first member of the open file is the backup tool's manifest:
 // an archive of the tool, or its partial file. A zstd stream whose first
 // member cannot be read (a partial file being written) counts as one.

@@ -20,14 +20,6 @@ struct Entry {
   std::vector<fs::path> files;  // the archive first
 };
 
-fs::path realOf(const fs::path& p) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(p, ec);
-  if (ec) absolute = p;
-  fs::path real = fs::weakly_canonical(absolute, ec);
-  return ec ? absolute.lexically_normal() : real;
-}
-
 // The record's text, when it is a regular file of the store within the bound.
 std::optional<std::string> readRecord(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -82,8 +74,8 @@ fs::path archivePartialOf(const fs::path& archive) {
 ArchiveRecord::ArchiveRecord(fs::path registryRoot) : root_(std::move(registryRoot)) {}
 
 void ArchiveRecord::add(const fs::path& archive, const std::vector<fs::path>& partials, std::time_t now) {
-  Entry added{now, {realOf(archive)}};
-  for (const fs::path& p : partials) added.files.push_back(realOf(p));
+  Entry added{now, {realPath(archive)}};
+  for (const fs::path& p : partials) added.files.push_back(realPath(p));
   ensureStoreFolder(root_);
   const FileLock lock(root_ / (std::string(kFileName) + ".lock"));
   std::string out;

@@ -14,6 +14,21 @@ std::string bootId() {
   return line;
 }
 
+std::string thisMachine() {
+  char name[256] = {};
+  return ::gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
+
+std::filesystem::path realPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+  if (ec) return p.lexically_normal();
+  std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ec);
+  if (ec) real = absolute.lexically_normal();
+  if (!real.has_filename() && real.has_parent_path() && real != real.root_path()) real = real.parent_path();
+  return real;
+}
+
 std::optional<std::string> readUpTo(int fd, std::size_t most) {
   std::string data(most, '\0');
   std::size_t got = 0;

@@ -1,9 +1,10 @@
 // Small files of this machine that the tools read themselves: the boot's
-// id, files read whole within a bound from a descriptor opened without
+// id and the machine's name, where a path really lies, files read whole within a bound from a descriptor opened without
 // waiting, and paths as fields of the store's lists.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ namespace lumora::sys {
 
 // The id of this boot, which a reboot changes; empty when it cannot be read.
 std::string bootId();
+
+// This machine's name, as the store's lists key it; empty when unknown.
+std::string thisMachine();
+
+// A path as it really lies: absolute, normal, links followed as far as it
+// exists, with no "/" at its end.
+std::filesystem::path realPath(const std::filesystem::path& p);
 
 // Up to `most` bytes from the descriptor, read until its end or the bound;
 // nullopt with errno set when a read fails.

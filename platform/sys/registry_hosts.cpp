@@ -34,11 +34,6 @@ std::string firstLine(const fs::path& file) {
   return line;
 }
 
-std::string machineName() {
-  char name[256] = {};
-  return ::gethostname(name, sizeof name - 1) == 0 ? name : "";
-}
-
 // Field 22 of /proc/<pid>/stat, counted after the name in parentheses,
 // which may itself hold blanks and parentheses.
 std::optional<std::string> startTicksOf(pid_t pid) {
@@ -137,7 +132,7 @@ std::vector<ListedHost> readList(const fs::path& file) {
 
 // What an entry is checked against: this machine, this boot, this store.
 struct Here {
-  std::string machine = machineName(), boot = bootId(), store;
+  std::string machine = thisMachine(), boot = bootId(), store;
 };
 
 bool runsHere(const ListedHost& h, const Here& here) {
@@ -147,16 +142,20 @@ bool runsHere(const ListedHost& h, const Here& here) {
 
 }  // namespace
 
-std::string folderIdentity(const fs::path& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return "";
+std::string identityOf(const struct stat& st) {
   return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
          std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
+std::string folderIdentity(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return "";
+  return identityOf(st);
+}
+
 ListedHost thisHost(const fs::path& registryRoot, const fs::path& uploadFolder) {
   const pid_t self = ::getpid();
-  return {self,         startTicksOf(self).value_or("0"), bootId(), machineName(), folderIdentity(registryRoot),
+  return {self,         startTicksOf(self).value_or("0"), bootId(), thisMachine(), folderIdentity(registryRoot),
           folderIdentity(uploadFolder), uploadFolder};
 }
 

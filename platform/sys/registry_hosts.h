@@ -14,6 +14,7 @@
 // of this store would have written it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -39,6 +40,8 @@ struct ListedHost {
 // A folder as "<device>:<inode>" (links followed), so that two names of
 // one folder compare equal; empty when it cannot be read.
 std::string folderIdentity(const std::filesystem::path& folder);
+// The same of a status already read.
+std::string identityOf(const struct stat& st);
 
 // This process as the list of the store `registryRoot` names it, serving
 // `uploadFolder`; both folders must exist.

@@ -82,11 +82,6 @@ std::optional<std::vector<ServedEntry>> readList(const fs::path& file) {
 
 }  // namespace
 
-std::string thisMachine() {
-  char name[256] = {};
-  return ::gethostname(name, sizeof name - 1) == 0 ? name : "";
-}
-
 std::string ServedEntry::said() const {
   const std::time_t t = static_cast<std::time_t>(written);
   std::tm tm{};

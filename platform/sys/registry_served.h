@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/local_files.h"
+
 namespace lumora::sys {
 
 struct ServedEntry {
@@ -52,8 +54,5 @@ class ServedList {
  private:
   std::filesystem::path root_;
 };
-
-// This machine's name, as the list and the hosts list key it.
-std::string thisMachine();
 
 }  // namespace lumora::sys

@@ -191,15 +191,9 @@ void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account,
 }
 
 std::string nameDigest(PageContext& ctx, LoginKind kind, std::string_view name) {
-  sys::startSodium();
   const Key key = keyMadeOnce(ctx);
-  const std::string text = std::string("nobody|") + kindLetter(kind) + "|" + accountKey(name);
-  unsigned char digest[8];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                     key.data(), key.size());
-  char hex[2 * sizeof digest + 1];
-  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-  return hex;
+  return sys::digestHex(std::string("nobody|") + kindLetter(kind) + "|" + accountKey(name), 8,
+                        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
 }
 
 }  // namespace lumora::runtime::access

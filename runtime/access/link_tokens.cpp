@@ -3,7 +3,6 @@
 // the account's newest token.
 #include "runtime/access/link_tokens.h"
 
-#include <sodium.h>
 
 #include "platform/sys/random.h"
 #include "platform/value/vb.h"
@@ -17,13 +16,7 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 
 std::string keyOf(std::string_view kind, std::string_view token) {
-  sys::startSodium();
-  unsigned char digest[32];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                     nullptr, 0);
-  char hex[2 * sizeof digest + 1];
-  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-  return std::string(kind) + "." + hex;
+  return std::string(kind) + "." + sys::digestHex(token, 32);
 }
 
 // The account of a stored value that has not expired.

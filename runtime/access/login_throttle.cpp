@@ -12,7 +12,6 @@
 // leaves the attempt's own try out, so a step repeated never takes two.
 #include "runtime/access/login_throttle.h"
 
-#include <sodium.h>
 
 #include <algorithm>
 #include <bit>
@@ -753,15 +752,7 @@ std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const 
 
 // How a network's history names an account: a short digest, so that
 // every account takes as much room whatever its name.
-std::string historyNameOf(const std::string& who) {
-  const std::string text = "history|" + who;
-  unsigned char digest[8];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
-                     0);
-  char hex[2 * sizeof digest + 1];
-  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-  return hex;
-}
+std::string historyNameOf(const std::string& who) { return sys::digestHex("history|" + who, 8); }
 
 // A part of a bound that leaves the rest to others, rounded up; a bound
 // of none (0) is none.

@@ -693,25 +693,6 @@ std::string hashText(std::string text) {
   return a.out;
 }
 
-}  // namespace
-
-std::string hashOfNoPassword() {
-  sys::startSodium();
-  const auto [ops, mem] = costNow();
-  const auto base64 = [](std::size_t n) {
-    std::vector<unsigned char> bytes(n);
-    randombytes_buf(bytes.data(), n);
-    std::string out(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING), '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes.data(), n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-  };
-  return "$argon2id$v=19$m=" + std::to_string(mem / 1024) + ",t=" + std::to_string(ops) + ",p=1$" +
-         base64(crypto_pwhash_SALTBYTES) + "$" + base64(kStoredDigestBytes);
-}
-
-namespace {
-
 // A new password past the bound could never be checked: it is not stored.
 void refusePastTheBound(std::string_view password) {
   if (isPastTheBound(password)) throw std::length_error("a password longer than the longest one checked is not stored");
@@ -730,6 +711,21 @@ bool verifyText(std::string text, std::string_view stored) {
 }
 
 }  // namespace
+
+std::string hashOfNoPassword() {
+  sys::startSodium();
+  const auto [ops, mem] = costNow();
+  const auto base64 = [](std::size_t n) {
+    std::vector<unsigned char> bytes(n);
+    randombytes_buf(bytes.data(), n);
+    std::string out(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes.data(), n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+  };
+  return "$argon2id$v=19$m=" + std::to_string(mem / 1024) + ",t=" + std::to_string(ops) + ",p=1$" +
+         base64(crypto_pwhash_SALTBYTES) + "$" + base64(kStoredDigestBytes);
+}
 
 std::string hashPassword(std::string_view password) {
   refusePastTheBound(password);
