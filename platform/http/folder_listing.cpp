@@ -296,6 +296,28 @@ class Listings {
     return f->names.find(name);
   }
 
+  // The folder open at `dir` (its status `st` just read through it): which
+  // of `names` it holds, spelled exactly; read through the descriptor.
+  std::optional<std::uint32_t> held(int dir, const struct stat& st, std::string_view path,
+                                    std::initializer_list<std::string_view> names) {
+    std::unique_lock lock(m_);
+    drain();
+    const std::shared_ptr<Folder> f = folderOf(st, fs::path(path));
+    if (f->listed && !f->reading) checkTime(*f, st);
+    if (f->reading) {
+      read_.wait(lock, [&] { return !f->reading; });
+    } else if (!f->listed || f->stale) {
+      readFolder(f, lock, dir);
+    }
+    if (!f->listed || f->stale) return std::nullopt;  // could not be read
+    std::uint32_t out = 0, bit = 1;
+    for (const std::string_view n : names) {
+      if (const auto spelled = f->names.find(n); spelled && *spelled == n) out |= bit;
+      bit <<= 1;
+    }
+    return out;
+  }
+
   FolderListing state(const fs::path& dir) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return {};
@@ -373,8 +395,9 @@ class Listings {
   }
 
   // Reads the folder with the lock let go; the watch is set first, so that
-  // whatever changes while it is read is told and follows.
-  void readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock) {
+  // whatever changes while it is read is told and follows. Through `via`
+  // (a descriptor of the folder) when given, else by its path.
+  void readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock, int via = -1) {
     Folder& f = *fp;
     f.reading = true;
     f.stale = false;
@@ -383,7 +406,8 @@ class Listings {
     // the old and the new are never held at once.
     f.names = FoldedNames();
     detail::fileCall();
-    const int dirFd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = via >= 0 ? ::openat(via, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
       // Gone, closed to this process, or another folder at its path now.
@@ -540,6 +564,10 @@ void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
 bool changesAreTold(const fs::path& folder) { return Listings::process().changesTold(folder); }
+std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
+                                         std::initializer_list<std::string_view> names) {
+  return Listings::process().held(dirFd, st, path, names);
+}
 }  // namespace detail
 
 }  // namespace lumora::http

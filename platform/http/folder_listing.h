@@ -9,9 +9,12 @@
 // that ask while it is being read wait for that one reading.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +71,13 @@ void untoldNames(std::string prefix);
 // judge it (watches to be had, a file system only this machine writes):
 // what is kept of a folder beside its listing follows it only then.
 bool changesAreTold(const std::filesystem::path& folder);
+// For a judgement through descriptors: which of `names` (bit i for the
+// i-th) the folder open at `dirFd` holds, spelled exactly, by the process's
+// listing of that folder (read through the descriptor when it is not held
+// or is stale; `st` is the folder's status, just read through it, and
+// `path` where it was reached). None when the folder cannot be read.
+std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
+                                         std::initializer_list<std::string_view> names);
 }  // namespace detail
 
 }  // namespace lumora::http

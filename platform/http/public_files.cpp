@@ -1,4 +1,5 @@
-// The static branch's judge of what is public, kept per folder.
+// The static branch's judge of what is public: the file opened, judged
+// where it really lies, and kept by its identity.
 #include "platform/http/public_files.h"
 
 #include "platform/http/folder_listing.h"
@@ -7,13 +8,17 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +40,14 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::uint64_t> gCalls{0};
 
+// The tests' hook between the open and the judgement, run once.
+std::atomic<bool> gHookArmed{false};
+std::mutex gHookMutex;
+std::function<void()> gHook;
+
+// The tests' bound on the watches one judge holds (the kernel's limit); -1: none.
+std::atomic<int> gWatchBound{-1};
+
 }  // namespace
 
 namespace detail {
@@ -46,12 +59,29 @@ void countFileCalls(bool on) {
   gCounting.store(on);
 }
 std::uint64_t fileCallsCounted() { return gCalls.load(); }
+void afterNextOpen(std::function<void()> hook) {
+  std::lock_guard lock(gHookMutex);
+  gHook = std::move(hook);
+  gHookArmed.store(static_cast<bool>(gHook));
+}
+void boundWatches(int most) { gWatchBound.store(most); }
 }  // namespace detail
 
 namespace {
 
 using detail::fileCall;
 using sys::realPath;
+
+void opened() {
+  if (!gHookArmed.load(std::memory_order_relaxed)) return;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(gHookMutex);
+    hook = std::exchange(gHook, {});
+    gHookArmed.store(false);
+  }
+  if (hook) hook();
+}
 
 bool isInside(std::string_view p, std::string_view folder) {
   if (!p.starts_with(folder)) return false;
@@ -72,11 +102,13 @@ std::string_view parentOf(std::string_view p) {
 
 std::string_view nameOf(std::string_view p) { return p.substr(p.rfind('/') + 1); }
 
-// The first part of `p` below `folder`, which holds it.
-std::string_view firstPartBelow(std::string_view p, std::string_view folder) {
+// The parts of `p` below `folder`, which holds it.
+std::vector<std::string_view> partsBelow(std::string_view p, std::string_view folder) {
   std::string_view rest = p.substr(folder.size());
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  return rest.substr(0, rest.find('/'));
+  std::vector<std::string_view> out;
+  for (const auto part : detail::splitPath(rest, false))
+    if (!part.empty()) out.push_back(part);
+  return out;
 }
 
 bool isPlaceRecord(std::string_view name) {
@@ -88,64 +120,34 @@ bool statOf(const std::string& p, struct stat& st) {
   fileCall();
   return ::stat(p.c_str(), &st) == 0;
 }
-bool lstatOf(const std::string& p, struct stat& st) {
-  fileCall();
-  return ::lstat(p.c_str(), &st) == 0;
-}
 bool isRegular(const std::string& p) {
   struct stat st {};
   return statOf(p, st) && S_ISREG(st.st_mode);
 }
 bool isThere(const std::string& p) {
   struct stat st {};
-  return lstatOf(p, st);
+  fileCall();
+  return ::lstat(p.c_str(), &st) == 0;
 }
 
 // A folder that is a store (its "registry" file).
 bool isStore(const std::string& folder) { return isRegular(joined(folder, "registry")); }
-// A folder that holds a store as its "registry" folder.
-bool holdsStore(const std::string& folder) { return isRegular(joined(joined(folder, "registry"), "registry")); }
 bool holdsPlaceRecord(const std::string& folder) { return isThere(joined(folder, sys::kPlaceOwnerName)); }
 
-// What is found at a path: opened (with the body) or looked at, a link not followed.
-enum class Seen { None, File, Folder, Link, Unreadable };
-struct Probe {
-  Seen seen = Seen::None;
-  int fd = -1;
-  struct stat st {};
-  void close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-Probe probe(const std::string& path, bool withBody) {
-  Probe p;
-  if (!withBody) {
-    if (!lstatOf(path, p.st)) return p;
-    p.seen = S_ISREG(p.st.st_mode) ? Seen::File : S_ISDIR(p.st.st_mode) ? Seen::Folder
-             : S_ISLNK(p.st.st_mode)  ? Seen::Link
-                                      : Seen::None;
-    return p;
-  }
+// Opens without following a link at any step (the kernel's resolution where
+// it has one; else the last step alone).
+int openNoLinks(int at, const char* path, int flags) {
+  static std::atomic<bool> resolves{true};
   fileCall();
-  // Not blocking: a FIFO opens at once, and is then no file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ELOOP) p.seen = Seen::Link;
-    // A folder this process may not list still gives its default.htm.
-    else if (err == EACCES && lstatOf(path, p.st) && S_ISDIR(p.st.st_mode)) p.seen = Seen::Folder;
-    else if (err != ENOENT && err != ENOTDIR) p.seen = Seen::Unreadable;
-    return p;
+  if (resolves.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, at, path, &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+    resolves.store(false);
   }
-  fileCall();
-  if (::fstat(fd, &p.st) == 0 && (S_ISREG(p.st.st_mode) || S_ISDIR(p.st.st_mode))) {
-    p.seen = S_ISREG(p.st.st_mode) ? Seen::File : Seen::Folder;
-    p.fd = fd;
-    return p;
-  }
-  ::close(fd);
-  return p;
+  return ::openat(at, path, flags | O_NOFOLLOW);
 }
 
 // Where the open file really lies.
@@ -156,12 +158,9 @@ std::string realOfOpen(int fd) {
   return n > 0 && static_cast<std::size_t>(n) < sizeof buf ? std::string(buf, static_cast<std::size_t>(n)) : "";
 }
 
-// What a folder's judgement is.
-enum class Verdict {
-  Public,   // nothing of the rule closes it: its files are answered
-  Private,  // closed: none of its files is
-  Linked,   // reached through a link: its files are judged where they really lie
-  Unkept,   // its changes are not told: judged at every answer
+struct Root {
+  std::string path;  // where it really lies
+  bool abovePrivate = false;
 };
 
 // Kept folders are looked up by the path an answer has, without a copy.
@@ -170,37 +169,64 @@ struct TextHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-struct Root {
-  std::string path;  // where it really lies
-  Verdict above = Verdict::Public;
-};
-
-// What the kernel is asked to tell of a kept folder.
-constexpr std::uint32_t kFolderWatch = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                       IN_MOVE_SELF | IN_ONLYDIR;
+// What the kernel is asked to tell of a folder on a judged file's way.
+constexpr std::uint32_t kFolderWatch =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kStoreWatch = kFolderWatch | IN_CLOSE_WRITE;
 
-// A file by what it is and the content it has (a write moves its change time).
+// A file or folder by what it is.
 struct FileKey {
   dev_t dev;
   ino_t ino;
   bool operator==(const FileKey&) const = default;
+  auto operator<=>(const FileKey&) const = default;
 };
 struct FileKeyHash {
   std::size_t operator()(const FileKey& k) const { return std::hash<ino_t>()(k.ino) * 31 + std::hash<dev_t>()(k.dev); }
 };
+// What was judged of one content of a file (a write moves its change
+// time, so does a rename or a new link).
 struct FileSeen {
   off_t size;
   timespec mtime, ctime;
   bool archive;
+  // The judgement's generation when every folder of its way is followed by
+  // the kernel's word and it was judged public; 0 otherwise.
+  std::uint64_t publicIn = 0;
 };
 bool sameContent(const FileSeen& s, const struct stat& st) {
   return s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec &&
          s.ctime.tv_sec == st.st_ctim.tv_sec && s.ctime.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// libarchive reads the file through this, from its start and within a bound,
-// leaving the descriptor's offset where it was.
+// A private folder by its identity; its birth, where the file system
+// gives one, tells a later folder of the same number from it.
+struct PrivateFolder {
+  bool born = false;
+  statx_timestamp birth{};
+  int watch = -1;
+};
+
+// ---- archives ----
+
+constexpr std::size_t kHeadBytes = 512;
+
+// Whether the first bytes are a compression libarchive reads or a container.
+bool looksPacked(const unsigned char* b, std::size_t n) {
+  const auto at = [&](std::size_t i, std::string_view magic) {
+    return n >= i + magic.size() && std::memcmp(b + i, magic.data(), magic.size()) == 0;
+  };
+  if (at(0, "\x28\xB5\x2F\xFD")) return true;                                    // zstd
+  if (n >= 4 && (b[0] & 0xF0) == 0x50 && b[1] == 0x2A && b[2] == 0x4D && b[3] == 0x18) return true;  // its skippable frame
+  if (at(0, "\x1F\x8B")) return true;                                            // gzip
+  if (at(0, std::string_view("\xFD" "7zXZ\0", 6))) return true;                  // xz
+  if (at(0, "BZh")) return true;                                                 // bzip2
+  if (at(0, "PK\x03\x04")) return true;                                          // zip
+  return at(257, "ustar");                                                       // tar
+}
+
+// libarchive reads the file through this, from its start and within a
+// bound, leaving the descriptor's offset where it was.
 struct HeadSource {
   static constexpr off_t kMost = off_t(1) << 20;
   int fd;
@@ -218,31 +244,91 @@ struct HeadSource {
   }
 };
 
-}  // namespace
+// A member's content read as a stream of its own (an archive inside one).
+struct MemberSource {
+  ::archive* outer;
+  std::array<char, 64 * 1024> buf{};
+  static la_ssize_t read(::archive*, void* self, const void** out) {
+    auto& s = *static_cast<MemberSource*>(self);
+    const la_ssize_t n = archive_read_data(s.outer, s.buf.data(), s.buf.size());
+    *out = s.buf.data();
+    return n;
+  }
+};
 
-bool isToolArchive(int fd) {
-  unsigned char magic[4];
-  fileCall();
-  if (::pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic)) return false;
-  if (magic[0] != 0x28 || magic[1] != 0xB5 || magic[2] != 0x2F || magic[3] != 0xFD) return false;  // zstd
+// Whether the stream's first member is the tool's manifest, or (once
+// inside) an archive whose first member is. A stream that cannot be read as
+// far as its first member counts as the tool's; a whole one that is no
+// archive does not.
+bool firstMemberIsTools(void* source, archive_read_callback* read, bool lookInside) {
   ::archive* a = archive_read_new();
   archive_read_support_filter_zstd(a);
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_bzip2(a);
   archive_read_support_format_tar(a);
-  HeadSource source{fd};
+  archive_read_support_format_zip_streamable(a);
+  archive_read_support_format_raw(a);
   bool tool = true;  // unless its first member says otherwise
   archive_entry* e = nullptr;
-  if (archive_read_open(a, &source, nullptr, &HeadSource::read, nullptr) == ARCHIVE_OK &&
+  if (archive_read_open(a, source, nullptr, read, nullptr) == ARCHIVE_OK &&
       archive_read_next_header(a, &e) >= ARCHIVE_WARN) {
-    const char* raw = archive_entry_pathname_utf8(e);
-    if (!raw) raw = archive_entry_pathname(e);
-    if (raw) {
-      const std::string_view name = raw;
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
+      // No archive inside the compression: one unless its data is cut
+      // before it could have shown a tar header.
+      std::array<char, kHeadBytes> data{};
+      std::size_t got = 0;
+      la_ssize_t n = 0;
+      while (got < data.size() && (n = archive_read_data(a, data.data() + got, data.size() - got)) > 0)
+        got += static_cast<std::size_t>(n);
+      tool = n < 0;
+    } else {
+      const char* raw = archive_entry_pathname_utf8(e);
+      if (!raw) raw = archive_entry_pathname(e);
+      const std::string_view name = raw ? raw : "";
       const std::size_t slash = name.find('/');
       tool = slash != std::string_view::npos && name.substr(slash + 1) == sys::kArchiveManifestMember;
+      if (!tool && lookInside && archive_entry_filetype(e) == AE_IFREG) {
+        // One archive held in another (a zip of the tool's archive).
+        MemberSource inner{a};
+        std::array<unsigned char, kHeadBytes> head{};
+        std::size_t got = 0;
+        for (la_ssize_t n; got < head.size() && (n = archive_read_data(a, head.data() + got, head.size() - got)) > 0;)
+          got += static_cast<std::size_t>(n);
+        if (looksPacked(head.data(), got)) {
+          struct Replay {
+            MemberSource* rest;
+            const unsigned char* head;
+            std::size_t size;
+            bool given = false;
+            static la_ssize_t read(::archive* x, void* self, const void** out) {
+              auto& r = *static_cast<Replay*>(self);
+              if (!r.given) {
+                r.given = true;
+                *out = r.head;
+                return static_cast<la_ssize_t>(r.size);
+              }
+              return MemberSource::read(x, r.rest, out);
+            }
+          } replay{&inner, head.data(), got};
+          tool = firstMemberIsTools(&replay, &Replay::read, false);
+        }
+      }
     }
   }
   archive_read_free(a);
   return tool;
+}
+
+}  // namespace
+
+bool isToolArchive(int fd) {
+  std::array<unsigned char, kHeadBytes> head{};
+  fileCall();
+  const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+  if (n <= 0 || !looksPacked(head.data(), static_cast<std::size_t>(n))) return false;
+  HeadSource source{fd};
+  return firstMemberIsTools(&source, &HeadSource::read, true);
 }
 
 struct PublicFiles::Impl {
@@ -261,14 +347,24 @@ struct PublicFiles::Impl {
   bool placesByTime = false;
   using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
   RecordTimes placesTimes{};
-  // Each root's kept folders, by path.
-  std::vector<std::unordered_map<std::string, Verdict, TextHash, std::equal_to<>>> kept;
-  // The kept folders' watches: a folder, or the "registry" folder it holds.
+  // Moves on at every word that may have changed a judgement: a file
+  // judged public in an earlier one is judged again.
+  std::uint64_t generation = 1;
+  // The folders judged on a file's way, by the path they were reached by:
+  // their watch, and whether the kernel tells of their changes.
+  struct WalkedFolder {
+    bool told = false;
+    int watch = -1;
+  };
+  std::unordered_map<std::string, WalkedFolder, TextHash, std::equal_to<>> walked;
   struct Watched {
     std::string folder;
-    bool registryOf = false;
+    bool registryOf = false;  // the "registry" folder it holds
   };
   std::unordered_map<int, std::vector<Watched>> watches;
+  // Private folders by identity, and the watches that tell of their removal.
+  std::map<FileKey, PrivateFolder> privateFolders;
+  std::unordered_map<int, FileKey> privateWatches;
   std::unordered_map<FileKey, FileSeen, FileKeyHash> seen;
   alignas(inotify_event) std::array<char, 16 * 1024> events{};
 
@@ -312,88 +408,56 @@ struct PublicFiles::Impl {
       detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
       if (closed.empty()) closed = fixedClosed;
     }
-    for (Root& r : roots) r.above = aboveOf(r.path);
+    for (Root& r : roots) r.abovePrivate = aboveIsPrivate(r.path);
     forgetFolders();
   }
 
   // The places above a served folder, which only the start's layouts and
   // the store's records change: a folder that is a store or holds a place
   // record closes it; one that holds a store beside it closes nothing.
-  Verdict aboveOf(const std::string& root) const {
+  bool aboveIsPrivate(const std::string& root) const {
     for (const std::string& c : closed)
-      if (isInside(root, c)) return Verdict::Private;
+      if (isInside(root, c)) return true;
     for (std::string a(parentOf(root));; a = std::string(parentOf(a))) {
-      if (isStore(a) || holdsPlaceRecord(a)) return Verdict::Private;
+      if (isStore(a) || holdsPlaceRecord(a)) return true;
       if (a == "/") break;
     }
-    return Verdict::Public;
+    return false;
   }
 
-  // ---- the kept folders ----
+  // ---- what the kernel tells ----
 
+  // Every folder judged is judged again; the watches of private folders
+  // stay, to tell of their removal.
   void forgetFolders() {
-    for (const auto& [w, of] : watches) ::inotify_rm_watch(fd, w);
+    for (const auto& [w, of] : watches)
+      if (!privateWatches.count(w)) ::inotify_rm_watch(fd, w);
     watches.clear();
-    for (auto& k : kept) k.clear();
+    walked.clear();
+    ++generation;
   }
 
-  int watch(const std::string& folder, bool registryOf) {
+  int watchCount() const {
+    std::size_t n = watches.size();
+    for (const auto& [w, key] : privateWatches) n += watches.count(w) ? 0 : 1;
+    return static_cast<int>(n);
+  }
+
+  int watch(const std::string& target, const std::string& folder, bool registryOf, std::uint32_t extra = 0) {
     if (fd < 0) return -1;
+    const int bound = gWatchBound.load(std::memory_order_relaxed);
+    if (bound >= 0 && watchCount() >= bound) return -1;
     fileCall();
-    const int w = ::inotify_add_watch(fd, folder.c_str(), kFolderWatch | IN_DONT_FOLLOW);
+    const int w = ::inotify_add_watch(fd, target.c_str(), kFolderWatch | extra);
     if (w >= 0) watches[w].push_back({folder, registryOf});
     return w;
   }
 
-  Verdict verdictOf(std::size_t root, std::string_view folder) {
-    auto& mine = kept[root];
-    if (const auto it = mine.find(folder); it != mine.end()) return it->second;
-    const Root& r = roots[root];
-    Verdict v = folder.size() > r.path.size() ? verdictOf(root, parentOf(folder)) : r.above;
-    std::string path(folder);
-    if (v == Verdict::Public) v = ownVerdict(path);
-    mine.emplace(std::move(path), v);
-    return v;
-  }
-
-  // The folder by what it holds: the watch first, so that a change while
-  // it is judged is told.
-  Verdict ownVerdict(const std::string& folder) {
-    if (closes(folder)) return Verdict::Private;  // by its path alone
-    if (watch(folder, false) < 0) {
-      struct stat st {};
-      return lstatOf(folder, st) && S_ISLNK(st.st_mode) ? Verdict::Linked : Verdict::Unkept;
-    }
-    if (!detail::changesAreTold(folder)) return Verdict::Unkept;
-    const std::string registry = joined(folder, "registry");
-    struct stat st {};
-    if (lstatOf(registry, st)) {
-      // A link's far end changes untold.
-      if (S_ISLNK(st.st_mode)) return Verdict::Unkept;
-      if (S_ISREG(st.st_mode)) return Verdict::Private;
-      if (S_ISDIR(st.st_mode)) {
-        if (watch(registry, true) < 0) return Verdict::Unkept;
-        if (isRegular(joined(registry, "registry"))) return Verdict::Private;
-      }
-    }
-    return holdsPlaceRecord(folder) ? Verdict::Private : Verdict::Public;
-  }
-
-  // Whether the folder lies in a closed one, or is the top "file" folder of
-  // a served folder (an earlier site's uploads).
-  bool closes(std::string_view folder) const {
-    for (const std::string& c : closed)
-      if (isInside(folder, c)) return true;
-    for (const Root& r : roots)
-      if (folder.size() > r.path.size() && isInside(folder, r.path) && iequals(firstPartBelow(folder, r.path), "file"))
-        return true;
-    return false;
-  }
-
-  bool keptAnywhere(const std::string& folder) const {
-    for (const auto& k : kept)
-      if (k.find(folder) != k.end()) return true;
-    return false;
+  bool relevant(const Watched& w, std::uint32_t mask, std::string_view name) const {
+    if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) return true;
+    if (w.registryOf) return name == "registry";
+    return name == "registry" || isPlaceRecord(name) || name == sys::kArchiveManifestMember ||
+           walked.count(joined(w.folder, name));
   }
 
   // Takes in what the kernel told since the last answer.
@@ -420,13 +484,16 @@ struct PublicFiles::Impl {
             placesStale = true;
           continue;
         }
+        // A private folder is free only once it is gone itself.
+        if (const auto p = privateWatches.find(e->wd);
+            p != privateWatches.end() && (e->mask & (IN_DELETE_SELF | IN_IGNORED))) {
+          privateFolders.erase(p->second);
+          privateWatches.erase(p);
+        }
         const auto it = watches.find(e->wd);
         if (it == watches.end()) continue;
-        for (const Watched& w : it->second) {
-          if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) forget = true;
-          else if (w.registryOf) forget = forget || name == "registry";
-          else forget = forget || name == "registry" || isPlaceRecord(name) || keptAnywhere(joined(w.folder, name));
-        }
+        for (const Watched& w : it->second) forget = forget || relevant(w, e->mask, name);
+        if (e->mask & IN_IGNORED) watches.erase(it);
       }
       if (forget) forgetFolders();
     }
@@ -439,117 +506,395 @@ struct PublicFiles::Impl {
     if (placesStale) readPlaces();
   }
 
-  // ---- the judgement ----
+  // ---- the judgement of folders, through their own descriptors ----
 
-  // By where the file really lies, as at every answer before it was kept:
-  // every folder above it, those above a served folder that holds it as
-  // judged at the start.
-  bool publicWhereItLies(std::string_view real) const {
-    if (real.empty() || real.front() != '/') return false;
-    if (isPlaceRecord(nameOf(real)) || closedFiles.count(std::string(real)) || closes(real)) return false;
-    const Root* within = nullptr;
+  // Whether the folder lies in one of the installation's places.
+  bool inClosedPlace(std::string_view folder) const {
+    for (const std::string& c : closed)
+      if (isInside(folder, c)) return true;
+    return false;
+  }
+  // Whether the folder lies in the top "file" folder of a served folder (an
+  // earlier site's uploads): closed where it lies, not by what it is.
+  bool inTopFileFolder(std::string_view folder) const {
     for (const Root& r : roots)
-      if (isInside(real, r.path) && real.size() > r.path.size()) {
-        within = &r;
-        break;
+      if (folder.size() > r.path.size() && isInside(folder, r.path)) {
+        const auto parts = partsBelow(folder, r.path);
+        if (!parts.empty() && iequals(parts.front(), "file")) return true;
       }
-    for (std::string a(parentOf(real));; a = std::string(parentOf(a))) {
-      if (within && a.size() < within->path.size()) return within->above == Verdict::Public;
-      if (isStore(a) || holdsStore(a) || holdsPlaceRecord(a)) return false;
-      if (a == "/") break;
+    return false;
+  }
+  bool closes(std::string_view folder) const { return inClosedPlace(folder) || inTopFileFolder(folder); }
+
+  void keepPrivate(const struct statx& sx, int w) {
+    PrivateFolder& p = privateFolders[FileKey{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}];
+    p.born = (sx.stx_mask & STATX_BTIME) != 0;
+    p.birth = sx.stx_btime;
+    if (w >= 0) {
+      p.watch = w;
+      privateWatches[w] = FileKey{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     }
-    return true;
   }
 
-  // What was judged of the file's content as it is now; the lock held.
-  std::optional<bool> seenArchive(const struct stat& st) const {
-    const auto it = seen.find(FileKey{st.st_dev, st.st_ino});
-    if (it == seen.end() || !sameContent(it->second, st)) return std::nullopt;
-    return it->second.archive;
-  }
-  // Whether the file's content is one of the tool's archives; judged once
-  // for each content it has.
-  bool isArchive(const Probe& p, const std::string& path) {
-    const FileKey key{p.st.st_dev, p.st.st_ino};
-    {
-      std::lock_guard lock(m);
-      if (const auto archive = seenArchive(p.st)) return *archive;
+  // Whether the folder open at `dir`, reached by `path`, closes what lies
+  // in it: by its path, its identity, or what it holds (a store, a store
+  // held as its "registry", a place record, an unpacked archive's
+  // manifest). `told` is cleared when the kernel will not tell of its
+  // changes. The lock held.
+  bool folderIsPrivate(int dir, const std::string& path, bool& told) {
+    struct statx sx {};
+    fileCall();
+    if (::statx(dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return true;
+    const FileKey key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    if (const auto it = privateFolders.find(key); it != privateFolders.end()) {
+      const bool reborn = it->second.born && (sx.stx_mask & STATX_BTIME) &&
+                          (it->second.birth.tv_sec != sx.stx_btime.tv_sec ||
+                           it->second.birth.tv_nsec != sx.stx_btime.tv_nsec);
+      if (!reborn) return true;
+      // Another folder of the number: judged afresh.
+      if (it->second.watch >= 0) privateWatches.erase(it->second.watch);
+      privateFolders.erase(it);
     }
-    int fd = p.fd;
-    if (fd < 0) {
+    // The watch first, so that a change while it is judged is told.
+    auto w = walked.find(path);
+    if (w == walked.end()) {
+      const int wd = watch("/proc/self/fd/" + std::to_string(dir), path, false);
+      w = walked.emplace(path, WalkedFolder{wd >= 0 && detail::changesAreTold(path), wd}).first;
+    }
+    const int wd = w->second.watch;
+    if (!w->second.told) told = false;
+    const auto privateNow = [&] {
+      keepPrivate(sx, wd);
+      return true;
+    };
+    if (inTopFileFolder(path)) return true;
+    if (inClosedPlace(path)) return privateNow();
+    struct stat st {};
+    st.st_dev = key.dev;
+    st.st_ino = key.ino;
+    st.st_mode = sx.stx_mode;
+    st.st_mtim = {sx.stx_mtime.tv_sec, static_cast<long>(sx.stx_mtime.tv_nsec)};
+    constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
+    std::optional<std::uint32_t> held = detail::heldEntries(
+        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember});
+    if (!held) {
+      // A folder this process may not list: each name asked.
+      const auto there = [dir](std::string_view name) {
+        struct stat s {};
+        fileCall();
+        return ::fstatat(dir, std::string(name).c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0;
+      };
+      held = (there("registry") ? kRegistry : 0) | (there(sys::kPlaceOwnerName) ? kRecord : 0) |
+             (there(sys::kArchiveManifestMember) ? kManifest : 0);
+    }
+    if (*held & (kRecord | kManifest)) return privateNow();
+    if (*held & kRegistry) {
+      struct stat r {};
       fileCall();
-      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return true;  // unread: not answered
+      if (::fstatat(dir, "registry", &r, AT_SYMLINK_NOFOLLOW) != 0) return false;
+      if (S_ISLNK(r.st_mode)) {
+        // A link's far end changes untold.
+        told = false;
+        fileCall();
+        if (::fstatat(dir, "registry", &r, 0) != 0) return false;
+        if (S_ISREG(r.st_mode)) return privateNow();
+        fileCall();
+        return S_ISDIR(r.st_mode) && ::fstatat(dir, "registry/registry", &r, 0) == 0 && S_ISREG(r.st_mode) &&
+               privateNow();
+      }
+      if (S_ISREG(r.st_mode)) return privateNow();
+      if (S_ISDIR(r.st_mode)) {
+        // Told when its own file comes.
+        if (w->second.told && watch(joined(path, "registry"), path, true, IN_DONT_FOLLOW) < 0) told = false;
+        fileCall();
+        if (::fstatat(dir, "registry/registry", &r, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(r.st_mode))
+          return privateNow();
+      }
     }
-    const bool archive = isToolArchive(fd);
-    if (fd != p.fd) ::close(fd);
-    std::lock_guard lock(m);
-    if (seen.size() > 65536) seen.clear();
-    seen[key] = FileSeen{p.st.st_size, p.st.st_mtim, p.st.st_ctim, archive};
-    return archive;
+    return false;
   }
 
-  // A file found below the root: answered when the rule lets it. The
-  // probe's descriptor goes into the answer, or is closed.
-  Found decide(std::size_t root, const std::string& path, Probe p) {
-    bool open = false;
-    if (p.seen == Seen::File) {
-      std::unique_lock lock(m);
-      update();
-      const Verdict v = isPlaceRecord(nameOf(path)) || closedFiles.count(path) ? Verdict::Private
-                                                                              : verdictOf(root, parentOf(path));
-      // The usual answer: a kept folder, a file whose content was judged.
-      const std::optional<bool> archive = v == Verdict::Public ? seenArchive(p.st) : std::nullopt;
-      lock.unlock();
-      if (archive) return *archive ? refuse(p) : found(path, p);
-      if (v == Verdict::Public) open = true;
-      else if (v == Verdict::Private) return refuse(p);
+  // What a walk found.
+  struct Walk {
+    enum Kind { Public, Private, Missing, Link, Folder } kind = Missing;
+    int fd = -1;  // the file, opened from its folder's descriptor (with the body)
+    struct stat st {};
+    bool told = true;  // every folder of its way told of by the kernel
+    void close() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
     }
-    if (!open) {
-      // Through a link, or where no word tells of changes.
-      if (p.seen == Seen::Link && p.fd < 0 && !reopen(path, p)) return refuse(p);
-      const std::string real = p.fd >= 0 ? realOfOpen(p.fd) : realPath(path).string();
-      std::unique_lock lock(m);
-      update();
-      // Where it really lies in a served folder, that folder's kept
-      // judgement holds (the static set's links into the web folder).
-      Verdict v = Verdict::Unkept;
-      if (isPlaceRecord(nameOf(real)) || closedFiles.count(real)) v = Verdict::Private;
-      for (std::size_t i = 0; i < roots.size() && v == Verdict::Unkept; ++i)
-        if (real.size() > roots[i].path.size() && isInside(real, roots[i].path)) v = verdictOf(i, parentOf(real));
-      if (v == Verdict::Private || (v != Verdict::Public && !publicWhereItLies(real))) return refuse(p);
-    }
-    if (isArchive(p, path)) return refuse(p);
-    return found(path, p);
-  }
+  };
 
-  static Found found(const std::string& path, const Probe& p) {
-    Found out;
-    out.found_ = true;
-    out.fd_ = p.fd;
-    out.st_ = p.st;
-    out.path_ = path;
+  // The folders from `top` (a real path: a served folder, or "/") down
+  // along `parts`, each opened without following a link from the one above
+  // and judged through its descriptor, then the file opened from the last
+  // of them. The lock held.
+  Walk walk(const std::string& top, const std::vector<std::string_view>& parts, bool withBody) {
+    Walk out;
+    if (parts.empty()) return out;
+    int dir = openNoLinks(AT_FDCWD, top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+      if (errno == ELOOP) out.kind = Walk::Link;
+      return out;
+    }
+    opened();
+    struct Held {
+      int& fd;
+      ~Held() {
+        if (fd >= 0) ::close(fd);
+      }
+    } held{dir};
+    std::string path = top;
+    if (folderIsPrivate(dir, path, out.told)) {
+      out.kind = Walk::Private;
+      return out;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      fileCall();
+      const std::string part(parts[i]);
+      const int next = ::openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) {
+        // A link is opened as itself, and is no folder.
+        struct stat st {};
+        if (errno == ELOOP || (errno == ENOTDIR && ::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               S_ISLNK(st.st_mode)))
+          out.kind = Walk::Link;
+        return out;
+      }
+      ::close(dir);
+      dir = next;
+      path = joined(path, parts[i]);
+      if (folderIsPrivate(dir, path, out.told)) {
+        out.kind = Walk::Private;
+        return out;
+      }
+    }
+    const std::string name(parts.back());
+    fileCall();
+    if (withBody) {
+      out.fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (out.fd < 0) {
+        if (errno == ELOOP) out.kind = Walk::Link;
+        return out;
+      }
+      fileCall();
+      if (::fstat(out.fd, &out.st) != 0) {
+        out.close();
+        return out;
+      }
+    } else if (::fstatat(dir, name.c_str(), &out.st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return out;
+    }
+    if (S_ISLNK(out.st.st_mode)) {
+      out.kind = Walk::Link;
+    } else if (!S_ISREG(out.st.st_mode)) {
+      if (S_ISDIR(out.st.st_mode)) out.kind = Walk::Folder;
+      out.close();
+    } else {
+      const std::string file = joined(path, name);
+      out.kind = isPlaceRecord(name) || closedFiles.count(file) ? Walk::Private : Walk::Public;
+    }
     return out;
   }
 
-  // A link found: what it leads to, followed.
-  static bool reopen(const std::string& path, Probe& p) {
-    fileCall();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    fileCall();
-    if (::fstat(fd, &p.st) != 0 || !S_ISREG(p.st.st_mode)) {
-      ::close(fd);
-      return false;
-    }
-    p.fd = fd;
-    p.seen = Seen::File;
-    return true;
+  // ---- the judgement of a file ----
+
+  enum class Outcome { Found, Refused, Missing, Folder, Again };
+  struct Answer {
+    Outcome outcome = Outcome::Missing;
+    Found found;
+  };
+
+  static Answer refused() { return {Outcome::Refused, {}}; }
+  static Answer answered(const std::string& path, int fd, const struct stat& st) {
+    Answer a{Outcome::Found, {}};
+    a.found.found_ = true;
+    a.found.fd_ = fd;
+    a.found.st_ = st;
+    a.found.path_ = path;
+    return a;
   }
 
-  static Found refuse(Probe& p) {
-    p.close();
+  // What was judged of the file's content as it is now; the lock held.
+  const FileSeen* seenAs(const struct stat& st) const {
+    const auto it = seen.find(FileKey{st.st_dev, st.st_ino});
+    return it == seen.end() || !sameContent(it->second, st) ? nullptr : &it->second;
+  }
+
+  // A file a walk judged public by its folders: answered unless its content
+  // is the tool's archive (judged once for each content it has). The lock
+  // held on entry; let go while the content is read.
+  Answer settle(std::unique_lock<std::mutex>& lock, const std::string& path, Walk w, std::uint64_t since,
+                const std::string& openAt) {
+    const FileSeen* known = seenAs(w.st);
+    bool archive = known && known->archive;
+    if (!known) {
+      lock.unlock();
+      int fd = w.fd;
+      bool same = true;
+      if (fd < 0) {
+        fileCall();
+        fd = ::open(openAt.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat now {};
+        same = fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == w.st.st_dev && now.st_ino == w.st.st_ino;
+      }
+      // Unread, or another file there now: not answered.
+      archive = !same || isToolArchive(fd);
+      if (fd >= 0 && fd != w.fd) ::close(fd);
+      if (!same) {
+        lock.lock();
+        return refused();
+      }
+      lock.lock();
+    }
+    // A judgement made now: what the kernel told meanwhile counts before it goes.
+    if (w.told) drain();
+    const bool followed = w.told && generation == since;
+    if (seen.size() > 65536) seen.clear();
+    seen[FileKey{w.st.st_dev, w.st.st_ino}] =
+        FileSeen{w.st.st_size, w.st.st_mtim, w.st.st_ctim, archive, followed && !archive ? generation : 0};
+    if (archive) {
+      w.close();
+      return refused();
+    }
+    return answered(path, w.fd, w.st);
+  }
+
+  // The file at `path` below root `i`, asked by that spelling: opened
+  // without following a link, then judged. Answered at once when its
+  // content was judged public in the present generation; else the walk.
+  Answer attempt(std::size_t i, const std::string& path, bool withBody) {
+    const bool walkNow = [&] {
+      std::lock_guard lock(m);
+      const auto it = walked.find(parentOf(path));
+      return it != walked.end() && !it->second.told;
+    }();
+    int fd = -1;
+    struct stat st {};
+    if (!walkNow) {
+      if (withBody) {
+        fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+          const int err = errno;
+          if (err == ELOOP) return throughLink(i, path, withBody);
+          // A folder this process may not list still gives its default.htm.
+          if (err == EACCES && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
+          return err == ENOENT || err == ENOTDIR ? Answer{} : refused();
+        }
+        fileCall();
+        if (::fstat(fd, &st) != 0) st.st_mode = 0;
+      } else {
+        fileCall();
+        if (::lstat(path.c_str(), &st) != 0) return {};
+        if (S_ISLNK(st.st_mode)) return throughLink(i, path, withBody);
+      }
+      if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return {S_ISDIR(st.st_mode) ? Outcome::Folder : Outcome::Missing, {}};
+      }
+      opened();
+    }
+    std::unique_lock lock(m);
+    const std::uint64_t before = generation;
+    update();
+    if (generation != before && !walkNow) {
+      // Something on its way may have changed since it was opened.
+      if (fd >= 0) ::close(fd);
+      return {Outcome::Again, {}};
+    }
+    if (!walkNow) {
+      if (isPlaceRecord(nameOf(path)) || closedFiles.count(path)) {
+        if (fd >= 0) ::close(fd);
+        return refused();
+      }
+      if (const FileSeen* s = seenAs(st)) {
+        if (s->archive) {
+          if (fd >= 0) ::close(fd);
+          return refused();
+        }
+        if (s->publicIn == generation) return answered(path, fd, st);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    if (roots[i].abovePrivate) return refused();
+    const std::uint64_t since = generation;
+    Walk w = walk(roots[i].path, partsBelow(path, roots[i].path), withBody);
+    switch (w.kind) {
+      case Walk::Public:
+        return settle(lock, path, std::move(w), since, path);
+      case Walk::Private:
+        return refused();
+      case Walk::Link:
+        lock.unlock();
+        return throughLink(i, path, withBody);
+      case Walk::Folder:
+        return {Outcome::Folder, {}};
+      case Walk::Missing:
+        break;
+    }
     return {};
+  }
+
+  // A link on the way: what it leads to, judged where it really lies.
+  Answer throughLink(std::size_t, const std::string& path, bool withBody) {
+    fileCall();
+    const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct Held {
+      int fd;
+      ~Held() { ::close(fd); }
+    } held{fd};
+    struct stat st {};
+    fileCall();
+    if (::fstat(fd, &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
+    if (!S_ISREG(st.st_mode)) return {};
+    opened();
+    std::unique_lock lock(m);
+    const std::uint64_t before = generation;
+    update();
+    if (generation != before) return {Outcome::Again, {}};
+    if (const FileSeen* s = seenAs(st)) {
+      if (s->archive) return refused();
+      if (s->publicIn == generation) {
+        if (!withBody) return answered(path, -1, st);
+        held.fd = -1;
+        return answered(path, fd, st);
+      }
+    }
+    const std::string real = realOfOpen(fd);
+    if (real.empty() || real.front() != '/' || isPlaceRecord(nameOf(real)) || closedFiles.count(real) ||
+        closes(real))
+      return refused();
+    std::string top = "/";
+    for (const Root& r : roots)
+      if (real.size() > r.path.size() && isInside(real, r.path)) {
+        if (r.abovePrivate) return refused();
+        top = r.path;
+        break;
+      }
+    const std::uint64_t since = generation;
+    Walk w = walk(top, partsBelow(real, top == "/" ? std::string_view() : std::string_view(top)), withBody);
+    if (w.kind == Walk::Private) return refused();
+    if (w.kind == Walk::Folder) return {Outcome::Folder, {}};
+    if (w.kind != Walk::Public) return {Outcome::Again, {}};
+    if (w.st.st_dev != st.st_dev || w.st.st_ino != st.st_ino) {
+      // It lies elsewhere now.
+      w.close();
+      return {Outcome::Again, {}};
+    }
+    return settle(lock, path, std::move(w), since, real);
+  }
+
+  // Up to a few tries when changes keep coming between the open and the
+  // judgement; then nothing.
+  Answer answer(std::size_t i, const std::string& path, bool withBody) {
+    for (int tries = 0; tries < 4; ++tries) {
+      Answer a = attempt(i, path, withBody);
+      if (a.outcome != Outcome::Again) return a;
+    }
+    return refused();
   }
 };
 
@@ -579,7 +924,6 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   Impl& m = *impl_;
   for (const fs::path& root : roots)
     if (!root.empty()) m.roots.push_back({realPath(root).string()});
-  m.kept.resize(m.roots.size());
   if (!uploads.empty()) m.fixedClosed.push_back(realPath(uploads).string());
   for (const fs::path& folder : privateFolders)
     if (!folder.empty()) m.fixedClosed.push_back(realPath(folder).string());
@@ -595,6 +939,15 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
   Impl& m = *impl_;
   const auto parts = detail::servedParts(decodedPath);
   if (!parts) return {};
+  // The folder's default page: spelled so, else in another letter case.
+  const auto defaultPage = [&](std::size_t i, const std::string& folder) {
+    Impl::Answer a = m.answer(i, joined(folder, "default.htm"), withBody);
+    if (a.outcome == Impl::Outcome::Missing) {
+      const std::string spelled = detail::matchCaseless(fs::path(folder), {"default.htm"});
+      if (spelled != joined(folder, "default.htm")) a = m.answer(i, spelled, withBody);
+    }
+    return a;
+  };
   for (std::size_t i = 0; i < m.roots.size(); ++i) {
     const std::string& root = m.roots[i].path;
     std::string exact;
@@ -604,44 +957,18 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
       if (exact.back() != '/') exact += '/';
       exact += part;
     }
-    Probe p = probe(exact, withBody);
-    if (p.seen == Seen::Unreadable) return {};
-    if (p.seen == Seen::File || p.seen == Seen::Link) {
-      if (p.seen == Seen::Link) {
-        // What the link leads to: a file, or a folder's default.htm.
-        struct stat st {};
-        if (statOf(exact, st) && S_ISDIR(st.st_mode))
-          exact = detail::matchCaseless(exact, {"default.htm"}).string();
-        else if (!S_ISREG(st.st_mode))
-          continue;
-        p = probe(exact, withBody);
-        if (p.seen == Seen::None || p.seen == Seen::Folder) {
-          p.close();
-          continue;
-        }
-      }
-      return m.decide(i, exact, std::move(p));
+    Impl::Answer a = m.answer(i, exact, withBody);
+    if (a.outcome == Impl::Outcome::Missing) {
+      // Another letter case.
+      const std::string found = detail::matchCaseless(root, *parts).string();
+      if (found == exact) continue;
+      a = m.answer(i, found, withBody);
+      if (a.outcome == Impl::Outcome::Folder) a = defaultPage(i, found);
+    } else if (a.outcome == Impl::Outcome::Folder) {
+      a = defaultPage(i, exact);
     }
-    std::string found;
-    if (p.seen == Seen::Folder) {
-      p.close();
-      found = joined(exact, "default.htm");
-    } else {
-      found = detail::matchCaseless(root, *parts).string();
-      if (found == exact) continue;  // not there in any letter case
-      struct stat st {};
-      if (statOf(found, st) && S_ISDIR(st.st_mode)) found = joined(found, "default.htm");
-    }
-    p = probe(found, withBody);
-    if (p.seen == Seen::None) {
-      const std::string spelled = detail::matchCaseless(fs::path(std::string(parentOf(found))), {nameOf(found)});
-      if (spelled != found) p = probe(found = spelled, withBody);
-    }
-    if (p.seen == Seen::File || p.seen == Seen::Link) {
-      if (p.seen == Seen::Link && !Impl::reopen(found, p)) continue;
-      return m.decide(i, found, std::move(p));
-    }
-    p.close();
+    if (a.outcome == Impl::Outcome::Found) return std::move(a.found);
+    if (a.outcome == Impl::Outcome::Refused) return {};
   }
   return {};
 }

@@ -1,20 +1,28 @@
 // Which files the static branch of the host may answer: only what is public.
-// A file found under a web folder or a static root is judged where it
-// really lies, so that no link, copy or layout lets an address reach the
-// installation's private places or the upload folder past its guard.
+// A static answer is the file judged: the file opened, never through a
+// link, is decided where it really lies, whatever spelling, letter case,
+// link or default.htm led there, so that no link, copy or layout lets an
+// address reach the installation's private places or the upload folder
+// past its guard.
 //
-// What is public is judged per folder and kept, so that an answer costs
-// what a plain file server's does: the places above each served folder
-// once at the start (and whenever the store's records are replaced); each
-// folder between a served folder and a file once, then followed by the
-// kernel's word of its changes (inotify), as the folder listings are. A
-// file reached through no link takes its folder's kept judgement; one
-// reached through a link, or in a folder whose changes no word tells (a
-// shared file system, no watch to be had), is judged at every answer by
-// every folder above where it really lies. Wherever it lies, a file is
-// never answered that the installation's archives record names, nor one
-// that is an archive of the backup tool (its first member the tool's
-// manifest), judged once for each content a file has.
+// The folders from a served folder down to a file are opened one from the
+// other and judged through their own descriptors (the file is opened from
+// the last of them), and what was judged is kept by the file's identity
+// and content, so that an answer costs what a plain file server's does: a
+// file judged public whose every folder the kernel tells of (inotify) is
+// answered at once until a word of a change on a judged way comes; a
+// change told between the open and the judgement opens and judges it
+// again. A link is judged where it leads; a file where no word tells of
+// changes (a shared file system, no watch to be had) is judged at every
+// answer. A folder once judged private stays private by its identity until
+// it is removed itself, whatever is removed from it first. The places
+// above each served folder are judged once at the start (and whenever the
+// store's records are replaced). Wherever it lies, a file is never
+// answered that the installation's archives record names, nor one that is
+// an archive of the backup tool in any form it is packed in (its first
+// member the tool's manifest), judged once for each content a file has,
+// nor anything in a folder that holds the tool's manifest (an archive
+// unpacked).
 #pragma once
 
 #include <sys/stat.h>
@@ -82,9 +90,13 @@ class PublicFiles {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether the first member of the open file is the backup tool's manifest:
-// an archive of the tool, or its partial file. A zstd stream whose first
-// member cannot be read (a partial file being written) counts as one.
+// Whether the open file is an archive of the backup tool, or its partial
+// file: looked into only when its first bytes are a compression libarchive
+// reads (zstd, with a skippable frame first or not; gzip; xz; bzip2) or a
+// container (zip; a tar header), it is one when its first member is the
+// tool's manifest or is itself such an archive (a zip of the tool's). A
+// stream that cannot be read as far as its first member (a partial file
+// being written) counts as one; a whole stream that is no archive does not.
 bool isToolArchive(int fd);
 
 namespace detail {
@@ -93,6 +105,12 @@ namespace detail {
 // tests hold one answer's to what a plain file server makes.
 void countFileCalls(bool on);
 std::uint64_t fileCallsCounted();
+// The tests' change between the open and the judgement: run once, by the
+// next answer that opens a file or a walk's first folder.
+void afterNextOpen(std::function<void()> hook);
+// The tests' kernel that grants each judge at most `most` watches (-1: as
+// many as it has).
+void boundWatches(int most);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -1,9 +1,12 @@
-// What the static branch answers once its judgement of a folder is kept:
-// every change that closes or opens a folder between a served folder and a
-// file, a file or the store's record of archives is followed at the next
-// answer, with the kernel's word (a watch) and without it (a file system
-// others write, no watch to be had); and a file whose first member is the
-// backup tool's manifest is answered to no one, wherever it lies.
+// What the static branch answers once its judgement is kept: every change
+// that closes or opens a folder between a served folder and a file, a file
+// or the store's record of archives is followed at the next answer, with
+// the kernel's word (a watch) and without it (a file system others write,
+// no watch to be had); a change made between the open and the judgement
+// never answers a byte of a private file; a folder once private stays so
+// until it is gone; an archive of the backup tool in any form it is packed
+// in is answered to no one, wherever it lies; and an answer costs no more
+// calls of the file system than the previous build's.
 #include "platform/http/public_files.h"
 
 #include <archive.h>
@@ -35,12 +38,22 @@ void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A zstd-compressed pax tar whose members are (name, content) in order, as
-// the backup tool writes its archives.
-std::string tarOf(const std::vector<std::pair<std::string, std::string>>& members) {
+enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip };
+
+// An archive whose members are (name, content) in order: a pax tar
+// compressed as the backup tool writes its archives (zstd), or otherwise.
+std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& members, Packed how = Packed::Zstd) {
   ::archive* a = archive_write_new();
-  archive_write_set_format_pax(a);
-  archive_write_add_filter_zstd(a);
+  if (how == Packed::Zip) archive_write_set_format_zip(a);
+  else archive_write_set_format_pax(a);
+  switch (how) {
+    case Packed::Zstd: archive_write_add_filter_zstd(a); break;
+    case Packed::Gzip: archive_write_add_filter_gzip(a); break;
+    case Packed::Xz: archive_write_add_filter_xz(a); break;
+    case Packed::Bzip2: archive_write_add_filter_bzip2(a); break;
+    case Packed::Tar:
+    case Packed::Zip: break;
+  }
   archive_write_set_bytes_in_last_block(a, 1);  // as into a file, unpadded
   std::string out;
   archive_write_open(
@@ -64,6 +77,41 @@ std::string tarOf(const std::vector<std::pair<std::string, std::string>>& member
   archive_write_free(a);
   return out;
 }
+std::string tarOf(const std::vector<std::pair<std::string, std::string>>& members) { return archiveOf(members); }
+
+// Bytes compressed without an archive inside, by the filter alone.
+std::string compressedOf(const std::string& data, Packed how) {
+  ::archive* a = archive_write_new();
+  archive_write_set_format_raw(a);
+  if (how == Packed::Gzip) archive_write_add_filter_gzip(a);
+  else archive_write_add_filter_zstd(a);
+  archive_write_set_bytes_in_last_block(a, 1);
+  std::string out;
+  archive_write_open(
+      a, &out, nullptr,
+      [](::archive*, void* self, const void* data, size_t n) -> la_ssize_t {
+        static_cast<std::string*>(self)->append(static_cast<const char*>(data), n);
+        return static_cast<la_ssize_t>(n);
+      },
+      nullptr);
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, "data");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_write_header(a, e);
+  archive_write_data(a, data.data(), data.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+// A zstd stream as a parallel compressor writes it: a skippable frame that
+// names the next frame's size first.
+std::string withSkippableFrame(const std::string& zstd) {
+  std::string frame("\x50\x2A\x4D\x18\x04\x00\x00\x00", 8);
+  for (int i = 0; i < 4; ++i) frame += static_cast<char>((zstd.size() >> (8 * i)) & 0xFF);
+  return frame + zstd;
+}
 
 // Bytes no compressor shrinks: an archive's first block is then whole only
 // far into the file.
@@ -74,10 +122,23 @@ std::string noise(std::size_t n) {
   return s;
 }
 
-std::string toolArchive(const std::string& systemFolder) {
-  return tarOf({{systemFolder + "/QuellinBackUp.manifest", "QuellinBackUp manifest 1\nengine sqlite\n"},
-                {systemFolder + "/registry/machine.key", "key"},
-                {systemFolder + "/database/QuellinOA.backup", noise(300000)}});
+std::vector<std::pair<std::string, std::string>> toolMembers(const std::string& systemFolder) {
+  return {{systemFolder + "/QuellinBackUp.manifest", "QuellinBackUp manifest 1\nengine sqlite\n"},
+          {systemFolder + "/registry/machine.key", "key"},
+          {systemFolder + "/database/QuellinOA.backup", noise(300000)}};
+}
+std::string toolArchive(const std::string& systemFolder, Packed how = Packed::Zstd) {
+  return archiveOf(toolMembers(systemFolder), how);
+}
+
+// A folder made anew at its place, with what it held but `left`: the
+// folder that was there goes itself.
+void renew(const fs::path& folder, const fs::path& left) {
+  const fs::path aside = folder.string() + ".old";
+  fs::rename(folder, aside);
+  fs::remove_all(aside / left.lexically_relative(folder));
+  fs::copy(aside, folder, fs::copy_options::recursive);
+  fs::remove_all(aside);
 }
 
 enum class Word { Watched, Shared, Unwatched };
@@ -145,19 +206,20 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
   const Change changes[] = {
       {"a place record made in a folder between",
        [](const fs::path& t) { write(t / "web/a/.lumora-owner", "store x"); },
-       [](const fs::path& t) { fs::remove(t / "web/a/.lumora-owner"); }, "/a/b/pic.gif", ""},
+       // The folder was private: public again only as a new folder.
+       [](const fs::path& t) { renew(t / "web/a", t / "web/a/.lumora-owner"); }, "/a/b/pic.gif", ""},
       {"a place record being written in the served folder",
        [](const fs::path& t) { write(t / "web/.lumora-owner.tmp1", "store x"); },
        [](const fs::path& t) { fs::remove(t / "web/.lumora-owner.tmp1"); }, "/a/b/pic.gif", "GIF89a-pic"},
       {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", "x"); },
-       [](const fs::path& t) { fs::remove(t / "web/a/b/registry"); }, "/a/b/pic.gif", ""},
+       [](const fs::path& t) { renew(t / "web/a/b", t / "web/a/b/registry"); }, "/a/b/pic.gif", ""},
       {"a store's folder made, then its file",
        [](const fs::path& t) {
          fs::create_directories(t / "web/a/registry");
          write(t / "web/a/registry/machine.key", "key");
          write(t / "web/a/registry/registry", "x");
        },
-       [](const fs::path& t) { fs::remove_all(t / "web/a/registry"); }, "/a/b/pic.gif", ""},
+       [](const fs::path& t) { renew(t / "web/a", t / "web/a/registry"); }, "/a/b/pic.gif", ""},
       {"a folder between replaced by a link to the data folder",
        [](const fs::path& t) {
          fs::rename(t / "web/a", t / "a.aside");
@@ -223,6 +285,19 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
       {"a compressed tar of something else",
        [](const fs::path& t) { write(t / "web/a/b/pics.tar.zst", tarOf({{"pics/a.gif", "GIF89a"}})); },
        [](const fs::path& t) { fs::remove(t / "web/a/b/pics.tar.zst"); }, "/a/b/pics.tar.zst", "keep"},
+      {"the tool's archive recompressed with xz under another name",
+       [](const fs::path& t) { write(t / "web/a/b/old.gif", toolArchive("Quellin", Packed::Xz)); },
+       [](const fs::path& t) { fs::remove(t / "web/a/b/old.gif"); }, "/a/b/old.gif", ""},
+      {"a zstd stream of data that is no archive",
+       [](const fs::path& t) { write(t / "web/a/b/data.zst", compressedOf(noise(2000), Packed::Zstd)); },
+       [](const fs::path& t) { fs::remove(t / "web/a/b/data.zst"); }, "/a/b/data.zst", "keep"},
+      {"an archive unpacked, its top folder holding the manifest",
+       [](const fs::path& t) {
+         write(t / "web/a/b/restore/Quellin/QuellinBackUp.manifest", "QuellinBackUp manifest 1\n");
+         write(t / "web/a/b/restore/Quellin/registry/machine.key", "key");
+       },
+       [](const fs::path& t) { fs::remove_all(t / "web/a/b/restore"); }, "/a/b/restore/Quellin/registry/machine.key",
+       ""},
       {"the record of archives names the file",
        [](const fs::path& t) { sys::ArchiveRecord(t / "store").add(t / "web/a/b/pic.gif", {}); },
        [](const fs::path& t) { sys::replaceStoreFile(t / "store/archives", ""); }, "/a/b/pic.gif", ""},
