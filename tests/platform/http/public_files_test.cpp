@@ -382,6 +382,18 @@ TEST(ToolArchives, TheFirstMemberTells) {
       {"an archive whose manifest comes last (an earlier version's)",
        tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), false},
       {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), false},
+      {"decompressed to its tar", toolArchive("Quellin", Packed::Tar), true},
+      {"recompressed with gzip", toolArchive("Quellin", Packed::Gzip), true},
+      {"recompressed with xz", toolArchive("Quellin", Packed::Xz), true},
+      {"recompressed with bzip2", toolArchive("Quellin", Packed::Bzip2), true},
+      {"a skippable frame first (a parallel compressor's)", withSkippableFrame(archive), true},
+      {"the first 100 bytes of its gzip form", toolArchive("Quellin", Packed::Gzip).substr(0, 100), true},
+      {"zipped", archiveOf({{"Quellin系统备份.tar.zst", archive}}, Packed::Zip), true},
+      {"its tar zipped", archiveOf({{"a.tar", toolArchive("Quellin", Packed::Tar)}}, Packed::Zip), true},
+      {"a zip of pictures", archiveOf({{"a.gif", "GIF89a"}, {"b.gif", "GIF89a"}}, Packed::Zip), false},
+      {"a tar of pictures", archiveOf({{"pics/a.gif", "GIF89a"}}, Packed::Tar), false},
+      {"zstd of data that is no archive", compressedOf(noise(3000), Packed::Zstd), false},
+      {"gzip of a short text", compressedOf("<svg/>", Packed::Gzip), false},
       {"a picture", "GIF89a", false},
       {"empty", "", false},
   };
@@ -395,6 +407,240 @@ TEST(ToolArchives, TheFirstMemberTells) {
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);  // the answer reads it from where it was
     ::close(fd);
   }
+}
+
+// How the kernel's word of a change comes to the judge.
+struct Telling {
+  const char* name;
+  int watches;  // the most the kernel grants; -1: as many as asked
+  bool shared;  // a file system others write: judged at every answer
+};
+const Telling kTellings[] = {{"the word given", -1, false},
+                             {"the word lost past three watches", 3, false},
+                             {"judged at every answer", -1, true}};
+
+// A web folder with a public folder, and private folders beside it whose
+// files have the public file's names: another installation's data folder
+// and the upload folder.
+class ChangeBetween : public ::testing::TestWithParam<Telling> {
+ protected:
+  void SetUp() override {
+    detail::judgeFoldersShared(GetParam().shared);
+    detail::boundWatches(GetParam().watches);
+    fresh();
+  }
+  void TearDown() override {
+    files_.reset();
+    detail::afterNextOpen({});
+    detail::boundWatches(-1);
+    detail::judgeFoldersShared(false);
+  }
+  // The layout made anew, and a judge that has seen none of it.
+  void fresh() {
+    files_.reset();
+    fs::remove_all(dir_.path());
+    write(web() / "pub/pic.gif", "GIF89a-public");
+    write(web() / "pub/sub/x.gif", "GIF89a-x");
+    write(web() / "other.gif", "GIF89a-other");
+    fs::create_symlink(web() / "other.gif", web() / "pub/l.gif");
+    write(other() / "registry/registry", "PRIVATE-store");
+    write(other() / "registry/machine.key", "PRIVATE-key");
+    write(other() / "pic.gif", "PRIVATE-database");
+    write(other() / "sub/x.gif", "PRIVATE-x");
+    write(uploads() / ".lumora-owner", "PRIVATE-record");
+    write(uploads() / "pic.gif", "PRIVATE-upload");
+    write(uploads() / "sub/x.gif", "PRIVATE-upload-x");
+    files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{web()}, uploads(), std::vector<fs::path>{});
+  }
+  fs::path web() const { return dir_.path() / "web"; }
+  fs::path other() const { return dir_.path() / "other"; }
+  fs::path uploads() const { return dir_.path() / "uploads"; }
+  void aside(const fs::path& f) const { fs::rename(f, f.string() + ".aside"); }
+
+  // What the address answers with its body: the body, or "" for nothing.
+  std::string answer(std::string_view address) {
+    std::string body;
+    if (PublicFiles::Found found = files_->find(address, true)) {
+      body.resize(static_cast<std::size_t>(found.status().st_size));
+      const int fd = found.release();
+      EXPECT_EQ(::pread(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
+      ::close(fd);
+    }
+    return body;
+  }
+  // The size a HEAD answers, or "" for nothing.
+  std::string head(std::string_view address) {
+    const PublicFiles::Found found = files_->find(address, false);
+    return found ? std::to_string(found.status().st_size) : "";
+  }
+  static void expectNothingPrivate(const std::string& body, const std::string& when) {
+    EXPECT_EQ(body.find("PRIVATE"), std::string::npos) << when << ": " << body;
+  }
+
+  testsupport::TempFolder dir_;
+  std::unique_ptr<PublicFiles> files_;
+};
+
+struct Between {
+  const char* name;
+  const char* asked;  // asked once before the change
+  std::function<void()> make;
+  const char* address;  // asked while the change is made, and after it
+};
+
+// Each change is made after the folder was asked for once, while the next
+// answer stands between its open and its judgement: no byte of a private
+// file is answered then, nor after it, nor its size to a HEAD.
+TEST_P(ChangeBetween, NoPrivateByteIsAnswered) {
+  const Between changes[] = {
+      {"a public folder replaced by a link to a private one", "/pub/pic.gif",
+       [this] {
+         aside(web() / "pub");
+         fs::create_directory_symlink(other(), web() / "pub");
+       },
+       "/pub/pic.gif"},
+      {"a private folder moved in over a public one", "/pub/sub/x.gif",
+       [this] {
+         aside(web() / "pub");
+         fs::rename(other(), web() / "pub");
+       },
+       "/pub/sub/x.gif"},
+      {"a private folder's store moved out of it", "/priv/pic.gif",
+       [this] { fs::rename(web() / "priv/registry", dir_.path() / "registry.out"); }, "/priv/pic.gif"},
+      {"a copy removed with rm -rf, its registry first", "/copy/pic.gif",
+       [this] { fs::remove_all(web() / "copy/registry"); }, "/copy/pic.gif"},
+      {"the upload folder moved over a public folder", "/pub/pic.gif",
+       [this] {
+         aside(web() / "pub");
+         fs::rename(uploads(), web() / "pub");
+       },
+       "/pub/pic.gif"},
+      {"a link in the public folder replaced by one to a private file", "/pub/l.gif",
+       [this] {
+         fs::remove(web() / "pub/l.gif");
+         fs::create_symlink(other() / "registry/machine.key", web() / "pub/l.gif");
+       },
+       "/pub/l.gif"},
+  };
+  for (const Between& c : changes)
+    for (const bool withBody : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (withBody ? ", GET" : ", HEAD"));
+      fresh();
+      // Copies of the data folder placed in the web folder, asked once first.
+      fs::copy(other(), web() / "priv", fs::copy_options::recursive);
+      fs::copy(other(), web() / "copy", fs::copy_options::recursive);
+      for (const char* a : {"/priv/pic.gif", "/copy/pic.gif"}) ASSERT_EQ(answer(a), "") << a;
+      const std::string before = answer(c.asked);
+      expectNothingPrivate(before, "asked first");
+      bool made = false;
+      detail::afterNextOpen([&] {
+        made = true;
+        c.make();
+      });
+      if (withBody) {
+        expectNothingPrivate(answer(c.address), "between the open and the judgement");
+      } else {
+        const std::string size = head(c.address);
+        EXPECT_TRUE(size.empty() || size == std::to_string(before.size())) << size;
+      }
+      EXPECT_TRUE(made) << "the change was made between";
+      detail::afterNextOpen({});
+      expectNothingPrivate(answer(c.address), "after the change");
+      EXPECT_TRUE(head(c.address).empty() || head(c.address) == std::to_string(before.size()));
+      for (const char* a : {"/priv/pic.gif", "/copy/pic.gif", "/pub/registry/machine.key", "/pub/.lumora-owner"})
+        expectNothingPrivate(answer(a), a);
+      EXPECT_EQ(answer("/other.gif"), "GIF89a-other");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tellings, ChangeBetween, ::testing::ValuesIn(kTellings),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+// A folder judged private stays private by its identity while it is
+// there, whatever is removed from it or renamed around it; a new folder at
+// its name is judged afresh.
+TEST_P(ChangeBetween, APrivateFolderStaysPrivateUntilItIsGone) {
+  fs::copy(other(), web() / "d", fs::copy_options::recursive);
+  write(web() / "u/.lumora-owner", "PRIVATE-record");
+  write(web() / "u/pic.gif", "PRIVATE-upload");
+  write(web() / "m/Quellin/QuellinBackUp.manifest", "PRIVATE-manifest");
+  write(web() / "m/Quellin/pic.gif", "PRIVATE-database");
+  ASSERT_EQ(answer("/d/pic.gif"), "");
+  ASSERT_EQ(answer("/u/pic.gif"), "");
+  ASSERT_EQ(answer("/m/Quellin/pic.gif"), "");
+  fs::remove_all(web() / "d/registry");
+  fs::remove(web() / "u/.lumora-owner");
+  fs::remove(web() / "m/Quellin/QuellinBackUp.manifest");
+  EXPECT_EQ(answer("/d/pic.gif"), "") << "its store removed";
+  EXPECT_EQ(answer("/u/pic.gif"), "") << "its record removed";
+  EXPECT_EQ(answer("/m/Quellin/pic.gif"), "") << "its manifest removed";
+  fs::rename(web() / "d", web() / "e");
+  EXPECT_EQ(answer("/e/pic.gif"), "") << "renamed";
+  fs::rename(web() / "e", web() / "pub/e");
+  EXPECT_EQ(answer("/pub/e/sub/x.gif"), "") << "moved below a public folder";
+  fs::remove_all(web() / "pub/e");
+  fs::remove_all(web() / "u");
+  write(web() / "pub/e/pic.gif", "GIF89a-new");
+  write(web() / "u/pic.gif", "GIF89a-new-u");
+  EXPECT_EQ(answer("/pub/e/pic.gif"), "GIF89a-new") << "a new folder at its name";
+  EXPECT_EQ(answer("/u/pic.gif"), "GIF89a-new-u") << "a new folder at its name";
+  // The next judge (the host's next start) judges everything again.
+  write(web() / "m2/Quellin/QuellinBackUp.manifest", "PRIVATE-manifest");
+  write(web() / "m2/Quellin/a.gif", "GIF89a-freed");
+  ASSERT_EQ(answer("/m2/Quellin/a.gif"), "");
+  fs::remove(web() / "m2/Quellin/QuellinBackUp.manifest");
+  files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{web()}, uploads(), std::vector<fs::path>{});
+  EXPECT_EQ(answer("/m2/Quellin/a.gif"), "GIF89a-freed") << "freed on purpose, judged at the next start";
+}
+
+// One answer's calls of the file system, against the previous build's for
+// the same layout (counted there): a file reached through no link in a
+// watched folder at any depth, a link of the static set into the web
+// folder, a link out of the served folders, and files of a folder others
+// write (judged at every answer).
+TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
+  struct Case {
+    const char* name;
+    bool shared;
+    const char* address;
+    std::uint64_t get, head;  // the previous build's
+  };
+  const Case cases[] = {
+      {"a file of the web folder", false, "/a.gif", 3, 2},
+      {"one folder deeper", false, "/i/a.gif", 3, 2},
+      {"three folders deeper", false, "/i/j/k/a.gif", 3, 2},
+      {"the static set's link into the web folder", false, "/images/l.gif", 11, 11},
+      {"a link out of the served folders", false, "/images/o.gif", 26, 26},
+      {"a shared folder's file", true, "/a.gif", 8, 6},
+      {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9},
+      {"a shared folder's, three deeper", true, "/i/j/k/a.gif", 17, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    detail::judgeFoldersShared(c.shared);
+    testsupport::TempFolder dir;
+    for (const char* f : {"web/a.gif", "web/i/a.gif", "web/i/j/k/a.gif"}) write(dir.path() / f, "A");
+    write(dir.path() / "out/o/pub.gif", "P");
+    fs::create_directories(dir.path() / "static/images");
+    fs::create_symlink(dir.path() / "web/i/a.gif", dir.path() / "static/images/l.gif");
+    fs::create_symlink(dir.path() / "out/o/pub.gif", dir.path() / "static/images/o.gif");
+    PublicFiles files({dir.path() / "web", dir.path() / "static"}, dir.path() / "up", {});
+    for (const bool body : {true, false}) {
+      ASSERT_TRUE(files.find(c.address, body));
+      detail::countFileCalls(true);
+      const bool found = static_cast<bool>(files.find(c.address, body));
+      const std::uint64_t calls = detail::fileCallsCounted();
+      detail::countFileCalls(false);
+      EXPECT_TRUE(found);
+      EXPECT_LE(calls, body ? c.get : c.head) << (body ? "GET" : "HEAD");
+    }
+  }
+  detail::judgeFoldersShared(false);
 }
 
 }  // namespace
