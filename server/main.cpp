@@ -715,17 +715,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   };
   recordFolders();
-  // Every program of the installation knows what this host serves before it
-  // serves: its line of the store's list, replaced at each start.
-  if (signals) {
-    try {
-      sys::ServedList(registryRoot)
-          .record(config::realPlace(o.data), {config::realPlace(webRoot), config::realPlace(o.staticSet)});
-    } catch (const std::exception& e) {
-      throw StartFailure("无法把本服务器提供的文件夹记入注册表存储 " + registryRoot.string() + "（" + e.what() +
-                         "）：请让运行服务器的账户可以写入它。");
-    }
-  }
 
   // Before the database is prepared: an upgrade judges stored bodies by
   // the pages' rules of who reads their records.
@@ -869,10 +858,43 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);
   try {
-    host.start();
+    host.listen();
   } catch (const std::exception& e) {
     throw StartFailure("无法在 " + o.address + " 的端口 " + std::to_string(o.port) + " 上监听（" + e.what() +
                        "）：请停止占用这个端口的程序，或用 --port N 指定另一个端口。");
+  }
+  // Every program of the installation knows what this host serves before it
+  // answers anyone, and only once it can: its line of the store's list.
+  const fs::path servedData = config::realPlace(o.data);
+  if (signals) {
+    try {
+      for (const sys::ServedEntry& e :
+           sys::ServedList(registryRoot)
+               .record(servedData, {config::realPlace(webRoot), config::realPlace(o.staticSet)})) {
+        std::string named;
+        for (const fs::path& f : e.folders) named += (named.empty() ? "" : "、") + f.string();
+        const std::string line = "注册表存储中Web服务器提供的文件夹的记录 " +
+                                 sys::ServedList(registryRoot).file().string() + " 已到上限，去掉了最早记下的一行：" +
+                                 e.said() + "提供的 " + named;
+        std::cerr << "lumora-server: " << line << std::endl;
+        log.error(line);
+      }
+    } catch (const std::exception& e) {
+      throw StartFailure("无法把本服务器提供的文件夹记入注册表存储 " + registryRoot.string() + "（" + e.what() +
+                         "）：请让运行服务器的账户可以写入它。");
+    }
+  }
+  try {
+    host.start();
+  } catch (const std::exception& e) {
+    if (signals) {
+      try {
+        sys::ServedList(registryRoot).withdraw(servedData);
+      } catch (const std::exception&) {
+        // the line names this process, which the next start finds ended
+      }
+    }
+    throw StartFailure(std::string("无法启动Web服务器（") + e.what() + "）。");
   }
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());

@@ -1932,22 +1932,36 @@ HttpHost::~HttpHost() {
   impl_->closeParking();
 }
 
-void HttpHost::start() {
+void HttpHost::listen() {
   Impl& m = *impl_;
   std::lock_guard lock(m.stopMutex);
-  if (m.started) return;
-  m.started = true;
+  if (m.acceptor) return;
   const int ioThreads = std::max(1, m.opt.ioThreads);
   for (int i = 0; i < ioThreads; ++i) m.loops.push_back(std::make_unique<wire::Loop>());
   asio::io_context& first = m.loops.front()->ioc;
 
   const tcp::endpoint endpoint(asio::ip::make_address(m.opt.address), m.opt.port);
   m.acceptor.emplace(first);
-  m.acceptor->open(endpoint.protocol());
-  m.acceptor->set_option(asio::socket_base::reuse_address(true));
-  m.acceptor->bind(endpoint);
-  m.acceptor->listen(asio::socket_base::max_listen_connections);
+  try {
+    m.acceptor->open(endpoint.protocol());
+    m.acceptor->set_option(asio::socket_base::reuse_address(true));
+    m.acceptor->bind(endpoint);
+    m.acceptor->listen(asio::socket_base::max_listen_connections);
+  } catch (...) {
+    m.acceptor.reset();
+    m.loops.clear();
+    throw;
+  }
   m.boundPort = m.acceptor->local_endpoint().port();
+}
+
+void HttpHost::start() {
+  listen();
+  Impl& m = *impl_;
+  std::lock_guard lock(m.stopMutex);
+  if (m.started) return;
+  m.started = true;
+  asio::io_context& first = m.loops.front()->ioc;
   m.connectionBound = m.opt.maxConnections;
   if (m.connectionBound == 0) {
     std::size_t files = 1024;

@@ -218,7 +218,11 @@ class HttpHost {
  public:
   HttpHost(HostOptions options, PageHandler& pages, SessionStore& sessions);
   ~HttpHost();
-  // Binds and starts the socket and worker threads; returns at once.
+  // Binds and listens (throws when it cannot); no connection is taken
+  // until start(). A host that ends without start() has answered no one.
+  void listen();
+  // Listens, when listen() was not called, and starts the socket and
+  // worker threads; returns at once.
   void start();
   // The port bound (after start; useful with port 0).
   unsigned short port() const;

@@ -142,6 +142,15 @@ bool runsHere(const ListedHost& h, const Here& here) {
 
 }  // namespace
 
+HostProcess thisProcess() {
+  const pid_t self = ::getpid();
+  return {self, startTicksOf(self).value_or("0"), bootId()};
+}
+
+bool runsNow(const HostProcess& p) {
+  return p.pid > 0 && !p.start.empty() && p.boot == bootId() && startTicksOf(p.pid) == p.start && isProcess(p.pid);
+}
+
 std::string identityOf(const struct stat& st) {
   return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
          std::to_string(static_cast<unsigned long long>(st.st_ino));
@@ -154,9 +163,9 @@ std::string folderIdentity(const fs::path& folder) {
 }
 
 ListedHost thisHost(const fs::path& registryRoot, const fs::path& uploadFolder) {
-  const pid_t self = ::getpid();
-  return {self,         startTicksOf(self).value_or("0"), bootId(), thisMachine(), folderIdentity(registryRoot),
-          folderIdentity(uploadFolder), uploadFolder};
+  const HostProcess self = thisProcess();
+  return {self.pid, self.start, self.boot, thisMachine(), folderIdentity(registryRoot), folderIdentity(uploadFolder),
+          uploadFolder};
 }
 
 bool isRunningHere(const ListedHost& host, const std::string& store) {

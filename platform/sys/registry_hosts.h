@@ -37,6 +37,19 @@ struct ListedHost {
   bool operator==(const ListedHost&) const = default;
 };
 
+// A process as the store's lists name it: its id, its start in clock
+// ticks after the boot, and the id of that boot.
+struct HostProcess {
+  pid_t pid = 0;
+  std::string start, boot;
+  bool operator==(const HostProcess&) const = default;
+};
+// This process.
+HostProcess thisProcess();
+// Whether the process (not one thread of it) runs on this machine in this
+// boot with the start it gives.
+bool runsNow(const HostProcess& p);
+
 // A folder as "<device>:<inode>" (links followed), so that two names of
 // one folder compare equal; empty when it cannot be read.
 std::string folderIdentity(const std::filesystem::path& folder);

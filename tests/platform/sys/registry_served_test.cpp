@@ -1,7 +1,10 @@
 // The store's list of the folders its hosts serve: a host's record replaces
-// its own line (machine and data folder) and keeps every other, paths of
-// any bytes come back as written, writers at once lose no line, lines no
-// writer writes are no entries, and what is no regular file is no list.
+// its own line and those of its machine and data folder whose host no
+// longer runs, and keeps every other (a running host's of the same data
+// folder too), paths of any bytes come back as written, writers at once
+// lose no line, a list at its bound drops its oldest lines and says which,
+// lines no writer writes are no entries, and what is no regular file is no
+// list.
 #include "platform/sys/registry_served.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,7 @@ TEST_F(Served, AHostsRecordReplacesItsOwnLineAndKeepsTheOthers) {
   EXPECT_EQ(first->folders, std::vector<fs::path>{"/srv/web-new"});
   EXPECT_EQ(second->folders, std::vector<fs::path>{"/srv/web two\tthree\r\n%0A"});
   EXPECT_EQ(first->machine, thisMachine());
+  EXPECT_EQ(first->host, thisProcess());
   EXPECT_GE(first->written, before);
   EXPECT_LE(first->written, after);
   EXPECT_NE(first->said().find("数据文件夹为 " + one.string() + " 的Web服务器"), std::string::npos) << first->said();
@@ -158,6 +162,86 @@ TEST_F(Served, HostsRecordingAtOnceLoseNoLine) {
     EXPECT_EQ(e.folders, std::vector<fs::path>{"/srv/19"});
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kHosts));
+}
+
+// The lines of one data folder: each running host keeps its own; a host
+// that no longer runs, and an earlier build's line without a process, give
+// way to the next start.
+TEST_F(Served, EachRunningHostOfADataFolderKeepsItsLine) {
+  const fs::path d = data("shared");
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(::pipe(toChild), 0);
+  ASSERT_EQ(::pipe(fromChild), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ServedList(root()).record(d, {"/srv/first"});
+    char c = 'r';
+    if (::write(fromChild[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(fromChild[0], &c, 1), 1);
+  ServedList(root()).record(d, {"/srv/second"});
+  auto all = entries();
+  ASSERT_EQ(all.size(), 2u) << "a line for each running host";
+  std::set<fs::path> folders;
+  for (const ServedEntry& e : all) folders.insert(e.folders.at(0));
+  EXPECT_EQ(folders, (std::set<fs::path>{"/srv/first", "/srv/second"}));
+  // The first host ends; the second restarts (another process) with other folders.
+  ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const pid_t again = ::fork();
+  if (again == 0) {
+    ServedList(root()).record(d, {"/srv/third"});
+    ::_exit(0);
+  }
+  ASSERT_EQ(::waitpid(again, &status, 0), again);
+  all = entries();
+  ASSERT_EQ(all.size(), 2u);
+  folders.clear();
+  for (const ServedEntry& e : all) folders.insert(e.folders.at(0));
+  EXPECT_EQ(folders, (std::set<fs::path>{"/srv/second", "/srv/third"})) << "the ended host's line went";
+  // Three more starts, each a new process: one line for their folder.
+  for (int i = 0; i < 3; ++i) {
+    const pid_t start = ::fork();
+    if (start == 0) {
+      ServedList(root()).record(d, {"/srv/third"});
+      ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(start, &status, 0), start);
+  }
+  EXPECT_EQ(entries().size(), 2u);
+  // An earlier build's line of the data folder gives way to this one's.
+  writeList(thisMachine() + "\t5\t" + d.string() + "\t/srv/earlier\n");
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].host, HostProcess{});
+  ServedList(root()).record(d, {"/srv/now"});
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].folders, std::vector<fs::path>{"/srv/now"});
+  // A start that failed takes its own line out, and no other.
+  ServedList(root()).withdraw(d);
+  EXPECT_TRUE(entries().empty());
+}
+
+// A list at its bound: the writer drops the oldest lines first, names
+// them, and the list stays within what readers read.
+TEST_F(Served, AListAtItsBoundDropsItsOldestLinesAndSaysWhich) {
+  std::string text;
+  const std::string folder(200, 'f');
+  for (int i = 0; text.size() < ServedList::kMaxListBytes; ++i)
+    text += "machine-" + std::to_string(i) + "\t" + std::to_string(1000 + i) + "\t/data/" + std::to_string(i) + "\t/" +
+            folder + "\n";
+  writeList(text);
+  const std::size_t before = entries().size();
+  const auto dropped = ServedList(root()).record(data("h"), {"/srv/h"});
+  ASSERT_FALSE(dropped.empty());
+  EXPECT_EQ(dropped.front().machine, "machine-0");
+  for (std::size_t i = 0; i < dropped.size(); ++i) EXPECT_EQ(dropped[i].written, 1000 + static_cast<int>(i));
+  EXPECT_LE(fs::file_size(ServedList(root()).file()), ServedList::kMaxListBytes);
+  const auto all = entries();
+  EXPECT_NE(entryOf(all, data("h")), nullptr) << "the host's own line is read";
+  EXPECT_GE(all.size() + dropped.size(), before + 1);
 }
 
 }  // namespace
