@@ -11,6 +11,10 @@
 # - an embedded folder another installation keeps in this web folder carries
 #   its record before its database is first opened, so this host never
 #   answers it.
+# - the lines are true: a second start that cannot listen leaves the list
+#   as it was; two hosts of one data folder have a line each, one restarted
+#   with other folders replaces its own; a host restarted three times has
+#   one line; a list at its bound drops its oldest line, named in the log.
 # And the start judges what lies in a served folder, not what lies beside
 # it: the layouts that refuse it in one line and those that start.
 # Usage: served_record.sh <lumora-server> <web folder> <DbLinkSetup>
@@ -53,10 +57,12 @@ end() {  # end PID: the host stopped, its entry gone with it
   kill "$1"
   wait "$1" 2>/dev/null || true
 }
-# line STORE DATA: the folders of the store's list's line for the data
-# folder (after its machine, time and data folder), joined by blanks.
+# line STORE DATA: the folders of the store's list's lines for the data
+# folder (after its machine, time, process and data folder), joined by
+# blanks, a line each.
 line() {
-  awk -F '\t' -v d="$2" '$3 == d { s = $4; for (i = 5; i <= NF; i++) s = s " " $i; print s }' "$1/served"
+  awk -F '\t' -v d="$2" '{ at = ($3 ~ /^\//) ? 3 : 4 } $at == d {
+    s = $(at + 1); for (i = at + 2; i <= NF; i++) s = s " " $i; print s }' "$1/served"
 }
 visitor() { curl -s -o /dev/null -w '%{http_code}' "$1"; }
 
@@ -197,4 +203,58 @@ done
 [ "$(visitor "$hbase/default.htm")" = 200 ] || fail "$case: the public files went too"
 end "$hpid"
 echo "the start's layouts: ok"
+
+# --- The lines are true.
+s="$tmp/lines"
+export LUMORA_REGISTRY_ROOT="$s/registry" LUMORA_UPLOAD_DIR="$s/file"
+site "$s/web-1"
+site "$s/web-2"
+site "$s/web-3"
+mkdir -p "$s/static-2"
+case="the first host"
+host "$s/h1.log" --data "$s/data" --web "$s/web-1"
+h1=$hpid h1_port=${hbase##*:}
+cp "$s/registry/served" "$s/served.before"
+case="a second start of the data folder that cannot listen"
+refused "$case" "端口 $h1_port" -- "$server" --port "$h1_port" --data "$s/data" --web "$s/web-2" --static "$s/static-2"
+cmp -s "$s/registry/served" "$s/served.before" || fail "$case: the list changed: $(cat "$s/registry/served")"
+case="a second host of the data folder"
+host "$s/h2.log" --data "$s/data" --web "$s/web-2"
+h2=$hpid
+[ "$(line "$s/registry" "$s/data" | sort | tr '\n' ' ')" = "$s/web-1 $(realpath "$web") $s/web-2 $(realpath "$web") " ] ||
+  [ "$(line "$s/registry" "$s/data" | grep -c "^$s/web-[12] ")" = 2 ] ||
+  fail "$case: not a line for each: $(cat "$s/registry/served")"
+case="the second host restarted with another web folder"
+end "$h2"
+host "$s/h2.log" --data "$s/data" --web "$s/web-3"
+h2=$hpid
+[ "$(line "$s/registry" "$s/data" | cut -d' ' -f1 | sort | tr '\n' ' ')" = "$s/web-1 $s/web-3 " ] ||
+  fail "$case: the lines are not the running hosts': $(cat "$s/registry/served")"
+end "$h1"
+end "$h2"
+case="a host restarted three times"
+for i in 1 2 3; do
+  host "$s/h1.log" --data "$s/data" --web "$s/web-1"
+  end "$hpid"
+done
+[ "$(line "$s/registry" "$s/data" | cut -d' ' -f1)" = "$s/web-1" ] ||
+  fail "$case: not one line: $(cat "$s/registry/served")"
+case="a list at its bound"
+python3 - "$s/registry/served" <<'PY'
+import sys
+lines, n = [], 0
+while sum(map(len, lines)) < 256 * 1024:
+    lines.append("machine-%d\t%d\t/nowhere/%d\t/%s\n" % (n, 1000 + n, n, "f" * 300))
+    n += 1
+with open(sys.argv[1], "a") as f:
+    f.write("".join(lines))
+PY
+host "$s/h1.log" --data "$s/data" --web "$s/web-1"
+end "$hpid"
+grep -qF "已到上限，去掉了最早记下的一行：本机 machine-0 上数据文件夹为 /nowhere/0 的Web服务器" "$s/h1.log" ||
+  fail "$case: the oldest line was not named: $(cat "$s/h1.log")"
+[ "$(stat -c %s "$s/registry/served")" -le $((256 * 1024)) ] && [ "$(line "$s/registry" "$s/data" | cut -d' ' -f1)" = "$s/web-1" ] ||
+  fail "$case: the list is past its bound or lost the host's line"
+unset LUMORA_REGISTRY_ROOT LUMORA_UPLOAD_DIR
+echo "the served lines: ok"
 echo "served record: ok"
