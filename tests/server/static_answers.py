@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Every way an address reaches a file ends in one decision, made where the
+file really lies.
+
+A table through the real host: the ways of reaching a file (spelled
+exactly, in upper and mixed letter case, a folder's default.htm, a link, a
+chain of links, a link in the static root) x what lies there x two readers
+(a visitor, sa). What lies there is generated from the private places the
+installation itself lists in its store (its record, machine key, the
+embedded database's files the connection text names, an upload of the
+upload folder it records, the archive its record of archives names, that
+archive in every other packing and unpacked), with a public file as the
+control: private ones answer 404, public ones 200 with their bytes. On
+PostgreSQL only the rows of its own places (no database file).
+
+  static_answers.py BIN_FOLDER WEB STATIC            a host of its own
+  static_answers.py --site STORE WEB - BASE          a running site (deploy/)
+"""
+import gzip
+import http.client
+import lzma
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from programs import Started  # noqa: E402
+
+KEY = "HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\"
+PASSWORD = os.environ.get("LUMORA_SA_PASSWORD", "Sa_test1")
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+def unescaped(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"t": "\t", "n": "\n", "r": "\r"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def values(store):
+    """The store's values of the component's key, by name."""
+    out = {}
+    with open(os.path.join(store, "registry"), encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            name, _, value = line.partition("\t")
+            name = unescaped(name)
+            if name.lower().startswith(KEY.lower()):
+                out[name[len(KEY):].lower()] = unescaped(value)
+    return out
+
+
+def listed_places(store):
+    """[(what, path)]: the private files the installation lists in its store."""
+    v = values(store)
+    places = [("the store's record", os.path.join(store, "registry")),
+              ("the machine key", os.path.join(store, "machine.key"))]
+    system = v.get("syspath", "")
+    # The embedded databases of the system folder (the connection text is
+    # protected by the machine key; on a database server there is none).
+    for n in sorted(os.listdir(system)) if system else ():
+        if n.endswith(".db"):
+            places.append(("the database " + n, os.path.join(system, n)))
+    uploads = v.get("uploadfolder") or os.path.join(system, "file")
+    upload = None
+    for folder, _, names in sorted(os.walk(uploads)):
+        for n in sorted(names):
+            if not n.startswith(".") and not upload:
+                upload = os.path.join(folder, n)
+    if upload:
+        places.append(("an upload", upload))
+    archives = os.path.join(store, "archives")
+    if os.path.exists(archives):
+        with open(archives, encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                parts = line.split("\t")
+                if len(parts) > 1 and os.path.exists(unescaped(parts[1])):
+                    places.append(("the tool's archive", unescaped(parts[1])))
+    return places
+
+
+def packings(archive, folder):
+    """[(what, path)]: the archive in the other forms it can be packed in,
+    made in `folder`, and [(what, path)] of its files unpacked there."""
+    os.makedirs(folder, exist_ok=True)
+    tar = os.path.join(folder, "plain.tar")
+    subprocess.run(["zstd", "-q", "-d", "-f", archive, "-o", tar], check=True)
+    with open(tar, "rb") as f:
+        data = f.read()
+    out = [("its tar", tar)]
+    for what, name, pack in (("gzip", "a.tgz", gzip.compress), ("xz", "a.txz", lzma.compress)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(pack(data))
+        out.append(("its " + what, os.path.join(folder, name)))
+    subprocess.run(["pzstd", "-q", "-f", tar, "-o", os.path.join(folder, "p.tar.zst")], check=True)
+    out.append(("its pzstd", os.path.join(folder, "p.tar.zst")))
+    with zipfile.ZipFile(os.path.join(folder, "a.zip"), "w") as z:
+        z.write(archive, os.path.basename(archive))
+    out.append(("zipped", os.path.join(folder, "a.zip")))
+    top = os.path.join(folder, "restore")
+    os.makedirs(top)
+    subprocess.run(["tar", "--zstd", "-xf", archive, "-C", top], check=True)
+    unpacked = []
+    for d, _, names in os.walk(top):
+        for n in sorted(names):
+            if n != "QuellinBackUp.manifest":
+                unpacked.append(("unpacked " + n, os.path.join(d, n)))
+    return out, unpacked[:3]
+
+
+def address(web, path):
+    return "/" + "/".join(urllib.parse.quote(p, safe="") for p in os.path.relpath(path, web).split(os.sep))
+
+
+def cased(a, how):
+    if how == "upper":
+        return a.upper()
+    # Mixed: the first letter of each part in the other case.
+    return "/".join(p[:1].swapcase() + p[1:] for p in a.split("/"))
+
+
+def ways(web, static, n, what, path, inside_web):
+    """[(way, address)]: the ways the file at `path` is reached, made for it."""
+    out = []
+    if inside_web:
+        a = address(web, path)
+        out += [("exact", a), ("upper case", cased(a, "upper")), ("mixed case", cased(a, "mixed"))]
+    link = os.path.join(web, "l%d.txt" % n)
+    os.symlink(path, link)
+    out += [("a link", "/l%d.txt" % n), ("a link in upper case", "/L%d.TXT" % n),
+            ("a link in mixed case", "/L%d.txt" % n)]
+    os.makedirs(os.path.join(web, "dx%d" % n))
+    os.symlink(path, os.path.join(web, "dx%d" % n, "default.htm"))
+    out += [("a folder's default.htm", "/dx%d/" % n), ("a folder's default.htm in upper case", "/DX%d/" % n)]
+    os.makedirs(os.path.join(web, "sub%d" % n))
+    os.symlink("../l%d.txt" % n, os.path.join(web, "sub%d" % n, "chain.txt"))
+    out += [("a chain", "/sub%d/chain.txt" % n), ("a chain in upper case", "/SUB%d/CHAIN.TXT" % n)]
+    if static != "-":
+        os.symlink(path, os.path.join(static, "s%d.txt" % n))
+        out += [("a link in the static root", "/s%d.txt" % n), ("its upper case", "/S%d.TXT" % n)]
+    return out
+
+
+class Reader:
+    def __init__(self, base, signed_in):
+        u = urllib.parse.urlsplit(base)
+        self.c = http.client.HTTPConnection(u.hostname, u.port, timeout=60)
+        self.cookie = ""
+        self.name = "sa" if signed_in else "a visitor"
+        if signed_in:
+            self.request("GET", "/login.asp")
+            body = urllib.parse.urlencode({"UserName": "sa", "password": PASSWORD})
+            status, location = self.request("POST", "/loginverify.asp", body,
+                                            {"Content-Type": "application/x-www-form-urlencoded"})[:2]
+            if status != 302 or "main.asp" not in location:
+                raise SystemExit("sa could not sign in at %s: %d" % (base, status))
+
+    def request(self, method, a, body=None, headers=None):
+        h = dict(headers or {})
+        if self.cookie:
+            h["Cookie"] = self.cookie
+        self.c.request(method, a, body=body, headers=h)
+        r = self.c.getresponse()
+        data = r.read()
+        for k, v in r.getheaders():
+            if k.lower() == "set-cookie" and v.startswith("LumoraSession="):
+                self.cookie = v.split(";", 1)[0]
+        return r.status, r.getheader("Location", ""), data
+
+
+def table(store, web, static, base, work):
+    """Makes the rows in the served folders and asks each of them."""
+    rows = []  # (what, way, address, bytes or None for private)
+    n = 0
+    places = listed_places(store)
+    for kind in ("the tool's archive", "an upload"):
+        if not any(w == kind for w, _ in places):
+            fail("the store lists no place of " + kind)
+    for what, path in places:
+        n += 1
+        for way, a in ways(web, static, n, what, path, False):
+            rows.append((what, way, a, None))
+        if what == "the tool's archive":
+            forms, unpacked = packings(path, os.path.join(web, "packed"))
+            for w, p in forms + unpacked:
+                n += 1
+                for way, a in ways(web, static, n, w, p, True):
+                    rows.append((w, way, a, None))
+    with open(os.path.join(web, "pub%d.gif" % (n + 1)), "wb") as f:
+        f.write(b"GIF89a-public-control")
+    n += 1
+    for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True):
+        rows.append(("a public file", way, a, b"GIF89a-public-control"))
+    for signed_in in (False, True):
+        reader = Reader(base, signed_in)
+        for what, way, a, body in rows:
+            for method in ("GET", "HEAD"):
+                status, _, data = reader.request(method, a)
+                want = 404 if body is None else 200
+                if status != want or (method == "GET" and body is not None and data != body):
+                    fail("%s, %s (%s), %s to %s: %d, %d bytes" % (what, way, a, method, reader.name, status, len(data)))
+    print("%d rows, each to two readers, GET and HEAD" % len(rows))
+    if not any(w.startswith("the database") for w, *_ in rows) and os.environ.get("LUMORA_TEST_DB") != "postgresql":
+        fail("no database file among the rows on SQLite")
+
+
+def own_host(bin_folder, web_src, static_src):
+    work = tempfile.mkdtemp(prefix="static-answers-")
+    try:
+        top = os.path.join(work, "x")
+        web, static, data = os.path.join(top, "web"), os.path.join(top, "build", "static"), os.path.join(top, "data")
+        shutil.copytree(web_src, web)
+        shutil.copytree(static_src, static, symlinks=True)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
+        env.update(LUMORA_SA_PASSWORD=PASSWORD, LUMORA_SAMPLE_PASSWORD=PASSWORD,
+                   LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+        store = os.path.join(data, "registry")
+        if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+            pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+            database = "lumora_sa_%d" % os.getpid()
+            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                            'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+            os.makedirs(store)
+            with open(os.path.join(store, "registry"), "w") as f:
+                f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                        % (pg["host"], pg["port"], database, pg["user"]))
+        host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                        "--data", data], os.path.join(work, "host.log"), env, top)
+        try:
+            base = host.serving()
+            if not base:
+                raise SystemExit("the host did not start: " + host.text())
+            os.makedirs(os.path.join(data, "file", "lina"), exist_ok=True)
+            with open(os.path.join(data, "file", "lina", "secret.doc"), "wb") as f:
+                f.write(b"an upload no record lists")
+            r = subprocess.run([os.path.join(bin_folder, "QuellinBackUp"), "--backup",
+                                os.path.join(top, "Quellin系统备份.tar.zst")], cwd=top, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+            if r.returncode != 0:
+                raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
+            table(store, web, static, base, work)
+        finally:
+            host.stop()
+            if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+                subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                                'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--site":
+        store, web, static, base = sys.argv[2:6]
+        table(store, web, static, base, tempfile.mkdtemp(prefix="static-answers-"))
+    else:
+        own_host(*(os.path.abspath(a) for a in sys.argv[1:4]))
+    if failures:
+        print("%d failed" % len(failures))
+        sys.exit(1)
+    print("static answers: ok")
