@@ -144,8 +144,12 @@ int openNoLinks(int at, const char* path, int flags) {
     how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const long fd = ::syscall(SYS_openat2, at, path, &how, sizeof how);
-    if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-    resolves.store(false);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+    // No such call, or one a sandbox refuses (as some container profiles do).
+    const bool none = errno == ENOSYS;
+    const int plain = ::openat(at, path, flags | O_NOFOLLOW);
+    if (none || plain >= 0) resolves.store(false);
+    return plain;
   }
   return ::openat(at, path, flags | O_NOFOLLOW);
 }

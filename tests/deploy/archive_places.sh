@@ -17,15 +17,7 @@ root="$(cd "$here/../.." && pwd)"
 . "$here/lib.sh"
 needs_site_programs
 
-tmp="$(mktemp -d)"
-database="lumora_ap_$$_$RANDOM"
-pg="$LUMORA_TEST_PG"
-cleanup() {
-  bash "$root/deploy/hosts.sh" stop "$tmp/site" >/dev/null 2>&1 || true
-  psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+site_tmp ap
 fail() {
   echo "FAIL: $*"
   exit 1

@@ -14,15 +14,7 @@ root="$(cd "$here/../.." && pwd)"
 . "$here/lib.sh"
 needs_site_programs
 
-tmp="$(mktemp -d)"
-database="lumora_sa_$$_$RANDOM"
-pg="$LUMORA_TEST_PG"
-cleanup() {
-  bash "$root/deploy/hosts.sh" stop "$tmp/site" >/dev/null 2>&1 || true
-  psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+site_tmp sa
 export LUMORA_SA_PASSWORD=Sa_test1
 cp -r "$web" "$tmp/web"
 bash "$root/deploy/hosts.sh" start "$tmp/site" --hosts 2 --pg "$pg" --database "$database" \

@@ -38,7 +38,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from programs import Started  # noqa: E402
-from public_files import public_files, sweep as sweep_files  # noqa: E402
+from public_files import public_files, Reader as SignedReader, sweep as sweep_files  # noqa: E402
 
 BIN, WEB, STATIC = (os.path.abspath(a) for a in sys.argv[1:4])
 REFUSALS = "--refusals" in sys.argv[4:]
@@ -152,40 +152,6 @@ class Checkout:
         return self.files
 
 
-class Reader:
-    """A visitor, or sa signed in, on one kept connection."""
-
-    def __init__(self, base, signed_in):
-        u = urllib.parse.urlsplit(base)
-        self.connection = http.client.HTTPConnection(u.hostname, u.port, timeout=60)
-        self.cookie = ""
-        self.name = "sa" if signed_in else "a visitor"
-        if signed_in:
-            self.get("/login.asp")
-            body = urllib.parse.urlencode({"UserName": "sa", "password": PASSWORD})
-            status, headers, _ = self.request("POST", "/loginverify.asp", body,
-                                              {"Content-Type": "application/x-www-form-urlencoded"})
-            if status != 302 or "main.asp" not in headers.get("location", ""):
-                raise SystemExit("sa could not sign in at %s: %d" % (base, status))
-
-    def request(self, method, address, body=None, headers=None):
-        h = dict(headers or {})
-        if self.cookie:
-            h["Cookie"] = self.cookie
-        self.connection.request(method, address, body=body, headers=h)
-        r = self.connection.getresponse()
-        data = r.read()
-        got = {k.lower(): v for k, v in r.getheaders()}
-        for k, v in r.getheaders():
-            if k.lower() == "set-cookie" and v.startswith("LumoraSession="):
-                self.cookie = v.split(";", 1)[0]
-        return r.status, got, data
-
-    def get(self, address):
-        status, _, data = self.request("GET", address)
-        return status, data
-
-
 def address_of(root, path):
     rel = os.path.relpath(path, root)
     return "/" + "/".join(urllib.parse.quote(p, safe="") for p in rel.split(os.sep))
@@ -195,7 +161,7 @@ def answers_nothing(case, x, paths, through):
     """Each file, by its address below the served folder `through` (or the
     web folder's link of that name), answers 404 to both readers."""
     for signed_in in (False, True):
-        reader = Reader(x.base, signed_in)
+        reader = SignedReader(x.base, signed_in, PASSWORD)
         for path in paths:
             address = through(path)
             status, data = reader.get(address)
@@ -205,7 +171,7 @@ def answers_nothing(case, x, paths, through):
 
 def sweep(case, x):
     """Every public file, once, to one reader each time the place changes."""
-    reader = Reader(x.base, sweep.count % 2 == 1)
+    reader = SignedReader(x.base, sweep.count % 2 == 1, PASSWORD)
     sweep.count += 1
     wrong = sweep_files(reader.connection, x.public_files(), reader.cookie)
     if wrong:

@@ -2,6 +2,7 @@
 themselves, each with the address that names it exactly and the bytes a
 host answers there: the first folder's file, spelled exactly or in another
 letter case, before the next folder's."""
+import http.client
 import os
 import urllib.parse
 
@@ -63,3 +64,37 @@ def sweep(connection, files, cookie=""):
         if r.status != 200 or data != body:
             wrong.append("%s %d" % (address, r.status))
     return wrong
+
+
+class Reader:
+    """A visitor, or sa signed in, on one kept connection."""
+
+    def __init__(self, base, signed_in, password):
+        u = urllib.parse.urlsplit(base)
+        self.connection = http.client.HTTPConnection(u.hostname, u.port, timeout=60)
+        self.cookie = ""
+        self.name = "sa" if signed_in else "a visitor"
+        if signed_in:
+            self.get("/login.asp")
+            body = urllib.parse.urlencode({"UserName": "sa", "password": password})
+            status, headers, _ = self.request("POST", "/loginverify.asp", body,
+                                              {"Content-Type": "application/x-www-form-urlencoded"})
+            if status != 302 or "main.asp" not in headers.get("location", ""):
+                raise SystemExit("sa could not sign in at %s: %d" % (base, status))
+
+    def request(self, method, address, body=None, headers=None):
+        h = dict(headers or {})
+        if self.cookie:
+            h["Cookie"] = self.cookie
+        self.connection.request(method, address, body=body, headers=h)
+        r = self.connection.getresponse()
+        data = r.read()
+        got = {k.lower(): v for k, v in r.getheaders()}
+        for k, v in r.getheaders():
+            if k.lower() == "set-cookie" and v.startswith("LumoraSession="):
+                self.cookie = v.split(";", 1)[0]
+        return r.status, got, data
+
+    def get(self, address):
+        status, _, data = self.request("GET", address)
+        return status, data

@@ -17,7 +17,6 @@ PostgreSQL only the rows of its own places (no database file).
   static_answers.py --site STORE WEB - BASE          a running site (deploy/)
 """
 import gzip
-import http.client
 import lzma
 import os
 import shutil
@@ -29,6 +28,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from programs import Started  # noqa: E402
+from public_files import Reader  # noqa: E402
 
 KEY = "HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\"
 PASSWORD = os.environ.get("LUMORA_SA_PASSWORD", "Sa_test1")
@@ -155,33 +155,6 @@ def ways(web, static, n, what, path, inside_web):
     return out
 
 
-class Reader:
-    def __init__(self, base, signed_in):
-        u = urllib.parse.urlsplit(base)
-        self.c = http.client.HTTPConnection(u.hostname, u.port, timeout=60)
-        self.cookie = ""
-        self.name = "sa" if signed_in else "a visitor"
-        if signed_in:
-            self.request("GET", "/login.asp")
-            body = urllib.parse.urlencode({"UserName": "sa", "password": PASSWORD})
-            status, location = self.request("POST", "/loginverify.asp", body,
-                                            {"Content-Type": "application/x-www-form-urlencoded"})[:2]
-            if status != 302 or "main.asp" not in location:
-                raise SystemExit("sa could not sign in at %s: %d" % (base, status))
-
-    def request(self, method, a, body=None, headers=None):
-        h = dict(headers or {})
-        if self.cookie:
-            h["Cookie"] = self.cookie
-        self.c.request(method, a, body=body, headers=h)
-        r = self.c.getresponse()
-        data = r.read()
-        for k, v in r.getheaders():
-            if k.lower() == "set-cookie" and v.startswith("LumoraSession="):
-                self.cookie = v.split(";", 1)[0]
-        return r.status, r.getheader("Location", ""), data
-
-
 def table(store, web, static, base, work):
     """Makes the rows in the served folders and asks each of them."""
     rows = []  # (what, way, address, bytes or None for private)
@@ -206,7 +179,7 @@ def table(store, web, static, base, work):
     for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True):
         rows.append(("a public file", way, a, b"GIF89a-public-control"))
     for signed_in in (False, True):
-        reader = Reader(base, signed_in)
+        reader = Reader(base, signed_in, PASSWORD)
         for what, way, a, body in rows:
             for method in ("GET", "HEAD"):
                 status, _, data = reader.request(method, a)

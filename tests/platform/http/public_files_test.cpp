@@ -40,6 +40,17 @@ void write(const fs::path& p, std::string_view text) {
 
 enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip };
 
+// Writes what the archive writer makes into `out`.
+void openInto(::archive* a, std::string& out) {
+  archive_write_open(
+      a, &out, nullptr,
+      [](::archive*, void* self, const void* data, size_t n) -> la_ssize_t {
+        static_cast<std::string*>(self)->append(static_cast<const char*>(data), n);
+        return static_cast<la_ssize_t>(n);
+      },
+      nullptr);
+}
+
 // An archive whose members are (name, content) in order: a pax tar
 // compressed as the backup tool writes its archives (zstd), or otherwise.
 std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& members, Packed how = Packed::Zstd) {
@@ -56,13 +67,7 @@ std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& me
   }
   archive_write_set_bytes_in_last_block(a, 1);  // as into a file, unpadded
   std::string out;
-  archive_write_open(
-      a, &out, nullptr,
-      [](::archive*, void* self, const void* data, size_t n) -> la_ssize_t {
-        static_cast<std::string*>(self)->append(static_cast<const char*>(data), n);
-        return static_cast<la_ssize_t>(n);
-      },
-      nullptr);
+  openInto(a, out);
   for (const auto& [name, content] : members) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
@@ -87,13 +92,7 @@ std::string compressedOf(const std::string& data, Packed how) {
   else archive_write_add_filter_zstd(a);
   archive_write_set_bytes_in_last_block(a, 1);
   std::string out;
-  archive_write_open(
-      a, &out, nullptr,
-      [](::archive*, void* self, const void* data, size_t n) -> la_ssize_t {
-        static_cast<std::string*>(self)->append(static_cast<const char*>(data), n);
-        return static_cast<la_ssize_t>(n);
-      },
-      nullptr);
+  openInto(a, out);
   archive_entry* e = archive_entry_new();
   archive_entry_set_pathname(e, "data");
   archive_entry_set_filetype(e, AE_IFREG);
