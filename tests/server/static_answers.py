@@ -16,6 +16,7 @@ PostgreSQL only the rows of its own places (no database file).
   static_answers.py BIN_FOLDER WEB STATIC            a host of its own
   static_answers.py --site STORE WEB - BASE          a running site (deploy/)
 """
+import bz2
 import gzip
 import lzma
 import os
@@ -102,7 +103,8 @@ def packings(archive, folder):
     with open(tar, "rb") as f:
         data = f.read()
     out = [("its tar", tar)]
-    for what, name, pack in (("gzip", "a.tgz", gzip.compress), ("xz", "a.txz", lzma.compress)):
+    for what, name, pack in (("gzip", "a.tgz", gzip.compress), ("xz", "a.txz", lzma.compress),
+                             ("bzip2", "a.tbz", bz2.compress)):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(pack(data))
         out.append(("its " + what, os.path.join(folder, name)))

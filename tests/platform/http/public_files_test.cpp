@@ -525,9 +525,11 @@ TEST_P(ChangeBetween, NoPrivateByteIsAnswered) {
     for (const bool withBody : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (withBody ? ", GET" : ", HEAD"));
       fresh();
-      // Copies of the data folder placed in the web folder, asked once first.
-      fs::copy(other(), web() / "priv", fs::copy_options::recursive);
-      fs::copy(other(), web() / "copy", fs::copy_options::recursive);
+      // Copies of the data folder moved into the web folder, asked once first.
+      for (const char* name : {"priv", "copy"}) {
+        fs::copy(other(), dir_.path() / name, fs::copy_options::recursive);
+        fs::rename(dir_.path() / name, web() / name);
+      }
       for (const char* a : {"/priv/pic.gif", "/copy/pic.gif"}) ASSERT_EQ(answer(a), "") << a;
       const std::string before = answer(c.asked);
       expectNothingPrivate(before, "asked first");
