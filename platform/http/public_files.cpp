@@ -361,6 +361,8 @@ struct PublicFiles::Impl {
     int watch = -1;
   };
   std::unordered_map<std::string, WalkedFolder, TextHash, std::equal_to<>> walked;
+  // How many of them go untold: while none does, an answer looks no path up first.
+  std::atomic<std::size_t> untold{0};
   struct Watched {
     std::string folder;
     bool registryOf = false;  // the "registry" folder it holds
@@ -438,6 +440,7 @@ struct PublicFiles::Impl {
       if (!privateWatches.count(w)) ::inotify_rm_watch(fd, w);
     watches.clear();
     walked.clear();
+    untold.store(0, std::memory_order_relaxed);
     ++generation;
   }
 
@@ -564,6 +567,7 @@ struct PublicFiles::Impl {
     if (w == walked.end()) {
       const int wd = watch("/proc/self/fd/" + std::to_string(dir), path, false);
       w = walked.emplace(path, WalkedFolder{wd >= 0 && detail::changesAreTold(path), wd}).first;
+      if (!w->second.told) untold.fetch_add(1, std::memory_order_relaxed);
     }
     const int wd = w->second.watch;
     if (!w->second.told) told = false;
@@ -769,7 +773,7 @@ struct PublicFiles::Impl {
   // without following a link, then judged. Answered at once when its
   // content was judged public in the present generation; else the walk.
   Answer attempt(std::size_t i, const std::string& path, bool withBody) {
-    const bool walkNow = [&] {
+    const bool walkNow = untold.load(std::memory_order_relaxed) > 0 && [&] {
       std::lock_guard lock(m);
       const auto it = walked.find(parentOf(path));
       return it != walked.end() && !it->second.told;
