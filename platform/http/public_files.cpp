@@ -821,7 +821,10 @@ struct PublicFiles::Impl {
           if (fd >= 0) ::close(fd);
           return refused();
         }
-        if (s->publicIn == generation) return answered(path, fd, st);
+        if (s->publicIn == generation) {
+          lock.unlock();
+          return answered(path, fd, st);
+        }
       }
       if (fd >= 0) ::close(fd);
     }

@@ -601,9 +601,9 @@ TEST_P(ChangeBetween, APrivateFolderStaysPrivateUntilItIsGone) {
 
 // One answer's calls of the file system, against the previous build's for
 // the same layout (counted there): a file reached through no link in a
-// watched folder at any depth, a link of the static set into the web
-// folder, a link out of the served folders, and files of a folder others
-// write (judged at every answer).
+// watched folder at any depth, a file of the static set, a link of the
+// static set into the web folder, a link out of the served folders, and
+// files of a folder others write (judged at every answer).
 TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
   struct Case {
     const char* name;
@@ -616,6 +616,7 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
       {"one folder deeper", false, "/i/a.gif", 3, 2},
       {"three folders deeper", false, "/i/j/k/a.gif", 3, 2},
       {"the static set's link into the web folder", false, "/images/l.gif", 11, 11},
+      {"a file of the static set (after the web folder's lookup)", false, "/images/d.gif", 8, 7},
       {"a link out of the served folders", false, "/images/o.gif", 26, 26},
       {"a shared folder's file", true, "/a.gif", 8, 6},
       {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9},
@@ -628,6 +629,8 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
     for (const char* f : {"web/a.gif", "web/i/a.gif", "web/i/j/k/a.gif"}) write(dir.path() / f, "A");
     write(dir.path() / "out/o/pub.gif", "P");
     fs::create_directories(dir.path() / "static/images");
+    write(dir.path() / "static/images/d.gif", "D");
+    fs::create_directories(dir.path() / "web/images");
     fs::create_symlink(dir.path() / "web/i/a.gif", dir.path() / "static/images/l.gif");
     fs::create_symlink(dir.path() / "out/o/pub.gif", dir.path() / "static/images/o.gif");
     PublicFiles files({dir.path() / "web", dir.path() / "static"}, dir.path() / "up", {});
