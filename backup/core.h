@@ -221,14 +221,16 @@ std::optional<std::string> storeAndSystemProblem(const Installation& where);
 // where it really lies.
 config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);
 
-// Every regular file below the upload folder, in name order, links not
-// followed and the restore's own folders at its top left out; the folders
-// it could not read (list or search) and those gone while it read, apart;
-// or, at the first folder at any depth that is another installation's
+// Every regular file below the upload folder, by its name below it
+// ("a/b.doc"), in the order of its path's parts, links not followed and the
+// restore's own folders at its top left out; the folders it could not read
+// (list or search) and those gone while it read, apart, and the links (and
+// whatever else is neither a file nor a folder) it passed over; or, at the
+// first folder at any depth that is another installation's
 // (config::InnerPlaces), the refusal in one line naming it, and no files.
 // `before` is told each folder before it is listed.
 struct UploadWalk {
-  std::vector<std::filesystem::path> files;
+  std::vector<std::string> files, links;
   std::vector<std::filesystem::path> unreadable, gone;
   std::optional<std::string> refusal;
 };
