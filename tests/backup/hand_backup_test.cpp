@@ -1,9 +1,9 @@
 // A backup by hand cut while it runs: `--backup` on a terminal and the
-// window's 立即备份, each cut by its terminal closing and by SIGTERM, while
-// the database copy is written and while the archive is. No partial file
-// is left (the archive's, the copy's), the archive before stays as it was,
-// the log has the backup's start and its cut, and the program ends by the
-// signal.
+// window's 立即备份, each cut by its terminal closing and by SIGTERM (the
+// window by Ctrl-C too), while the database copy is written and while the
+// archive is. No partial file is left (the archive's, the copy's), the
+// archive before stays as it was, the log has the backup's start and its
+// cut, and the program ends by the signal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,7 +23,7 @@ namespace {
 using ::testing::HasSubstr;
 
 enum class Where { CommandLine, Window };
-enum class Cut { TerminalClosed, Term };
+enum class Cut { TerminalClosed, Term, CtrlC };
 struct CutCase {
   std::string name;
   Where where;
@@ -62,7 +62,7 @@ class CutHandBackups : public Installed, public ::testing::WithParamInterface<Cu
 
 TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
   const CutCase& c = GetParam();
-  const int signal = c.cut == Cut::Term ? SIGTERM : SIGHUP;
+  const int signal = c.cut == Cut::Term ? SIGTERM : c.cut == Cut::CtrlC ? SIGINT : SIGHUP;
   // The tool on a terminal of its own, as its session's leader.
   int master = -1;
   winsize size{25, 80, 0, 0};
@@ -97,6 +97,7 @@ TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
   EXPECT_FALSE(partialFiles().empty()) << "nothing partial to remove at " << step_;
 
   if (c.cut == Cut::Term) ::kill(pid, SIGTERM);
+  else if (c.cut == Cut::CtrlC) terminal.type("\x03");
   else terminal.close();
   ::kill(pid, SIGCONT);
   terminal.drain();
@@ -125,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "archive:Quellin/file/20260101120000.doc"},
         CutCase{"TheWindowTermedDuringTheArchive", Where::Window, Cut::Term, "archive:Quellin/file/20260101120000.doc"},
         CutCase{"TheWindowsTerminalClosedDuringTheCopy", Where::Window, Cut::TerminalClosed, "copied:{0}"},
-        CutCase{"TheWindowTermedDuringTheCopy", Where::Window, Cut::Term, "copied:{0}"}),
+        CutCase{"TheWindowTermedDuringTheCopy", Where::Window, Cut::Term, "copied:{0}"},
+        CutCase{"TheWindowsCtrlCDuringTheArchive", Where::Window, Cut::CtrlC,
+                "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheWindowsCtrlCDuringTheCopy", Where::Window, Cut::CtrlC, "copied:{0}"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
