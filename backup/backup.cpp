@@ -112,7 +112,6 @@ void checkCut() {
   if (backupCutBy() != 0) throw RunCut();
 }
 
-
 // A database's backup file written under a temporary name, with a view of
 // what it holds, and renamed in once the run has judged what it names, so
 // that a failed or killed run leaves the previous one whole.

@@ -65,32 +65,12 @@ TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
   const int signal = c.cut == Cut::Term ? SIGTERM : c.cut == Cut::CtrlC ? SIGINT : SIGHUP;
   // The tool on a terminal of its own, as its session's leader.
   int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  std::vector<std::string> words = {where_.registryRoot.string(), dbName(0), dbName(1), "stop:" + step_, "--"};
+  if (c.where == Where::CommandLine) words.push_back("--backup");
+  const pid_t pid = runOnTerminal(master, words);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::setenv("TERM", "xterm-256color", 1);
-    const std::string stop = "stop:" + step_;
-    if (c.where == Where::CommandLine)
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), stop.c_str(), "--", "--backup", static_cast<char*>(nullptr));
-    else
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), stop.c_str(), "--", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   Terminal terminal(master);
-  if (c.where == Where::Window) {
-    ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-    // From 每天[D], back past the browse button and the tabs to 立即备份.
-    terminal.type("\x1b" "d");
-    for (int i = 0; i < 6; ++i) terminal.type("\x1b[Z");
-    terminal.type("\r");
-    ASSERT_TRUE(terminal.shows(std::string(kAskBackup))) << terminal.shown();
-    terminal.type("\r");
-  }
+  if (c.where == Where::Window) ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, pid, &info, WSTOPPED | WEXITED | WNOWAIT), 0);
   ASSERT_EQ(info.si_code, CLD_STOPPED) << "the run never reached " << step_ << "\n" << terminal.shown();

@@ -6,8 +6,6 @@
 // file; a link is never followed. Every archive then restores exactly what
 // its manifest and end member say. One row also by the window's 立即备份
 // and by the due run of this build's service.
-#include <pty.h>
-
 #include <map>
 
 #include "backup/archive.h"
@@ -92,27 +90,13 @@ class PackTable : public WalkFixture, public ::testing::WithParamInterface<PackC
     startService();
     if (HasFatalFailure()) return;
     int master = -1;
-    winsize size{25, 80, 0, 0};
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::setenv("LANG", "C.UTF-8", 1);
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-      ::setenv("TERM", "xterm-256color", 1);
+    const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), step, "--"}, [this] {
       for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
       account_.become();
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), step.c_str(), "--", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    });
+    ASSERT_GE(pid, 0);
     Terminal terminal(master);
-    ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-    // From 每天[D], back past the browse button and the tabs to 立即备份.
-    terminal.type("\x1b" "d");
-    for (int i = 0; i < 6; ++i) terminal.type("\x1b[Z");
-    terminal.type("\r");
-    ASSERT_TRUE(terminal.shows(std::string(kAskBackup))) << terminal.shown();
-    terminal.type("\r");
+    ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
     EXPECT_TRUE(terminal.shows(std::string(kBackupDone))) << terminal.shown();
     terminal.type("\r");
     terminal.type("\x1b");

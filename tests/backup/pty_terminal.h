@@ -2,10 +2,16 @@
 #pragma once
 
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "backup/core.h"
 
 namespace lumora::backup::testing_backup {
 
@@ -44,5 +50,37 @@ class Terminal {
   int master_;
   std::string shown_;
 };
+
+
+// The tests' runner of the tool with `words` after its name, on a terminal
+// of its own as its session's leader; `inChild` runs in it first. The
+// child's pid, with the terminal's side in `master`.
+inline pid_t runOnTerminal(int& master, std::vector<std::string> words, const std::function<void()>& inChild = {}) {
+  winsize size{25, 80, 0, 0};
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid != 0) return pid;
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("TERM", "xterm-256color", 1);
+  if (inChild) inChild();
+  std::vector<char*> argv{const_cast<char*>(BACKUP_TOOL_RUNNER_PATH)};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// In the backup window, from 每天[D] back past the browse button and the
+// tabs to 立即备份, pressed: whether its question came, which is then
+// answered.
+inline bool pressBackupNow(Terminal& terminal) {
+  if (!terminal.shows(std::string(kButtonAutoBackup))) return false;
+  terminal.type("\x1b" "d");
+  for (int i = 0; i < 6; ++i) terminal.type("\x1b[Z");
+  terminal.type("\r");
+  if (!terminal.shows(std::string(kAskBackup))) return false;
+  terminal.type("\r");
+  return true;
+}
 
 }  // namespace lumora::backup::testing_backup
