@@ -271,8 +271,8 @@ struct Options {
   // aside copies and the staging go ("cleanup"); the same in the next run
   // that carries a cut-short restore forward. In a backup, once a
   // database's copy is written under its temporary name
-  // ("copied:LumoraOA") and before each member goes into the archive
-  // ("archive:<member>"). In the service, once it holds its lock ("held")
+  // ("copied:LumoraOA"), once the archive is begun ("archive") and before
+  // each member goes into it ("archive:<member>"). In the service, once it holds its lock ("held")
   // and before each wait ("waiting").
   // A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
@@ -306,7 +306,9 @@ struct Outcome {
 };
 
 // The backup made whole: each of the installation's databases backed up
-// (or recorded absent), then the archive written and renamed. Refused,
+// (or recorded absent), then the archive written once and renamed, each
+// upload file packed as it was measured for the manifest, and what went or
+// changed since named at its end (a lacking file where a record lists it). Refused,
 // saving nothing, while the store's upload folder is not its running
 // hosts', a database of the pair is another installation's or the upload
 // folder lacks every file the databases list. One that lacks some of them

@@ -74,7 +74,9 @@ for ((r = 1; r <= ROUNDS; r++)); do
     name=${tools[t]} tool=${tools[t + 1]}
     q=$(run "$tool" no) w=$(run "$tool" yes)
     quiet[$name]+="${q%% *} " removing[$name]+="${w%% *} "
-    echo "round $r: $name quiet ${q%% *}s, with removals ${w%% *}s (${w##* } removed) $(load)"
+    took="${w%% *}s"
+    [ "${w%% *}" = cut ] && took="cut at ${LIMIT}s"
+    echo "round $r: $name quiet ${q%% *}s, with removals $took (${w##* } removed) $(load)"
   done
 done
 for ((t = 0; t < ${#tools[@]}; t += 2)); do
