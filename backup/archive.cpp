@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -59,11 +60,13 @@ class Sha256 {
   void add(const void* d, std::size_t n) {
     crypto_hash_sha256_update(&s_, static_cast<const unsigned char*>(d), n);
   }
-  std::string hexDigest() {
-    unsigned char out[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&s_, out);
-    return hex(out, sizeof out);
+  Sha256Digest digest() {
+    Sha256Digest out;
+    static_assert(sizeof out == crypto_hash_sha256_BYTES);
+    crypto_hash_sha256_final(&s_, out.data());
+    return out;
   }
+  std::string hexDigest() { return hexOf(digest()); }
 
  private:
   crypto_hash_sha256_state s_;
@@ -101,31 +104,47 @@ void syncPath(const fs::path& p) {
   }
 }
 
-MemberInfo describeFile(const fs::path& file, const std::string& name) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) systemFail("Cannot open", file);
+std::string hexOf(const Sha256Digest& digest) { return hex(digest.data(), digest.size()); }
+
+Measure measureOpen(int fd, const std::function<fs::path()>& file) {
+  // Most uploads are small: one read, and no large buffer for each.
+  thread_local std::string buf(kChunk, '\0');
   Sha256 h;
-  std::uint64_t size = 0;
-  std::string buf(kChunk, '\0');
+  Measure out;
   for (;;) {
     const ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
-      systemFail("Cannot read", file);
+      const int error = errno;
+      const fs::path named = file();
+      errno = error;
+      systemFail("Cannot read", named);
     }
     if (n == 0) break;
     h.add(buf.data(), static_cast<std::size_t>(n));
-    size += static_cast<std::uint64_t>(n);
+    out.size += static_cast<std::uint64_t>(n);
   }
-  ::close(fd);
-  return {name, size, h.hexDigest()};
+  out.sha256 = h.digest();
+  return out;
+}
+
+MemberInfo describeFile(const fs::path& file, const std::string& name) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) systemFail("Cannot open", file);
+  try {
+    const Measure m = measureOpen(fd, [&] { return file; });
+    ::close(fd);
+    return {name, m.size, hexOf(m.sha256)};
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
 }
 
 std::string sha256OfFile(const fs::path& file) { return describeFile(file, "").sha256; }
 
 bool isKnownMember(std::string_view name) {
-  if (name == kManifestMember || name == "database/QuellinOA.backup" ||
+  if (name == kManifestMember || name == kChangesMember || name == "database/QuellinOA.backup" ||
       name == "database/QuellinOASample.backup" || name == "registry/machine.key")
     return true;
   constexpr std::string_view files = "Quellin/file/";
@@ -134,7 +153,7 @@ bool isKnownMember(std::string_view name) {
 
 // ---------------------------------------------------------------- manifest
 
-std::string Manifest::text() const {
+std::string Manifest::head() const {
   std::ostringstream out;
   out << "QuellinBackUp manifest " << (missing.empty() ? format : kManifestFormatLacking) << "\n";
   out << "engine " << engine << "\n";
@@ -149,9 +168,94 @@ std::string Manifest::text() const {
     out << "ownerstore " << ownerStore << "\n";
     out << "ownerarchive " << ownerArchive << "\n";
   }
-  for (const MemberInfo& m : members) out << "member " << m.sha256 << " " << m.size << " " << m.name << "\n";
-  for (const Missing& m : missing) out << "missing " << m.name << "\t" << m.records << "\n";
   return out.str();
+}
+
+std::string Manifest::memberLine(std::string_view sha256, std::uint64_t size, std::string_view name) {
+  std::string line = "member ";
+  line.append(sha256).append(" ").append(std::to_string(size)).append(" ").append(name).append("\n");
+  return line;
+}
+
+std::string Manifest::tail() const {
+  std::string out;
+  for (const Missing& m : missing) out += "missing " + m.name + "\t" + m.records + "\n";
+  return out;
+}
+
+std::string Manifest::text() const {
+  std::string out = head();
+  for (const MemberInfo& m : members) out += memberLine(m.sha256, m.size, m.name);
+  return out + tail();
+}
+
+// ---------------------------------------------------------------- end member
+
+namespace {
+
+constexpr std::string_view kChangesHead = "QuellinBackUp changes 1";
+constexpr std::pair<Changes::Why, std::string_view> kWhyWords[] = {
+    {Changes::Why::Gone, "gone"},       {Changes::Why::Link, "link"},       {Changes::Why::Replaced, "replaced"},
+    {Changes::Why::Shrunk, "shrunk"},   {Changes::Why::Changed, "changed"}, {Changes::Why::Unread, "unread"}};
+
+}  // namespace
+
+std::string_view Changes::said(Why why) {
+  switch (why) {
+    case Why::Gone:
+      return "已不在";
+    case Why::Link:
+      return "换成了链接";
+    case Why::Replaced:
+      return "换成了另一个文件";
+    case Why::Shrunk:
+      return "变短了";
+    case Why::Changed:
+      return "内容已改变";
+    case Why::Unread:
+      return "无法读取";
+  }
+  return "";
+}
+
+std::string Changes::text() const {
+  std::string out = std::string(kChangesHead) + "\n";
+  for (const Entry& e : entries)
+    for (const auto& [why, word] : kWhyWords)
+      if (why == e.why) out.append(word).append(" ").append(e.member).append("\t").append(e.records).append("\n");
+  return out;
+}
+
+std::optional<Changes> Changes::parse(std::string_view text, std::string& why) {
+  why = "备份文件末尾的 " + std::string(kChangesMember) + " 已损坏";
+  Changes c;
+  std::size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (first) {
+      if (line != kChangesHead) return std::nullopt;
+      first = false;
+      continue;
+    }
+    const std::size_t space = line.find(' '), tab = line.find('\t');
+    if (space == std::string_view::npos || tab == std::string_view::npos || tab < space) return std::nullopt;
+    Entry e;
+    const std::string_view word = line.substr(0, space);
+    const auto known = std::find_if(std::begin(kWhyWords), std::end(kWhyWords),
+                                    [&](const auto& w) { return w.second == word; });
+    if (known == std::end(kWhyWords)) return std::nullopt;
+    e.why = known->first;
+    e.member = std::string(line.substr(space + 1, tab - space - 1));
+    e.records = std::string(line.substr(tab + 1));
+    c.entries.push_back(std::move(e));
+  }
+  if (first) return std::nullopt;
+  why.clear();
+  return c;
 }
 
 std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why) {
@@ -256,6 +360,39 @@ void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
   if (rc != ARCHIVE_OK) fail("The archive could not take " + name);
 }
 
+void ArchiveWriter::beginMember(const std::string& name, std::uint64_t size) { header(name, size); }
+
+void ArchiveWriter::addData(std::string_view data) {
+  if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
+    fail("The archive could not take its data");
+}
+
+ArchiveWriter::Packed ArchiveWriter::addMeasured(int fd, const std::string& name, std::uint64_t size,
+                                                 const Sha256Digest& sha256) {
+  thread_local std::string buf(kChunk, '\0');
+  header(name, size);
+  Sha256 h;
+  bool shrunk = false;
+  std::uint64_t left = size;
+  while (left > 0) {
+    ssize_t n = ::read(fd, buf.data(), std::min<std::uint64_t>(buf.size(), left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) systemFail("Cannot read", name);
+    if (n == 0) {
+      // Shorter now than measured: the header's size is kept.
+      shrunk = true;
+      n = static_cast<ssize_t>(std::min<std::uint64_t>(buf.size(), left));
+      std::memset(buf.data(), 0, static_cast<std::size_t>(n));
+    }
+    if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n) fail("The archive could not take " + name);
+    h.add(buf.data(), static_cast<std::size_t>(n));
+    left -= static_cast<std::uint64_t>(n);
+    if (moved_) moved_();
+  }
+  if (shrunk) return Packed::Shrunk;
+  return h.digest() == sha256 ? Packed::Whole : Packed::Changed;
+}
+
 void ArchiveWriter::addFile(const fs::path& source, const std::string& name, const MemberInfo* expected) {
   const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) systemFail("Cannot open", source);
@@ -279,9 +416,7 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
       left -= static_cast<std::uint64_t>(n);
       if (moved_) moved_();
     }
-    MemberInfo written{name, size, h.hexDigest()};
-    if (expected && expected->sha256 != written.sha256) throw changed();
-    members_.push_back(std::move(written));
+    if (expected && expected->sha256 != h.hexDigest()) throw changed();
   } catch (...) {
     ::close(fd);
     throw;
@@ -365,12 +500,14 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
   std::set<std::string> seen;
   // What a manifest that came first lists; nothing for an older archive.
   std::optional<std::map<std::string, MemberInfo>> listed;
+  bool ended = false;  // by the end member
   std::string buf(kChunk, '\0');
   for (;;) {
     archive_entry* e = nullptr;
     const int rc = archive_read_next_header(r.a, &e);
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK) throw ArchiveRefused(std::string("备份文件已损坏：") + archive_error_string(r.a));
+    if (ended) throw ArchiveRefused("备份文件已损坏：" + std::string(kChangesMember) + " 之后还有成员");
     const char* raw = archive_entry_pathname_utf8(e);
     if (!raw) raw = archive_entry_pathname(e);
     const std::string full = raw ? raw : "";
@@ -387,11 +524,17 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     if (!seen.insert(name).second) throw ArchiveRefused("备份文件中的成员重复：" + full);
     if (!archive_entry_size_is_set(e)) throw ArchiveRefused("备份文件已损坏：" + full);
     const auto size = static_cast<std::uint64_t>(archive_entry_size(e));
+    // The end member names what a leading manifest lists: it has no
+    // meaning without one.
+    const bool changes = name == kChangesMember;
+    if (changes && !listed) throw ArchiveRefused("备份文件中有不允许的成员：" + full);
+    ended = changes;
     const bool manifest = name == kManifestMember;
-    if (size > (manifest ? kManifestMaxBytes : maxMemberBytes))
+    const bool kept = manifest || changes;  // in memory
+    if (size > (kept ? kManifestMaxBytes : maxMemberBytes))
       throw ArchiveRefused("备份文件中的成员过大：" + full);
     const MemberInfo* expected = nullptr;
-    if (listed && !manifest) {
+    if (listed && !kept) {
       const auto it = listed->find(name);
       if (it == listed->end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + name);
       if (it->second.size != size) throw ArchiveRefused("备份文件的成员校验失败：" + name);
@@ -402,7 +545,7 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     int fd = -1;
     fs::path target;
     std::function<void(std::uint64_t)> fits;
-    if (!manifest) {
+    if (!kept) {
       StagedMember staged = stage(name, size);
       target = std::move(staged.file);
       fits = std::move(staged.fits);
@@ -428,8 +571,8 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
         }
       }
       h.add(buf.data(), static_cast<std::size_t>(n));
-      if (manifest) {
-        result.manifestText.append(buf.data(), static_cast<std::size_t>(n));
+      if (kept) {
+        (manifest ? result.manifestText : result.changesText).append(buf.data(), static_cast<std::size_t>(n));
       } else if (::write(fd, buf.data(), static_cast<std::size_t>(n)) != n) {
         ::close(fd);
         systemFail("Cannot write", target);
@@ -441,6 +584,7 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
       if (rcSync != 0) systemFail("Cannot sync", target);
     }
     if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
+    if (changes) continue;
     if (manifest) {
       if (result.members.empty()) {
         // First: what it lists bounds everything that follows.
@@ -454,7 +598,10 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
       continue;
     }
     MemberInfo read{name, size, h.hexDigest()};
-    if (expected && expected->sha256 != read.sha256) throw ArchiveRefused("备份文件的成员校验失败：" + name);
+    // An upload file that changed as it was packed is judged with the end
+    // member; nothing else may differ.
+    if (expected && expected->sha256 != read.sha256 && name.rfind("Quellin/file/", 0) != 0)
+      throw ArchiveRefused("备份文件的成员校验失败：" + name);
     result.members.push_back(std::move(read));
   }
   return result;

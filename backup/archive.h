@@ -1,10 +1,13 @@
-// The backup archive: a pax tar compressed with zstd, written whole under a
+// The backup archive: a pax tar compressed with zstd, written once under a
 // temporary name and renamed, never updated in place; its manifest of our
 // own (what it holds, with the size and SHA-256 of every member) comes
-// first, so that a restore knows every member before it writes one.
-// Archives of earlier versions carry it last, and are still read.
+// first, so that a restore knows every member before it writes one, and
+// what of the upload files went or changed after the manifest was written
+// is named in a member at its end. Archives of earlier versions carry the
+// manifest last, and are still read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +29,14 @@ inline constexpr int kManifestFormat = 1;
 // An archive that lacks files the databases list names them, which a
 // reader of format 1 would take for a damaged manifest.
 inline constexpr int kManifestFormatLacking = 2;
+
+// The member at the archive's end that names the upload files the archive
+// does not hold as its manifest lists them. A reader that knows no such
+// member refuses the archive, rather than restore those files wrongly.
+inline constexpr std::string_view kChangesMember = "QuellinBackUp.changes";
+
+using Sha256Digest = std::array<unsigned char, 32>;
+std::string hexOf(const Sha256Digest& digest);
 
 struct MemberInfo {
   std::string name;  // below the system folder's own name: "database/QuellinOA.backup"
@@ -58,8 +69,31 @@ struct Manifest {
   std::string ownerStoreId, ownerStore, ownerArchive;
 
   std::string text() const;
+  // The text around the members' lines, for a writer that puts many lines
+  // of its own before them: text() is head(), the lines, then tail().
+  std::string head() const;
+  std::string tail() const;
+  static std::string memberLine(std::string_view sha256, std::uint64_t size, std::string_view name);
   // nullopt and the reason when the text is not a manifest of this format.
   static std::optional<Manifest> parse(std::string_view text, std::string& why);
+};
+
+// What the end member says: each upload member the manifest lists that the
+// archive does not hold as listed, why, and the records that list the file
+// (empty when none does). A restore puts none of them back.
+struct Changes {
+  enum class Why { Gone, Link, Replaced, Shrunk, Changed, Unread };
+  struct Entry {
+    std::string member;  // "Quellin/file/..."
+    Why why = Why::Gone;
+    std::string records;
+  };
+  std::vector<Entry> entries;
+
+  std::string text() const;
+  static std::optional<Changes> parse(std::string_view text, std::string& why);
+  // What the administrator reads: "已不在", "内容已改变", ...
+  static std::string_view said(Why why);
 };
 
 // Writes <target>.tmp beside the target, mode 0600; finish() closes it,
@@ -77,7 +111,15 @@ class ArchiveWriter {
   // longer of that size and content fails the archive.
   void addFile(const std::filesystem::path& source, const std::string& name, const MemberInfo* expected = nullptr);
   void addText(const std::string& name, std::string_view data);
-  const std::vector<MemberInfo>& members() const { return members_; }
+  // A member of `size` bytes written piece by piece: the pieces must come
+  // to that size.
+  void beginMember(const std::string& name, std::uint64_t size);
+  void addData(std::string_view data);
+  // The first `size` bytes of the open file, as measured: whole when they
+  // hash to `sha256`; a file that shrank as it was read is made up with
+  // zeros to the size its header declares.
+  enum class Packed { Whole, Shrunk, Changed };
+  Packed addMeasured(int fd, const std::string& name, std::uint64_t size, const Sha256Digest& sha256);
   // Called as each piece of a file goes in.
   void onMoved(std::function<void()> moved) { moved_ = std::move(moved); }
   void finish();
@@ -91,7 +133,6 @@ class ArchiveWriter {
   int fd_ = -1;
   bool done_ = false;
   std::function<void()> moved_;
-  std::vector<MemberInfo> members_;
 };
 
 // Thrown by the reader and the restore's checks: the text shown to the user.
@@ -107,10 +148,15 @@ class ArchiveRefused : public std::runtime_error {
 // in memory. When it comes first, `manifestFirst` sees it before anything
 // is staged, and every later member is refused before a byte of it is
 // written unless the manifest lists it with its size, and refused as soon
-// as its content differs. Throws ArchiveRefused on anything unexpected.
+// as its content differs, but for an upload file's, which the end member
+// may name. Throws ArchiveRefused on anything unexpected.
+// After a leading manifest, an upload member whose content differs is read
+// on, for the end member (kept in memory, and only as the last member) to
+// name; the caller judges it by the two.
 struct ReadResult {
   std::string manifestText;
-  std::vector<MemberInfo> members;  // as read, manifest excluded
+  std::string changesText;          // the end member, when there is one
+  std::vector<MemberInfo> members;  // as read, manifest and end member excluded
 };
 struct StagedMember {
   std::filesystem::path file;
@@ -129,10 +175,17 @@ std::optional<Manifest> leadingManifest(const std::filesystem::path& archive);
 
 // A regular file's size and SHA-256, as a member of the name would list it.
 MemberInfo describeFile(const std::filesystem::path& file, const std::string& name);
+// What an open file holds from where it is read to its end: its size and
+// SHA-256; throws std::system_error naming `file` when a read fails.
+struct Measure {
+  std::uint64_t size = 0;
+  Sha256Digest sha256{};
+};
+Measure measureOpen(int fd, const std::function<std::filesystem::path()>& file);
 
 // Whether a member name (below the system folder's name) is one of the
 // forms a backup writes: "Quellin/file/<normalised relative path>", the
-// two database files, "registry/machine.key" or the manifest.
+// two database files, "registry/machine.key", the manifest or the end member.
 bool isKnownMember(std::string_view name);
 
 // SHA-256 of a file, lower-case hex.

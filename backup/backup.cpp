@@ -25,6 +25,7 @@
 #include "backup/hand_backup.h"
 #include "backup/run_lock.h"
 #include "backup/run_log.h"
+#include "backup/upload_pack.h"
 #include "backup/upload_walk.h"
 #include "config/quellin.h"
 #include "config/served_folders.h"
@@ -111,13 +112,6 @@ void checkCut() {
   if (backupCutBy() != 0) throw RunCut();
 }
 
-bool gone(const std::system_error& e) {
-  return e.code().category() == std::generic_category() && isGone(e.code().value());
-}
-bool denied(const std::system_error& e) {
-  return e.code().category() == std::generic_category() && isDenied(e.code().value());
-}
-
 // A database's backup file written under a temporary name, with a view of
 // what it holds, and renamed in once the run has judged what it names, so
 // that a failed or killed run leaves the previous one whole.
@@ -171,47 +165,75 @@ std::string printable(std::string_view raw) {
   return out;
 }
 
-// What the databases list against what the upload folder holds.
-struct ListedCheck {
-  std::size_t listed = 0;
-  std::vector<Manifest::Missing> missing;  // in name order, with their records
+// The names the database copies list, folded as the hosts fold letter
+// case, in order: which of them the upload files are.
+class ListedNames {
+ public:
+  struct Name {
+    std::string folded;
+    const ListedIn* in;
+    const std::string* name;  // as stored
+    bool found = false;
+  };
+  explicit ListedNames(const std::vector<ListedIn>& listed) {
+    for (const ListedIn& in : listed)
+      for (const std::string& n : in.names) names_.push_back({toLowerAscii(n), &in, &n});
+    std::sort(names_.begin(), names_.end(), [](const Name& a, const Name& b) { return a.folded < b.folded; });
+    std::set<std::string_view> distinct;
+    for (const Name& n : names_) distinct.insert(*n.name);
+    distinct_ = distinct.size();
+  }
+  // The listed names that the upload file `name` is.
+  std::pair<std::vector<Name>::iterator, std::vector<Name>::iterator> named(std::string_view name) {
+    const std::string folded = toLowerAscii(name);
+    return std::equal_range(names_.begin(), names_.end(), Name{folded, nullptr, nullptr},
+                            [](const Name& a, const Name& b) { return a.folded < b.folded; });
+  }
+  void found(std::string_view name) {
+    if (names_.empty()) return;
+    for (auto [it, end] = named(name); it != end; ++it) it->found = true;
+  }
+  std::vector<const Name*> lacking() const {
+    std::vector<const Name*> out;
+    for (const Name& n : names_)
+      if (!n.found) out.push_back(&n);
+    return out;
+  }
+  std::size_t distinct() const { return distinct_; }
+
+ private:
+  std::vector<Name> names_;
+  std::size_t distinct_ = 0;
 };
 
-// The files the databases' copies list that the upload files (the first
-// `uploads` of the sources) lack, each
-// with the records that list it. A name is found as stored, or in another
-// letter case (the site serves either).
-ListedCheck checkListed(const Installation& where, const std::vector<ListedIn>& listed,
-                        const std::vector<std::pair<fs::path, std::string>>& sources, std::size_t uploads,
-                        const Options& options) {
-  std::set<std::string> present, folded;
-  for (std::size_t i = 0; i < uploads; ++i) {
-    const std::string name = sources[i].first.lexically_relative(where.uploadFolder).generic_string();
-    present.insert(name);
-    folded.insert(toLowerAscii(name));
+// The records that list each of the names, asked of the databases that
+// list them, said as a lacking file is named: by name as stored.
+std::map<std::string, std::string> recordsOf(const std::vector<const ListedNames::Name*>& names,
+                                             const Options& options) {
+  std::map<std::string, std::vector<std::string>> records;
+  std::map<const ListedIn*, std::vector<std::string>> byDatabase;
+  for (const ListedNames::Name* n : names) {
+    records[*n->name];
+    byDatabase[n->in].push_back(*n->name);
   }
-  std::set<std::string> all;
-  std::map<std::string, std::vector<std::string>> missing;
-  for (const ListedIn& in : listed) {
-    std::vector<std::string> lacking;
-    for (const std::string& name : in.names) {
-      all.insert(name);
-      if (!present.count(name) && !folded.count(toLowerAscii(name))) lacking.push_back(name);
-    }
-    for (const std::string& name : lacking) missing[name];
-    if (options.listingRecords && !lacking.empty())
-      for (auto& [name, records] : options.listingRecords(*in.conn, in.database, lacking))
-        for (std::string& r : records) missing[name].push_back(std::move(r));
-  }
-  ListedCheck out;
-  out.listed = all.size();
-  for (const auto& [name, records] : missing) {
+  if (options.listingRecords)
+    for (const auto& [in, asked] : byDatabase)
+      for (auto& [name, rs] : options.listingRecords(*in->conn, in->database, asked))
+        for (std::string& r : rs) records[name].push_back(std::move(r));
+  std::map<std::string, std::string> out;
+  for (const auto& [name, rs] : records) {
     // A picture many records show is named by a few of them.
     std::string said;
-    for (std::size_t i = 0; i < records.size() && i < 3; ++i) said += (said.empty() ? "" : " / ") + printable(records[i]);
-    if (records.size() > 3) said += " 等 " + std::to_string(records.size()) + " 个记录";
-    out.missing.push_back({printable(name), said.empty() ? "?" : said});
+    for (std::size_t i = 0; i < rs.size() && i < 3; ++i) said += (said.empty() ? "" : " / ") + printable(rs[i]);
+    if (rs.size() > 3) said += " 等 " + std::to_string(rs.size()) + " 个记录";
+    out[name] = said.empty() ? "?" : said;
   }
+  return out;
+}
+
+std::vector<Manifest::Missing> missingOf(const std::map<std::string, std::string>& records) {
+  std::vector<Manifest::Missing> out;
+  for (const auto& [name, said] : records) out.push_back({printable(name), said});
   return out;
 }
 
@@ -233,6 +255,30 @@ std::string countIn(const Installation& where, std::size_t n) {
 // this installation's.
 std::string everyListedMissing(const Installation& where, const std::vector<Manifest::Missing>& missing) {
   return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + uploadsMissingAdvice(where) + std::string(kNothingBackedUp);
+}
+
+// Names below the upload folder, the first few of them.
+std::string someOf(const std::vector<std::string>& names) {
+  std::string examples;
+  for (std::size_t i = 0; i < names.size() && i < 3; ++i) examples += (examples.empty() ? "" : "、") + printable(names[i]);
+  return examples + (names.size() > 3 ? " 等" : "");
+}
+
+// The links (and what is neither file nor folder) a run passed over.
+std::string linksText(const Installation& where, const std::vector<std::string>& links) {
+  return "备份读取上传文件夹 " + where.uploadFolder.string() + " 时，有 " + std::to_string(links.size()) +
+         " 个不是普通文件（符号链接等），备份跳过了它们，没有读取链接指向的文件：" + someOf(links) + "。";
+}
+
+// What changed after the manifest was written, as the end member names it.
+std::string changedText(const Installation& where, const std::vector<Changes::Entry>& changed) {
+  std::string examples;
+  for (std::size_t i = 0; i < changed.size() && i < 3; ++i)
+    examples += (examples.empty() ? "" : "、") + std::string(uploadNameOf(changed[i].member)) + "（" +
+                std::string(Changes::said(changed[i].why)) + "）";
+  return "备份写好清单之后，上传文件夹 " + where.uploadFolder.string() + " 中有 " + std::to_string(changed.size()) +
+         " 个文件被换掉或改动：" + examples + (changed.size() > 3 ? " 等" : "") + "；备份文件末尾的 " +
+         std::string(kChangesMember) + " 列出了它们，还原不会放回它们。";
 }
 
 // What went while the run read the upload folder, counted.
@@ -361,107 +407,133 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     std::vector<Unread> unread;
     for (const fs::path& f : walked.unreadable) unread.push_back({f, true});
     std::vector<fs::path> goneWhileRead = std::move(walked.gone);
+    std::vector<std::string> links = std::move(walked.links);
     // Every member is measured first: the manifest leads the archive, so
     // that a restore knows each member and its size before the first one.
     // A file gone by the time it is read is left out.
-    std::vector<std::pair<fs::path, std::string>> sources;
-    for (const fs::path& f : walked.files) {
-      checkCut();
-      removedOnRead(f);
-      const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
-      if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
-      try {
-        manifest.members.push_back(describeFile(f, name));
-      } catch (const std::system_error& e) {
-        if (gone(e)) {
-          goneWhileRead.push_back(f);
-          continue;
-        }
-        if (!denied(e)) throw;
-        unread.push_back({f, false});
-        continue;
-      }
-      sources.emplace_back(f, name);
+    std::optional<UploadFolder> folder;
+    MeasuredUploads measured;
+    if (!walked.files.empty()) {
+      folder.emplace(where.uploadFolder);
+      measured = measureUploads(*folder, std::move(walked.files), [&](const std::string& name) {
+        checkCut();
+        if (removesOnRead()) removedOnRead(where.uploadFolder / name);
+        if (!isKnownMember(uploadMember(name)))
+          throw VbError(kFileError, "An upload file's name cannot be stored: " + (where.uploadFolder / name).string());
+      });
     }
+    goneWhileRead.insert(goneWhileRead.end(), measured.gone.begin(), measured.gone.end());
+    links.insert(links.end(), measured.links.begin(), measured.links.end());
+    unread.insert(unread.end(), measured.unread.begin(), measured.unread.end());
     // What it cannot read stops the run only where a record names a file.
     if (const auto line = unreadListedLine(where, unread, listed, options, kNothingBackedUp)) {
       out.messages.push_back(*line);
       return out;
     }
     for (const std::string& line : passedOverLines(unread)) out.details.push_back(line);
-    std::size_t uploads = sources.size();
-    const auto judgeLacking = [&]() -> bool {
-      if (!options.listedUploads) return true;
-      ListedCheck check = checkListed(where, listed, sources, uploads, options);
-      if (!check.missing.empty() && check.missing.size() == check.listed) {
-        out.messages.push_back(everyListedMissing(where, check.missing));
-        return false;
+    ListedNames names(listed);
+    for (const Measured& m : measured.files) names.found(m.name);
+    if (options.listedUploads) {
+      manifest.missing = missingOf(recordsOf(names.lacking(), options));
+      if (!manifest.missing.empty() && manifest.missing.size() == names.distinct()) {
+        out.messages.push_back(everyListedMissing(where, manifest.missing));
+        return out;
       }
-      manifest.missing = std::move(check.missing);
-      return true;
-    };
-    if (!judgeLacking()) return out;
+    }
 
     for (const auto& c : copies) {
       checkCut();
       c->place();
     }
+    std::vector<fs::path> ours;  // beside the manifest's members
     for (const Manifest::Database& d : manifest.databases)
-      if (!d.member.empty()) sources.emplace_back(where.systemFolder / d.member, d.member);
+      if (!d.member.empty()) {
+        manifest.members.push_back(describeFile(where.systemFolder / d.member, d.member));
+        ours.push_back(where.systemFolder / d.member);
+      }
     std::error_code ec;
-    if (fs::is_regular_file(where.keyFile(), ec)) sources.emplace_back(where.keyFile(), "registry/machine.key");
-    for (std::size_t i = uploads; i < sources.size(); ++i)
-      manifest.members.push_back(describeFile(sources[i].first, sources[i].second));
-
-    // Written whole; an upload gone since it was measured is left out of
-    // the archive written again, with every other gone meanwhile.
-    for (;;) {
-      ArchiveWriter writer(archive, where.systemFolder.filename().string());
-      writer.onMoved([&] {
-        checkCut();
-        if (options.moved) options.moved();
-      });
-      writer.addText(std::string(kManifestMember), manifest.text());
-      std::optional<std::size_t> goneAt;
-      for (std::size_t i = 0; i < sources.size() && !goneAt; ++i) {
-        checkCut();
-        if (options.hook) options.hook("archive:" + sources[i].second);
-        try {
-          writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
-        } catch (const std::system_error& e) {
-          if (i >= uploads || !gone(e)) throw;
-          goneAt = i;
-        }
-      }
-      if (!goneAt) {
-        checkCut();
-        writer.finish();
-        break;
-      }
-      std::vector<std::pair<fs::path, std::string>> kept;
-      std::vector<MemberInfo> members;
-      const auto goneNow = [](const fs::path& f) {
-        struct stat st {};
-        return ::lstat(f.c_str(), &st) != 0 && isGone(errno);
-      };
-      for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (i < uploads && (i == *goneAt || goneNow(sources[i].first))) {
-          goneWhileRead.push_back(sources[i].first);
-          continue;
-        }
-        kept.push_back(std::move(sources[i]));
-        members.push_back(std::move(manifest.members[i]));
-      }
-      uploads -= sources.size() - kept.size();
-      sources = std::move(kept);
-      manifest.members = std::move(members);
-      if (!judgeLacking()) return out;
+    if (fs::is_regular_file(where.keyFile(), ec)) {
+      manifest.members.push_back(describeFile(where.keyFile(), "registry/machine.key"));
+      ours.push_back(where.keyFile());
     }
+
+    // Written once: what went or changed after the manifest is named at
+    // the archive's end, never packed again.
+    ArchiveWriter writer(archive, where.systemFolder.filename().string());
+    writer.onMoved([&] {
+      checkCut();
+      if (options.moved) options.moved();
+    });
+    if (options.hook) options.hook("archive");
+    {
+      const std::string head = manifest.head(), tail = manifest.tail();
+      std::string members;
+      for (const MemberInfo& m : manifest.members) members += Manifest::memberLine(m.sha256, m.size, m.name);
+      std::uint64_t size = head.size() + members.size() + tail.size();
+      uploadLines(measured.files, [&](std::string_view line) { size += line.size(); });
+      writer.beginMember(std::string(kManifestMember), size);
+      writer.addData(head);
+      std::string piece;
+      uploadLines(measured.files, [&](std::string_view line) {
+        piece += line;
+        if (piece.size() < (64 << 10)) return;
+        writer.addData(piece);
+        piece.clear();
+      });
+      writer.addData(piece);
+      writer.addData(members);
+      writer.addData(tail);
+    }
+    std::vector<Unpacked> unpacked;
+    if (folder)
+      unpacked = packUploads(writer, *folder, measured.files, [&](const Measured& m) {
+        checkCut();
+        if (options.hook) options.hook("archive:" + uploadMember(m.name));
+      });
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      checkCut();
+      if (options.hook) options.hook("archive:" + manifest.members[i].name);
+      writer.addFile(ours[i], manifest.members[i].name, &manifest.members[i]);
+    }
+    Changes changes;
+    std::vector<const ListedNames::Name*> lackingNow;
+    for (const Unpacked& u : unpacked) {
+      const Measured& m = measured.files[u.index];
+      if (u.why == Changes::Why::Gone) goneWhileRead.push_back(where.uploadFolder / m.name);
+      if (u.why == Changes::Why::Link) links.push_back(m.name);
+      changes.entries.push_back({uploadMember(m.name), u.why, ""});
+      if (!names.distinct()) continue;
+      for (auto [it, end] = names.named(m.name); it != end; ++it) lackingNow.push_back(&*it);
+    }
+    // Those a record lists are lacking files too, with their records.
+    const std::map<std::string, std::string> recordsNow = recordsOf(lackingNow, options);
+    for (Changes::Entry& e : changes.entries) {
+      if (lackingNow.empty()) break;
+      for (auto [it, end] = names.named(uploadNameOf(e.member)); it != end; ++it)
+        if (const auto r = recordsNow.find(*it->name); r != recordsNow.end())
+          e.records += (e.records.empty() ? "" : " / ") + r->second;
+    }
+    if (!changes.entries.empty()) {
+      checkCut();
+      writer.addText(std::string(kChangesMember), changes.text());
+    }
+    checkCut();
+    writer.finish();
+    std::vector<Manifest::Missing> lacking = std::move(manifest.missing);
+    for (Manifest::Missing& m : missingOf(recordsNow)) lacking.push_back(std::move(m));
+    std::vector<Changes::Entry> changed;
+    for (const Changes::Entry& e : changes.entries)
+      if (e.why != Changes::Why::Gone && e.why != Changes::Why::Link) changed.push_back(e);
+    if (!links.empty()) {
+      std::sort(links.begin(), links.end(), inUploadOrder);
+      out.details.push_back(linksText(where, links));
+    }
+    if (!changed.empty()) out.details.push_back(changedText(where, changed));
     if (!goneWhileRead.empty()) {
       std::sort(goneWhileRead.begin(), goneWhileRead.end());
-      out.details.push_back(goneText(where, goneWhileRead, manifest.missing.empty()));
+      out.details.push_back(goneText(where, goneWhileRead, lacking.empty()));
     }
-    if (manifest.missing.empty()) {
+    if (lacking.empty()) {
       out.ok = true;
       out.messages.emplace_back(kBackupDone);
       return out;
@@ -469,9 +541,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Lost files stop no backup: the rest is packed, and what it lacks is
     // said wherever the administrator looks.
     out.incomplete = true;
-    for (const Manifest::Missing& m : manifest.missing) out.details.push_back("缺少文件 " + m.name + "：" + m.records);
-    out.messages.push_back(countIn(where, manifest.missing.size()) + "，备份文件中没有它们（例如 " +
-                           examplesOf(manifest.missing, true) + "）；每个文件和列出它的记录都写在日志 " +
+    for (const Manifest::Missing& m : lacking) out.details.push_back("缺少文件 " + m.name + "：" + m.records);
+    out.messages.push_back(countIn(where, lacking.size()) + "，备份文件中没有它们（例如 " +
+                           examplesOf(lacking, true) + "）；每个文件和列出它的记录都写在日志 " +
                            logFileOf(where).string() + " 和备份文件的清单中。");
     out.messages.emplace_back(kBackupIncomplete);
   } catch (const VbError& e) {

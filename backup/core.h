@@ -221,14 +221,16 @@ std::optional<std::string> storeAndSystemProblem(const Installation& where);
 // where it really lies.
 config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);
 
-// Every regular file below the upload folder, in name order, links not
-// followed and the restore's own folders at its top left out; the folders
-// it could not read (list or search) and those gone while it read, apart;
-// or, at the first folder at any depth that is another installation's
+// Every regular file below the upload folder, by its name below it
+// ("a/b.doc"), in the order of its path's parts, links not followed and the
+// restore's own folders at its top left out; the folders it could not read
+// (list or search) and those gone while it read, apart, and the links (and
+// whatever else is neither a file nor a folder) it passed over; or, at the
+// first folder at any depth that is another installation's
 // (config::InnerPlaces), the refusal in one line naming it, and no files.
 // `before` is told each folder before it is listed.
 struct UploadWalk {
-  std::vector<std::filesystem::path> files;
+  std::vector<std::string> files, links;
   std::vector<std::filesystem::path> unreadable, gone;
   std::optional<std::string> refusal;
 };
@@ -269,8 +271,8 @@ struct Options {
   // aside copies and the staging go ("cleanup"); the same in the next run
   // that carries a cut-short restore forward. In a backup, once a
   // database's copy is written under its temporary name
-  // ("copied:LumoraOA") and before each member goes into the archive
-  // ("archive:<member>"). In the service, once it holds its lock ("held")
+  // ("copied:LumoraOA"), once the archive is begun ("archive") and before
+  // each member goes into it ("archive:<member>"). In the service, once it holds its lock ("held")
   // and before each wait ("waiting").
   // A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
@@ -304,7 +306,9 @@ struct Outcome {
 };
 
 // The backup made whole: each of the installation's databases backed up
-// (or recorded absent), then the archive written and renamed. Refused,
+// (or recorded absent), then the archive written once and renamed, each
+// upload file packed as it was measured for the manifest, and what went or
+// changed since named at its end (a lacking file where a record lists it). Refused,
 // saving nothing, while the store's upload folder is not its running
 // hosts', a database of the pair is another installation's or the upload
 // folder lacks every file the databases list. One that lacks some of them

@@ -228,18 +228,36 @@ void refuseTargetsOutside(const Installation& where, const StagingPaths& staging
   }
 }
 
-// The checks before anything live changes; throws ArchiveRefused.
-Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
+// What the end member names, each an upload file the manifest lists;
+// ArchiveRefused for anything else.
+Changes changesOf(const ReadResult& read, const std::map<std::string, const MemberInfo*>& listed) {
+  if (read.changesText.empty()) return {};
+  std::string why;
+  auto changes = Changes::parse(read.changesText, why);
+  if (!changes) throw ArchiveRefused(why);
+  for (const Changes::Entry& e : changes->entries)
+    if (e.member.rfind(kFilesPrefix, 0) != 0 || !listed.count(e.member))
+      throw ArchiveRefused("备份文件末尾的 " + std::string(kChangesMember) + " 列出了清单中没有的上传文件：" + e.member);
+  return std::move(*changes);
+}
+
+// The checks before anything live changes; throws ArchiveRefused. The
+// upload files the end member names (`changes`) are judged by it alone:
+// none of them is restored.
+Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options, Changes& changes) {
   std::string why;
   const auto manifest = Manifest::parse(read.manifestText, why);
   if (read.manifestText.empty()) throw ArchiveRefused("备份文件不完整：没有清单");
   if (!manifest) throw ArchiveRefused(why);
   std::map<std::string, const MemberInfo*> listed;
   for (const MemberInfo& m : manifest->members) listed[m.name] = &m;
+  changes = changesOf(read, listed);
   std::set<std::string> found;
+  for (const Changes::Entry& e : changes.entries) found.insert(e.member);
   for (const MemberInfo& m : read.members) {
     const auto it = listed.find(m.name);
     if (it == listed.end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + m.name);
+    if (found.count(m.name)) continue;
     if (it->second->size != m.size || it->second->sha256 != m.sha256)
       throw ArchiveRefused("备份文件的成员校验失败：" + m.name);
     // No upload lies in a restore's own folders inside the upload folder.
@@ -861,6 +879,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
                   bool& begun) {
   try {
     Manifest manifest;
+    Changes changes;
     OwnDatabases databases;
     try {
       // What the hosts serve, and only this installation's databases, before
@@ -894,7 +913,9 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
           },
           [&](const Manifest& m) { room.refuseWithout(staging.needs(m.members)); });
       const auto engine = engineFor(connectStringOf(where));
-      manifest = verify(read, *engine, staging, options);
+      manifest = verify(read, *engine, staging, options, changes);
+      // What changed as it was packed stays out of the staging.
+      for (const Changes::Entry& e : changes.entries) fs::remove(staging.pathFor(e.member));
       refuseOtherDatabases(manifest, databases.own);
       // Every target judged before the first change.
       if (auto left = leaveOutOthersFolders(where, journal.staging())) out.messages.push_back(std::move(*left));
@@ -934,9 +955,12 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       return false;
     }
     say(kStatusAllDone);
-    // What the archive never held stays missing: said, so that no one takes
-    // the installation for whole.
-    if (!manifest.missing.empty()) out.messages.push_back(lackedFilesText(manifest.missing));
+    // What the archive never held, or named at its end, stays missing:
+    // said, so that no one takes the installation for whole.
+    std::vector<Manifest::Missing> lacking = manifest.missing;
+    for (const Changes::Entry& e : changes.entries)
+      if (!e.records.empty()) lacking.push_back({e.member.substr(kFilesPrefix.size()), e.records});
+    if (!lacking.empty()) out.messages.push_back(lackedFilesText(lacking));
     return true;
   } catch (const VbError& e) {
     out.messages.push_back(failureForm(e.number(), e.what()));

@@ -1,8 +1,14 @@
 // The backup window on a terminal. Keys: Tab/Shift-Tab or Down/Up move
-// between controls, Left/Right choose in a list or an option group, Space
-// or Enter presses a button or ticks a box, F1/F2 (or Alt-1/Alt-2) switch
-// the tabs, the options' access keys work with Alt, Esc and Ctrl-C close.
+// between controls, Left/Right choose in a list or an option group, and
+// move the cursor of a number field, where Home, End, Delete and Backspace
+// work as in any text field, Space or Enter presses a button or ticks a
+// box, F1/F2 (or Alt-1/Alt-2) switch the tabs, the options' access keys
+// work with Alt, Esc and Ctrl-C close; Ctrl-C during 立即备份 cuts the run.
 #include "backup/screen.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +76,48 @@ struct Control {
   std::function<const std::vector<std::string>*()> items;  // List
   int* position = nullptr;                                 // List read by position
   std::function<void()> changed = [] {};
+  // A number field's cursor, in characters; past the end when it is at the end.
+  std::size_t cursor = std::wstring::npos;
+};
+
+// While a backup by hand runs, Ctrl-C is the terminal's interrupt again
+// (and no other key a signal): it cuts the run as INT does. SIGINT waits,
+// blocked, until the run hears of a cut; one that comes after the run is
+// Ctrl-C pressed, which ends the window.
+class CtrlCInterrupts {
+ public:
+  CtrlCInterrupts() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &set, &mask_);
+    if (::tcgetattr(STDIN_FILENO, &before_) != 0) return;
+    termios t = before_;
+    t.c_lflag |= ISIG;
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    set_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+  }
+  ~CtrlCInterrupts() {
+    if (set_) ::tcsetattr(STDIN_FILENO, TCSANOW, &before_);
+    ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
+  }
+  CtrlCInterrupts(const CtrlCInterrupts&) = delete;
+  CtrlCInterrupts& operator=(const CtrlCInterrupts&) = delete;
+  // Whether Ctrl-C came after the run had ended (taken, so it ends nothing else).
+  bool pressedSince() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    const timespec none{0, 0};
+    return ::sigtimedwait(&set, nullptr, &none) == SIGINT;
+  }
+
+ private:
+  termios before_{};
+  bool set_ = false;
+  sigset_t mask_{};
 };
 
 class BackupWindow {
@@ -99,7 +147,10 @@ class BackupWindow {
   void syncPickers(bool toControls);
   bool focusable(int i) const;
   void move(int step);
+  void focusOn(int i);
   void edit(Control& c, const Key& k);
+  void editNumber(Control& c, const Key& k);
+  void placeCursor();
 
   // The failure form of a missing syspath, with the routine of the action.
   std::string locateFailure(std::string_view routine) const {
@@ -457,13 +508,24 @@ void BackupWindow::backupNow() {
   draw();
   doupdate();
   const Date at = toolClock()();
-  const HandBackup run = runHandBackup(*where_, target_, options_, at);
+  HandBackup run;
+  bool pressed = false;
+  {
+    CtrlCInterrupts ctrlC;
+    run = runHandBackup(*where_, target_, options_, at);
+    pressed = ctrlC.pressedSince();
+  }
   const Outcome& o = run.outcome;
   const std::string unnoted = o.ok ? noteCompletedBackup(*where_, at) : "";
   progress_ = false;
-  // Cut (the terminal gone, INT, TERM): said in the log, and the window ends.
+  // Cut (the terminal gone, Ctrl-C, INT, TERM): said in the log, and the
+  // window ends.
   if (run.cutBy != 0) {
     cutBy_ = run.cutBy;
+    quit_ = true;
+    return;
+  }
+  if (pressed) {
     quit_ = true;
     return;
   }
@@ -536,10 +598,55 @@ void BackupWindow::move(int step) {
   for (int k = 1; k <= n; ++k) {
     const int i = ((focus_ + step * k) % n + n) % n;
     if (focusable(i)) {
-      focus_ = i;
+      focusOn(i);
       return;
     }
   }
+}
+
+// A field reached anew has its cursor at its end.
+void BackupWindow::focusOn(int i) {
+  if (i != focus_) controls_[i].cursor = std::wstring::npos;
+  focus_ = i;
+}
+
+void BackupWindow::editNumber(Control& c, const Key& k) {
+  std::wstring t = widen(*c.text);
+  std::size_t at = std::min(c.cursor, t.size());
+  if (k.isCode(KEY_LEFT)) {
+    if (at > 0) --at;
+  } else if (k.isCode(KEY_RIGHT)) {
+    if (at < t.size()) ++at;
+  } else if (k.isCode(KEY_HOME)) {
+    at = 0;
+  } else if (k.isCode(KEY_END)) {
+    at = t.size();
+  } else if (k.isCode(KEY_BACKSPACE) || k.isChar(127) || k.isChar(8)) {
+    if (at > 0) t.erase(--at, 1);
+  } else if (k.isCode(KEY_DC)) {
+    if (at < t.size()) t.erase(at, 1);
+  } else if (k.type == Key::Type::Char && k.value >= 0x20 && k.value != 127) {
+    // Digits and control keys only, within the field.
+    if (c.digitsOnly && !numberBoxTakes(static_cast<int>(k.value))) return;
+    if (textWidth(t) >= c.width) return;
+    t.insert(at++, 1, static_cast<wchar_t>(k.value));
+  }
+  *c.text = narrow(t);
+  c.cursor = at;
+}
+
+// The terminal's cursor where a number field with the focus has its own.
+void BackupWindow::placeCursor() {
+  const Control& c = controls_[focus_];
+  if (c.kind != Control::Kind::Text || !c.text || !focusable(focus_)) {
+    curs_set(0);
+    return;
+  }
+  const std::wstring t = widen(*c.text);
+  const std::size_t at = std::min(c.cursor, t.size());
+  wmove(win_, c.row, c.col + std::min(textWidth(t.substr(0, at)), c.width - 1));
+  wnoutrefresh(win_);
+  curs_set(1);
 }
 
 void BackupWindow::edit(Control& c, const Key& k) {
@@ -563,6 +670,10 @@ void BackupWindow::edit(Control& c, const Key& k) {
     }
   }
   if (!c.text) return;
+  if (c.kind == K::Text) {
+    editNumber(c, k);
+    return;
+  }
   std::wstring t = widen(*c.text);
   if ((k.isCode(KEY_BACKSPACE) || k.isChar(127) || k.isChar(8)) && !t.empty()) {
     t.pop_back();
@@ -596,6 +707,7 @@ int BackupWindow::run() {
   while (!quit_) {
     if (!focusable(focus_)) move(1);
     draw();
+    placeCursor();
     doupdate();
     const Key k = readKey(win_);
     Control& c = controls_[focus_];
@@ -618,7 +730,7 @@ int BackupWindow::run() {
     } else if (k.type == Key::Type::Alt) {
       for (int i = 0; i < static_cast<int>(controls_.size()); ++i)
         if (focusable(i) && accessKey(controls_[i].caption) == static_cast<wchar_t>(towlower(k.value))) {
-          focus_ = i;
+          focusOn(i);
           controls_[i].press();
           break;
         }

@@ -2,6 +2,7 @@
 #include "backup/upload_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,14 +68,34 @@ void sortFailure(UploadWalk& out, const fs::path& p, int error, const std::strin
 bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
 bool isDenied(int error) { return error == EACCES || error == EPERM; }
 
-void removedOnRead(const fs::path& path) {
+namespace {
+
+const std::string& removedOnReadPath() {
   static const std::string named = [] {
     const char* v = std::getenv(kRemoveOnReadSetting);
     return v && *v ? fs::path(v).lexically_normal().string() : std::string();
   }();
+  return named;
+}
+
+}  // namespace
+
+bool removesOnRead() { return !removedOnReadPath().empty(); }
+
+void removedOnRead(const fs::path& path) {
+  const std::string& named = removedOnReadPath();
   if (named.empty() || path.lexically_normal().string() != named) return;
   std::error_code ec;
   fs::remove_all(path, ec);
+}
+
+bool inUploadOrder(std::string_view a, std::string_view b) {
+  // "/" before every other byte: the order of the paths' parts.
+  const auto rank = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return rank(a[i]) < rank(b[i]);
+  return a.size() < b.size();
 }
 
 UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before) {
@@ -82,17 +103,23 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
   std::error_code ec;
   if (!fs::is_directory(where.uploadFolder, ec)) return out;
   const config::InnerPlaces judge(where.registryRoot, where.uploadFolder);
-  std::vector<std::pair<fs::path, int>> folders = {{where.uploadFolder, 0}};
+  // Each folder with its name below the upload folder ("" for the top).
+  struct Folder {
+    fs::path path;
+    std::string name;
+    int depth;
+  };
+  std::vector<Folder> folders = {{where.uploadFolder, "", 0}};
   while (!folders.empty()) {
-    const auto [folder, depth] = std::move(folders.back());
+    const Folder folder = std::move(folders.back());
     folders.pop_back();
-    if (depth > 0) removedOnRead(folder);
-    if (before) before(folder);
+    if (folder.depth > 0) removedOnRead(folder.path);
+    if (before) before(folder.path);
     // A folder that lists but cannot be searched is as unread as one that
     // does not list: none of its files opens.
-    DIR* dir = ::access(folder.c_str(), R_OK | X_OK) == 0 ? ::opendir(folder.c_str()) : nullptr;
+    DIR* dir = ::access(folder.path.c_str(), R_OK | X_OK) == 0 ? ::opendir(folder.path.c_str()) : nullptr;
     if (!dir) {
-      sortFailure(out, folder, errno, "Cannot read the folder ");
+      sortFailure(out, folder.path, errno, "Cannot read the folder ");
       continue;
     }
     const OpenFolder open{dir};
@@ -102,40 +129,45 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
       if (!e) {
         // A folder removed while it is read ends its listing.
         if (errno != 0 && !isGone(errno))
-          throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.string());
+          throw std::system_error(errno, std::generic_category(), "Cannot read the folder " + folder.path.string());
         break;
       }
       const std::string_view name = e->d_name;
       // A restore's own folders at the top, and the hosts' record there,
       // are no uploads.
-      if (name == "." || name == ".." || (depth == 0 && sys::isRestoreRoomName(name))) continue;
-      fs::path p = folder / name;
+      if (name == "." || name == ".." || (folder.depth == 0 && sys::isRestoreRoomName(name))) continue;
+      std::string below = folder.name.empty() ? std::string(name) : folder.name + "/" + std::string(name);
       unsigned char type = e->d_type;
       if (type == DT_UNKNOWN) {
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) {
-          sortFailure(out, p, errno, "Cannot read ");
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          sortFailure(out, folder.path / name, errno, "Cannot read ");
           continue;
         }
         type = IFTODT(st.st_mode);
       }
-      // The hosts store no link, and one could lead outside the folder.
       if (type == DT_DIR) {
-        folders.emplace_back(std::move(p), depth + 1);
+        folders.push_back({folder.path / name, std::move(below), folder.depth + 1});
         continue;
       }
-      if (type != DT_REG) continue;
-      if (config::InnerPlaces::isJudged(p.native()))
-        if (const auto found = judge.anothers(p)) {
+      // The hosts store no link, and one could lead outside the folder.
+      if (type != DT_REG) {
+        out.links.push_back(std::move(below));
+        continue;
+      }
+      if (const std::string file = folder.path.native() + "/" + std::string(name);
+          config::InnerPlaces::isJudged(file))
+        if (const auto found = judge.anothers(file)) {
           out = UploadWalk{};
           out.refusal = config::InnerPlaces::refusalOf(
               *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
           return out;
         }
-      out.files.push_back(std::move(p));
+      out.files.push_back(std::move(below));
     }
   }
-  std::sort(out.files.begin(), out.files.end());
+  std::sort(out.files.begin(), out.files.end(), inUploadOrder);
+  std::sort(out.links.begin(), out.links.end(), inUploadOrder);
   std::sort(out.unreadable.begin(), out.unreadable.end());
   std::sort(out.gone.begin(), out.gone.end());
   return out;

@@ -61,5 +61,10 @@ void tellersListBy(const Options& options);
 // it: a file gone at the moment it is read, a folder before it is listed.
 inline constexpr const char* kRemoveOnReadSetting = "LUMORA_BACKUP_REMOVE_ON_READ";
 void removedOnRead(const std::filesystem::path& path);
+// Whether the setting names a path at all (a run asks before it builds one).
+bool removesOnRead();
+
+// The order of the walk's names: that of their paths' parts ("a/b" before "a-b").
+bool inUploadOrder(std::string_view a, std::string_view b);
 
 }  // namespace lumora::backup

@@ -293,3 +293,16 @@ in_turns() {
     echo "round $r: $name_a ${a}s $name_b ${b}s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   done
 }
+
+# backup_site: this build's QuellinBackUp in NEW_TOOL (built when missing)
+# and an installation prepared in DATA ($WORK/site/data), its store
+# exported for the tools.
+backup_site() {
+  if [ ! -x "$(dirname "$SERVER_BIN")/QuellinBackUp" ]; then
+    cmake --build "$(dirname "$(dirname "$SERVER_BIN")")" -j"$(nproc)" --target QuellinBackUp >/dev/null 2>&1
+  fi
+  NEW_TOOL="$(dirname "$SERVER_BIN")/QuellinBackUp"
+  DATA="$WORK/site/data"
+  export LUMORA_REGISTRY_ROOT="$DATA/registry" LUMORA_SA_PASSWORD=Bench_pw1 LUMORA_SAMPLE_PASSWORD=Bench_pw1
+  "$SERVER_BIN" --data "$DATA" --web "$ROOT/web" --prepare-only >/dev/null
+}

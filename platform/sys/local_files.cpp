@@ -1,9 +1,16 @@
 #include "platform/sys/local_files.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <vector>
 
 namespace lumora::sys {
 
@@ -41,6 +48,75 @@ std::optional<std::string> readUpTo(int fd, std::size_t most) {
   }
   data.resize(got);
   return data;
+}
+
+namespace {
+
+// The parts of a path below a folder, or none when one is empty, "." or "..".
+std::optional<std::vector<std::string_view>> partsOf(std::string_view relative) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = relative.find('/', start);
+    const std::string_view part = relative.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    parts.push_back(part);
+    if (slash == std::string_view::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+// A kernel without openat2 (or a filter that refuses it) is told once.
+std::atomic<bool> withoutOpenat2{false};
+
+}  // namespace
+
+int openBeneathByParts(int folder, std::string_view relative, int flags) {
+  const auto parts = partsOf(relative);
+  if (!parts) {
+    errno = EINVAL;
+    return -1;
+  }
+  int at = folder;
+  for (std::size_t i = 0;; ++i) {
+    const std::string part((*parts)[i]);
+    const bool last = i + 1 == parts->size();
+    const int fd = last ? ::openat(at, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)
+                        : ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    // A link where a folder should be says ENOTDIR: it is a link.
+    struct stat st {};
+    if (fd < 0 && !last && error == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+      error = ELOOP;
+    if (at != folder) ::close(at);
+    if (fd < 0 || last) {
+      errno = error;
+      return fd;
+    }
+    at = fd;
+  }
+}
+
+int openBeneath(int folder, std::string_view relative, int flags) {
+#ifdef SYS_openat2
+  if (!withoutOpenat2.load(std::memory_order_relaxed)) {
+    if (!partsOf(relative)) {
+      errno = EINVAL;
+      return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const std::string path(relative);
+    const long fd = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == E2BIG) withoutOpenat2 = true;
+    // A filter may refuse the call itself; the parts say what the file says.
+    else if (errno != EPERM) return -1;
+  }
+#endif
+  return openBeneathByParts(folder, relative, flags);
 }
 
 std::string pathField(const std::string& path, std::string_view separators) {

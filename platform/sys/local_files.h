@@ -1,6 +1,6 @@
 // Small files of this machine that the tools read themselves: the boot's
 // id and the machine's name, where a path really lies, files read whole within a bound from a descriptor opened without
-// waiting, and paths as fields of the store's lists.
+// waiting, files opened below a folder without following a link, and paths as fields of the store's lists.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,16 @@ std::filesystem::path realPath(const std::filesystem::path& p);
 // Up to `most` bytes from the descriptor, read until its end or the bound;
 // nullopt with errno set when a read fails.
 std::optional<std::string> readUpTo(int fd, std::size_t most);
+
+// Opens `relative`, a path below the folder open at `folder` ("a/b.doc": no
+// empty, "." or ".." part, else EINVAL), following no link at any step:
+// openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS where the kernel has
+// it, else part by part (openBeneathByParts). -1 with errno when it cannot:
+// ELOOP when a link lies on the way, ENOENT or ENOTDIR when a part is not
+// there, or not a folder, or what the open says.
+int openBeneath(int folder, std::string_view relative, int flags);
+// The same one part at a time, each opened from the last with O_NOFOLLOW.
+int openBeneathByParts(int folder, std::string_view relative, int flags);
 
 // A path as a field of a list's line: '%', CR, LF and each byte of
 // `separators` (a tab at most) written as %XX; fieldPath reads them back.

@@ -326,6 +326,12 @@ std::function<void(std::vector<Entry>&)> addEntry(Entry extra) {
 std::function<void(std::vector<Entry>&)> addAfterManifest(Entry extra) {
   return [extra](std::vector<Entry>& es) { es.insert(es.begin() + 1, extra); };
 }
+// An end member of `text` put `from` the archive's end (0: last).
+std::function<void(std::vector<Entry>&)> addChanges(std::string text, std::size_t from = 0) {
+  return [text, from](std::vector<Entry>& es) {
+    es.insert(es.end() - static_cast<std::ptrdiff_t>(from), Entry{"Lumora/QuellinBackUp.changes", text});
+  };
+}
 // The manifest moved to the end, as earlier versions wrote it.
 void manifestLast(std::vector<Entry>& es) { std::rotate(es.begin(), es.begin() + 1, es.end()); }
 bool isManifest(const Entry& e) { return e.name.ends_with("QuellinBackUp.manifest"); }
@@ -386,6 +392,29 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::vector<Entry>& es) { es.at(1).data += "!"; manifestLast(es); }, "校验失败"},
         HostileCase{"UnlistedMember",
                     addAfterManifest({"Lumora/Quellin/file/smuggled.txt", "x"}), "清单未列出"},
+        HostileCase{"TheEndMemberBeforeTheEnd",
+                    addChanges("QuellinBackUp changes 1\ngone Quellin/file/20260101120000.doc\t\n", 1),
+                    "QuellinBackUp.changes 之后还有成员"},
+        HostileCase{"TheEndMemberWithTheManifestLast",
+                    [](std::vector<Entry>& es) {
+                      manifestLast(es);
+                      es.insert(es.end() - 1, Entry{"Lumora/QuellinBackUp.changes", "QuellinBackUp changes 1\n"});
+                    },
+                    "不允许的成员"},
+        HostileCase{"TheEndMemberDamaged", addChanges("QuellinBackUp changes 1\nlost Quellin/file/x\t\n"),
+                    "QuellinBackUp.changes 已损坏"},
+        HostileCase{"TheEndMemberNamingADatabase",
+                    addChanges("QuellinBackUp changes 1\nchanged database/QuellinOA.backup\t\n"),
+                    "清单中没有的上传文件：database/QuellinOA.backup"},
+        HostileCase{"TheEndMemberNamingAnUnlistedFile",
+                    addChanges("QuellinBackUp changes 1\ngone Quellin/file/smuggled.txt\t\n"),
+                    "清单中没有的上传文件：Quellin/file/smuggled.txt"},
+        HostileCase{"AnUploadThatDiffersUnnamedAtTheEnd",
+                    [](std::vector<Entry>& es) {
+                      es.at(1).data[0] ^= 1;
+                      addChanges("QuellinBackUp changes 1\nchanged Quellin/file/zhangwei/17/附件.txt\t\n")(es);
+                    },
+                    "校验失败"},
         HostileCase{"UnlistedMemberBeforeTheManifest",
                     addEntry({"Lumora/Quellin/file/smuggled.txt", "x"}), "清单未列出"},
         HostileCase{"LongerThanListed",
@@ -418,6 +447,29 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "无法读取"}),
     [](const auto& info) { return info.param.name; });
+
+// The upload files the end member names are not restored, whatever their
+// members hold (one changed as it was packed, one gone), and those a
+// record lists are said to be lacking; everything else is restored.
+TEST_F(BackupRun, TheFilesTheEndMemberNamesStayAsTheyAre) {
+  writeFile(where_.uploadFolder / "gone.bin", "measured, then gone");
+  ASSERT_TRUE(backup().ok);
+  std::vector<Entry> entries = listArchive(archivePath());
+  ASSERT_EQ(entries.at(1).name, "Lumora/Quellin/file/20260101120000.doc");
+  entries.at(1).data[0] ^= 1;
+  std::erase_if(entries, [](const Entry& e) { return e.name == "Lumora/Quellin/file/gone.bin"; });
+  addChanges(
+      "QuellinBackUp changes 1\nchanged Quellin/file/20260101120000.doc\tOA_PictureFile Source=M\n"
+      "gone Quellin/file/gone.bin\t\n")(entries);
+  writeArchive(archivePath(), entries);
+  for (const auto& [name, hash] : hashesBelow(where_.uploadFolder)) writeFile(where_.uploadFolder / name, "live");
+  const Outcome r = restore();
+  ASSERT_TRUE(r.ok) << ::testing::PrintToString(r.messages);
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "live");
+  EXPECT_EQ(readFile(where_.uploadFolder / "gone.bin"), "live");
+  EXPECT_EQ(readFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt"), "mail attachment");
+  EXPECT_THAT(r.messages, ::testing::Contains(lackedFilesText({{"20260101120000.doc", "OA_PictureFile Source=M"}})));
+}
 
 // A member the leading manifest does not list is refused when its header
 // is met: nothing of it is staged, whatever size it declares.

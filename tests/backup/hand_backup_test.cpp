@@ -1,9 +1,9 @@
 // A backup by hand cut while it runs: `--backup` on a terminal and the
-// window's 立即备份, each cut by its terminal closing and by SIGTERM, while
-// the database copy is written and while the archive is. No partial file
-// is left (the archive's, the copy's), the archive before stays as it was,
-// the log has the backup's start and its cut, and the program ends by the
-// signal.
+// window's 立即备份, each cut by its terminal closing and by SIGTERM (the
+// window by Ctrl-C too), while the database copy is written and while the
+// archive is. No partial file is left (the archive's, the copy's), the
+// archive before stays as it was, the log has the backup's start and its
+// cut, and the program ends by the signal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include "backup/hand_backup.h"
 #include "backup/run_log.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/backup/pty_terminal.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using ::testing::HasSubstr;
 
 enum class Where { CommandLine, Window };
-enum class Cut { TerminalClosed, Term };
+enum class Cut { TerminalClosed, Term, CtrlC };
 struct CutCase {
   std::string name;
   Where where;
@@ -30,42 +31,6 @@ struct CutCase {
   std::string step;  // where the run stops until it is cut; {0}: the production database
 };
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
-
-// The terminal's side of a pty: what the program drew, read as it comes.
-class Terminal {
- public:
-  explicit Terminal(int master) : master_(master) {}
-  ~Terminal() { close(); }
-  // Whether the screen comes to show the text (two minutes at most, a safety net).
-  bool shows(std::string_view text) {
-    for (int i = 0; i < 1200 && shown_.find(text) == std::string::npos; ++i) readFor(100);
-    return shown_.find(text) != std::string::npos;
-  }
-  void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
-  // Reads until the program's side is gone (two minutes at most).
-  void drain() {
-    for (int i = 0; i < 1200 && master_ >= 0 && readFor(100); ++i) {
-    }
-  }
-  void close() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-  const std::string& shown() const { return shown_; }
-
- private:
-  bool readFor(int millis) {
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, millis) <= 0) return true;
-    char buf[4096];
-    const ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    shown_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-  int master_;
-  std::string shown_;
-};
 
 class CutHandBackups : public Installed, public ::testing::WithParamInterface<CutCase> {
  protected:
@@ -97,41 +62,22 @@ class CutHandBackups : public Installed, public ::testing::WithParamInterface<Cu
 
 TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
   const CutCase& c = GetParam();
-  const int signal = c.cut == Cut::Term ? SIGTERM : SIGHUP;
+  const int signal = c.cut == Cut::Term ? SIGTERM : c.cut == Cut::CtrlC ? SIGINT : SIGHUP;
   // The tool on a terminal of its own, as its session's leader.
   int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  std::vector<std::string> words = {where_.registryRoot.string(), dbName(0), dbName(1), "stop:" + step_, "--"};
+  if (c.where == Where::CommandLine) words.push_back("--backup");
+  const pid_t pid = runOnTerminal(master, words);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::setenv("TERM", "xterm-256color", 1);
-    const std::string stop = "stop:" + step_;
-    if (c.where == Where::CommandLine)
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), stop.c_str(), "--", "--backup", static_cast<char*>(nullptr));
-    else
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), stop.c_str(), "--", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   Terminal terminal(master);
-  if (c.where == Where::Window) {
-    ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-    // From 每天[D], back past the browse button and the tabs to 立即备份.
-    terminal.type("\x1b" "d");
-    for (int i = 0; i < 6; ++i) terminal.type("\x1b[Z");
-    terminal.type("\r");
-    ASSERT_TRUE(terminal.shows(std::string(kAskBackup))) << terminal.shown();
-    terminal.type("\r");
-  }
+  if (c.where == Where::Window) ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, pid, &info, WSTOPPED | WEXITED | WNOWAIT), 0);
   ASSERT_EQ(info.si_code, CLD_STOPPED) << "the run never reached " << step_ << "\n" << terminal.shown();
   EXPECT_FALSE(partialFiles().empty()) << "nothing partial to remove at " << step_;
 
   if (c.cut == Cut::Term) ::kill(pid, SIGTERM);
+  else if (c.cut == Cut::CtrlC) terminal.type("\x03");
   else terminal.close();
   ::kill(pid, SIGCONT);
   terminal.drain();
@@ -160,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "archive:Quellin/file/20260101120000.doc"},
         CutCase{"TheWindowTermedDuringTheArchive", Where::Window, Cut::Term, "archive:Quellin/file/20260101120000.doc"},
         CutCase{"TheWindowsTerminalClosedDuringTheCopy", Where::Window, Cut::TerminalClosed, "copied:{0}"},
-        CutCase{"TheWindowTermedDuringTheCopy", Where::Window, Cut::Term, "copied:{0}"}),
+        CutCase{"TheWindowTermedDuringTheCopy", Where::Window, Cut::Term, "copied:{0}"},
+        CutCase{"TheWindowsCtrlCDuringTheArchive", Where::Window, Cut::CtrlC,
+                "archive:Quellin/file/20260101120000.doc"},
+        CutCase{"TheWindowsCtrlCDuringTheCopy", Where::Window, Cut::CtrlC, "copied:{0}"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -128,9 +128,9 @@ TEST_F(LackingFiles, AWholeBackupIsDoneAndLogged) {
 }
 
 // A file gone after the run measured it, before it went into the archive:
-// the archive is written again without it (and without any other gone
-// meanwhile), which the lacking-files rule then judges.
-TEST_F(LackingFiles, AFileGoneBeforeItIsPackedIsLeftOutOfTheArchiveWrittenAgain) {
+// the archive, written once, leaves it out and names it at its end, with
+// every other gone meanwhile; the lacking-files rule judges it.
+TEST_F(LackingFiles, AFileGoneBeforeItIsPackedIsNamedAtTheArchivesEnd) {
   struct GoneCase {
     std::string removed;  // at the step that packs it
     int exit;
@@ -139,24 +139,36 @@ TEST_F(LackingFiles, AFileGoneBeforeItIsPackedIsLeftOutOfTheArchiveWrittenAgain)
     SCOPED_TRACE(c.removed);
     writeFile(where_.uploadFolder / "20260101120000.doc", "document");
     writeFile(where_.uploadFolder / "unlisted.bin", "no record lists it");
-    writeFile(where_.uploadFolder / "unlisted-too.bin", "nor this");
+    writeFile(where_.uploadFolder / "unlisted2.bin", "nor this");
+    int begun = 0;
     options_.hook = [&](std::string_view step) {
+      begun += step == "archive";
       if (step != "archive:Quellin/file/" + c.removed) return;
       fs::remove(where_.uploadFolder / c.removed);
-      fs::remove(where_.uploadFolder / "unlisted-too.bin");  // gone meanwhile, told together
+      fs::remove(where_.uploadFolder / "unlisted2.bin");  // gone meanwhile, told together
     };
     fs::create_directories(archivePath().parent_path());
     std::ostringstream out, err;
     EXPECT_EQ(runCommandLine({"--backup", archivePath().string()}, where_.registryRoot, out, err, options_), c.exit)
         << err.str();
+    EXPECT_EQ(begun, 1);
     std::set<std::string> kept = {"20260101120000.doc", "zhangwei/17/附件.txt", kPicture, "unlisted.bin"};
     kept.erase(c.removed);
     EXPECT_EQ(uploadsIn(archivePath()), kept);
+    std::string why;
+    const auto changes = Changes::parse(memberText(archivePath(), "Lumora/" + std::string(kChangesMember)), why);
+    ASSERT_TRUE(changes) << why;
+    ASSERT_EQ(changes->entries.size(), 2u);
+    EXPECT_EQ(changes->entries[0].member, "Quellin/file/" + c.removed);
+    EXPECT_EQ(changes->entries[1].member, "Quellin/file/unlisted2.bin");
+    for (const Changes::Entry& e : changes->entries) EXPECT_EQ(e.why, Changes::Why::Gone);
     EXPECT_THAT(err.str(), HasSubstr("有 2 个文件或文件夹已不在"));
     for (const auto& e : fs::directory_iterator(archivePath().parent_path()))
       EXPECT_EQ(e.path().extension(), ".zst") << "left behind: " << e.path();
     if (c.exit == kExitIncomplete) {
       EXPECT_THAT(err.str(), HasSubstr("缺少文件 20260101120000.doc："));
+      EXPECT_EQ(changes->entries[0].records, "ZQ_EmailAttachments FileName=20260101120000.doc");
+      EXPECT_EQ(changes->entries[1].records, "");
     }
   }
 }

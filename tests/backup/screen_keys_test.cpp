@@ -1,14 +1,16 @@
 // The backup window reads the keys every terminal sends, on the engine
 // under test: each form of the cursor keys and F1/F2 moves, chooses and
-// switches as the key does, a sequence the window does not use types
-// nothing into a field or the path prompt, and 自动备份 saves the schedule
-// and the archive that were chosen; Esc and Ctrl-C end it from each
-// field, the prompt and a box, saving and backing up nothing; the
-// terminal is left as it was found.
+// switches as the key does, the number fields take each form of Left,
+// Right, Home, End, Delete and Backspace as a text field does, a sequence
+// the window does not use types nothing into a field or the path prompt,
+// and 自动备份 saves the schedule and the archive that were chosen; Esc and
+// Ctrl-C end it from each field, the prompt and a box, saving and backing
+// up nothing; the terminal is left as it was found.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -31,24 +33,23 @@ using testsupport::TmuxWindow;
 // What one terminal sends for the keys the window uses.
 struct KeyForms {
   std::string name;
-  std::string up, down, right, left, f1, f2;
+  std::string up, down, right, left, f1, f2, home, end, del;
 };
 const std::vector<KeyForms>& keyForms() {
   static const std::vector<KeyForms> forms = {
-      {"Csi", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[11~", "\x1b[12~"},
-      {"Ss3", "\x1bOA", "\x1bOB", "\x1bOC", "\x1bOD", "\x1bOP", "\x1bOQ"},
-      {"Modified", "\x1b[1;2A", "\x1b[1;5B", "\x1b[1;5C", "\x1b[1;3D", "\x1bOP", "\x1bOQ"},
-      {"Console", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[[A", "\x1b[[B"},
-      {"Rxvt", "\x1b[a", "\x1b[b", "\x1b[c", "\x1b[d", "\x1b[11~", "\x1b[12~"},
+      {"Csi", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[11~", "\x1b[12~", "\x1b[H", "\x1b[F", "\x1b[3~"},
+      {"Ss3", "\x1bOA", "\x1bOB", "\x1bOC", "\x1bOD", "\x1bOP", "\x1bOQ", "\x1bOH", "\x1bOF", "\x1b[3~"},
+      {"Modified", "\x1b[1;2A", "\x1b[1;5B", "\x1b[1;5C", "\x1b[1;3D", "\x1bOP", "\x1bOQ", "\x1b[1;2H", "\x1b[1;5F",
+       "\x1b[3;5~"},
+      {"Console", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[[A", "\x1b[[B", "\x1b[1~", "\x1b[4~", "\x1b[3~"},
+      {"Rxvt", "\x1b[a", "\x1b[b", "\x1b[c", "\x1b[d", "\x1b[11~", "\x1b[12~", "\x1b[7~", "\x1b[8~", "\x1b[3~"},
   };
   return forms;
 }
-// Keys the window does not use: Home, End, Delete, Page Up, Insert, F5,
-// Shift-F2 and Ctrl-F1, a paste's ends, focus in and out, the keypad's 5,
-// an unknown one.
-const std::vector<std::string> kUnused = {"\x1b[H",    "\x1bOF",    "\x1b[3~", "\x1b[5~", "\x1b[2~", "\x1b[15~",
-                                          "\x1b[1;2Q", "\x1b[1;5P", "\x1b[200~", "\x1b[201~", "\x1b[I", "\x1b[O",
-                                          "\x1b[E",    "\x1bOZ"};
+// Keys the window does not use: Page Up, Insert, F5, Shift-F2 and Ctrl-F1,
+// a paste's ends, focus in and out, the keypad's 5, an unknown one.
+const std::vector<std::string> kUnused = {"\x1b[5~", "\x1b[2~",   "\x1b[15~", "\x1b[1;2Q", "\x1b[1;5P",
+                                          "\x1b[200~", "\x1b[201~", "\x1b[I",   "\x1b[O",    "\x1b[E", "\x1bOZ"};
 const std::vector<std::string> kTerms = {"xterm-256color", "linux"};
 constexpr const char* kEsc = "\x1b";
 constexpr const char* kCtrlC = "\x03";
@@ -216,6 +217,67 @@ TEST_P(EveryControl, MovesChoosesAndSavesWhatWasChosen) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryControl, ::testing::Combine(::testing::ValuesIn(keyForms()),
                                                                      ::testing::ValuesIn(kTerms)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + testsupport::testNameOf(std::get<1>(info.param));
+                         });
+
+// The days field, from "1", after each row's keys: digits go in at the
+// cursor, within the field's five and digits only.
+struct NumberEdit {
+  std::vector<std::string> keys;  // "<left>", "<right>", "<home>", "<end>", "<del>", "<bs>", or typed
+  std::string shown;
+};
+const std::vector<NumberEdit> kNumberEdits = {
+    {{"<left>", "2"}, "21"},
+    {{"<home>", "0", "3"}, "031"},
+    {{"<left>", "<left>", "4"}, "41"},
+    {{"<right>", "5"}, "15"},
+    {{"<home>", "<del>", "7"}, "7"},
+    {{"<home>", "<bs>", "8"}, "81"},
+    {{"<home>", "<end>", "9"}, "19"},
+    {{"2", "3", "4", "<left>", "<left>", "<bs>", "0"}, "1034"},
+    {{"<home>", "<right>", "<del>", "6"}, "16"},
+    {{"2", "3", "4", "5", "6", "<home>", "7"}, "12345"},
+    {{"<home>", "x", "2", "<end>", "-"}, "21"},
+    {{"<left>", "1"}, "11"},
+};
+
+class NumberFields : public BackupKeys, public ::testing::WithParamInterface<std::tuple<KeyForms, std::string>> {};
+
+TEST_P(NumberFields, TakeTheCursorKeysAsATextFieldDoes) {
+  const auto& [k, term] = GetParam();
+  open(term);
+  if (HasFatalFailure()) return;
+  const std::string schedule = readFile(where_.scheduleFile());
+  // Down past the tabs, the browse button and 每天, 每周, 每月.
+  for (int i = 0; i < 6; ++i) key(k.down);
+  ASSERT_TRUE(window_->waitFor("每 1 ")) << window_->screen();
+  const std::map<std::string, std::string> named = {{"<left>", k.left}, {"<right>", k.right}, {"<home>", k.home},
+                                                    {"<end>", k.end},   {"<del>", k.del},     {"<bs>", "\x7f"}};
+  std::string had = "1";
+  for (const NumberEdit& e : kNumberEdits) {
+    SCOPED_TRACE(e.shown);
+    // From "1", the cursor at its end.
+    key(k.end);
+    for (std::size_t i = 0; i < had.size(); ++i) window_->send("\x7f");
+    window_->type("1");
+    for (const std::string& x : e.keys) {
+      if (const auto it = named.find(x); it != named.end()) key(it->second);
+      else window_->type(x);
+    }
+    ASSERT_TRUE(window_->waitFor("每 " + e.shown + " ")) << window_->screen();
+    had = e.shown;
+  }
+  // What the field shows is the schedule's own text: Esc ends the window
+  // saving nothing of it.
+  window_->send(kEsc);
+  EXPECT_EQ(window_->ended(), 0) << window_->screen();
+  EXPECT_EQ(window_->modesNow(), window_->modesBefore());
+  EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NumberFields,
+                         ::testing::Combine(::testing::ValuesIn(keyForms()), ::testing::ValuesIn(kTerms)),
                          [](const auto& info) {
                            return std::get<0>(info.param).name + "_" + testsupport::testNameOf(std::get<1>(info.param));
                          });

@@ -4,8 +4,12 @@
 // failing there when the step is given as "fail:STEP", or stopped there
 // (SIGSTOP, as a run stuck on a dead mount) for "stop:STEP", or held there,
 // going on, until the file BACKUP_TOOL_RELEASE names is there (a long run)
-// for "hold:STEP"; without flags, the window.
-//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|- -- FLAG...
+// for "hold:STEP", or running the shell command BACKUP_TOOL_AT_STEP at every
+// step that begins with PREFIX, the step in BACKUP_TOOL_STEP, for
+// "at:PREFIX" (a test's change to what the run reads); without flags, the
+// window. With BACKUP_TOOL_STEPS set, every step is appended to that file,
+// one a line, before anything is done at it.
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|at:PREFIX|- -- FLAG...
 // Started with the flags alone (as the service that `--auto` or a unit
 // starts), it takes what stands before "--" from BACKUP_TOOL_RUNNER, those
 // words between "|".
@@ -17,6 +21,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -112,6 +117,13 @@ int main(int argc, char** argv) {
       if (step != holdAt || !release) return;
       while (!std::filesystem::exists(release)) ::usleep(10000);
     };
+  } else if (killAt.rfind("at:", 0) == 0) {
+    options.hook = [prefix = killAt.substr(3)](std::string_view step) {
+      const char* command = std::getenv("BACKUP_TOOL_AT_STEP");
+      if (step.substr(0, prefix.size()) != prefix || !command) return;
+      ::setenv("BACKUP_TOOL_STEP", std::string(step).c_str(), 1);
+      if (std::system(command) != 0) throw std::runtime_error("the test's command failed at " + std::string(step));
+    };
   } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {
       if (step != killAt) return;
@@ -120,6 +132,12 @@ int main(int argc, char** argv) {
 #endif
       std::cout << "killed at " << step << std::endl;
       ::kill(::getpid(), SIGKILL);
+    };
+  }
+  if (const char* steps = std::getenv("BACKUP_TOOL_STEPS"); steps && *steps) {
+    options.hook = [file = std::string(steps), then = std::move(options.hook)](std::string_view step) {
+      std::ofstream(file, std::ios::app) << step << std::endl;
+      if (then) then(step);
     };
   }
   if (a.size() == 5) {

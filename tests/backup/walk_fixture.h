@@ -1,0 +1,223 @@
+// The installation of the walk's tests, with its tools, service and host run
+// as the hosts' account (a test run as root makes an account of its own and
+// gives it the installation), a schedule set, a clock of its own, and the
+// production database's pictures listing names.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+
+#include <functional>
+#include <set>
+
+#include "backup/cli.h"
+#include "backup/run_log.h"
+#include "backup/scheduler.h"
+#include "backup/upload_walk.h"
+#include "platform/value/vb.h"
+#include "tests/backup/archive_util.h"
+#include "tests/backup/daily_schedule.h"
+#include "tests/backup/restore_fixture.h"
+
+namespace lumora::backup::testing_backup {
+
+// The account the tools and the host run as: this one, or, for a test run
+// as root (who reads every folder), an account of the test's own.
+struct HostsAccount {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+  bool own = false;  // not this process's account
+
+  static std::optional<HostsAccount> get() {
+    HostsAccount a;
+    if (::geteuid() != 0) {
+      a.uid = ::geteuid();
+      a.gid = ::getegid();
+      const passwd* pw = ::getpwuid(a.uid);
+      a.name = pw ? pw->pw_name : std::to_string(a.uid);
+      return a;
+    }
+    constexpr const char* kName = "lumora-walk";
+    if (!::getpwnam(kName))
+      std::system("useradd --system --no-create-home --shell /usr/sbin/nologin lumora-walk >/dev/null 2>&1");
+    const passwd* pw = ::getpwnam(kName);
+    if (!pw) return std::nullopt;
+    a.uid = pw->pw_uid;
+    a.gid = pw->pw_gid;
+    a.name = kName;
+    a.own = true;
+    return a;
+  }
+  // In a child, before it runs a program.
+  void become() const {
+    if (!own) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+  }
+  // The folder and all it holds given to the account.
+  void give(const fs::path& folder) const {
+    if (!own) return;
+    ::chown(folder.c_str(), uid, gid);
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      ::lchown(e.path().c_str(), uid, gid);
+  }
+};
+
+class WalkFixture : public Installed {
+ protected:
+  void SetUp() override {
+    Installed::SetUp();
+    const auto account = HostsAccount::get();
+    if (!account) GTEST_SKIP() << "no account of the test's own could be made";
+    account_ = *account;
+    clock_ = tmp_.path() / "clock";
+    setClock("2004-7-16 15:00:00");
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+    const Date now = *Date::parse("2004-7-16 15:00:00");
+    fs::create_directories(archive().parent_path());
+    startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive(), now);
+  }
+  void TearDown() override {
+    if (service_ > 0) {
+      ::kill(service_, SIGTERM);
+      int status = 0;
+      ::waitpid(service_, &status, 0);
+    }
+    // One that --auto started, detached.
+    if (const pid_t s = runningServiceOf(where_); s > 0) {
+      ::kill(s, SIGTERM);
+      waitUntil([&] { return runningServiceOf(where_) != s; });
+    }
+    // What the row made unreadable goes with the test's folder.
+    for (const fs::path& p : locked_) ::chmod(p.c_str(), 0700);
+    ::unsetenv("LUMORA_BACKUP_CLOCK");
+    Installed::TearDown();
+  }
+  fs::path archive() const { return tmp_.path() / "out" / "scheduled.tar.zst"; }
+  void setClock(const std::string& text) {
+    std::ofstream(clock_.string() + ".new") << text << "\n";
+    fs::rename(clock_.string() + ".new", clock_);
+  }
+  // The names the production database's pictures list, the table made by
+  // the host's schema or here.
+  void list(const std::vector<std::string>& names) {
+    auto c = open(0);
+    if (!c->tableExists("OA_PictureFile"))
+      c->createTable("OA_PictureFile", {db::ColumnDef{"SourceID", db::ColumnType::Int},
+                                        db::ColumnDef{"Source", db::ColumnType::VarChar, 10},
+                                        db::ColumnDef{"PictureName", db::ColumnType::VarChar, 255},
+                                        db::ColumnDef{"Shown", db::ColumnType::VarChar, 1}});
+    for (const std::string& n : names)
+      c->execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, 'M', ?, '1')",
+                 {Value(static_cast<long long>(++listedRows_)), n});
+  }
+  // The installation, its archive folder and its database files the account's.
+  void giveAll() {
+    fs::create_directories(archive().parent_path());
+    account_.give(tmp_.path());
+  }
+  // A folder or file the account cannot read: root's, or made so.
+  void lock(const fs::path& p) {
+    if (account_.own) {
+      ::chown(p.c_str(), 0, 0);
+      ::chmod(p.c_str(), fs::is_directory(p) ? 0700 : 0600);
+    } else {
+      ::chmod(p.c_str(), 0);
+    }
+    locked_.push_back(p);
+  }
+  // Follows the step a line names ("请以 root 运行 … ，"), as root would.
+  void followStep(const std::string& said) {
+    const std::string from = "请以 root 运行 ", to = "，让Web服务器";
+    const auto a = said.find(from);
+    ASSERT_NE(a, std::string::npos) << said;
+    const auto b = said.find(to, a);
+    ASSERT_NE(b, std::string::npos) << said;
+    const std::string command = said.substr(a + from.size(), b - a - from.size());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    locked_.clear();
+  }
+  ToolRun tool(const std::vector<std::string>& flags, const std::string& step = "-") {
+    return runTool(step, flags, [this] {
+      for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
+      account_.become();
+    });
+  }
+  // This build's service, as the account, up once it says so; `step` as
+  // the runner takes it.
+  void startService(const std::string& step = "-") {
+    service_ = ::fork();
+    if (service_ == 0) {
+      for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
+      ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666), 2);
+      account_.become();
+      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+              dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_TRUE(waitUntil([&] { return log().find(std::string(kServiceStarted)) != std::string::npos; }))
+        << readFile(tmp_.path() / "service.err");
+  }
+  // A host's start as the account, until it serves; its words.
+  std::string startAndStopHost() {
+    const fs::path out = tmp_.path() / "host.log";
+    const pid_t host = ::fork();
+    if (host == 0) {
+      ::unsetenv("LUMORA_REGISTRY_ROOT");
+      ::setenv("LUMORA_SA_PASSWORD", "backup1", 1);
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      account_.become();
+      ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
+              LUMORA_WEB_DIR, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    EXPECT_TRUE(waitUntil([&] {
+      if (::waitpid(host, &status, WNOHANG) == host) ended = true;
+      return ended || readFile(out).find("Lumora serving ") != std::string::npos;
+    })) << readFile(out);
+    if (!ended) {
+      ::kill(host, SIGTERM);
+      ::waitpid(host, &status, 0);
+    }
+    EXPECT_THAT(readFile(out), ::testing::HasSubstr("Lumora serving ")) << readFile(out);
+    return readFile(out);
+  }
+  // Waits for the event (two minutes at most, a safety net).
+  static bool waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 12000; ++i) {
+      if (done()) return true;
+      ::usleep(10000);
+    }
+    return done();
+  }
+  std::string log() const { return readFile(logFileOf(where_)); }
+  std::string state() const { return readFile(stateFileOf(where_)); }
+  // The run due at `due` made by the service; the state it left.
+  std::string runDue(const std::string& due) {
+    setClock(vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(due)) + 1)));
+    EXPECT_TRUE(waitUntil([&] { return state().find("last " + due + "\nresult ") != std::string::npos; }))
+        << state() << readFile(tmp_.path() / "service.err");
+    return state();
+  }
+  std::set<std::string> uploadsIn(const fs::path& a) {
+    std::set<std::string> out;
+    for (const Entry& e : listArchive(a))
+      if (e.name.rfind("Lumora/Quellin/file/", 0) == 0) out.insert(e.name.substr(20));
+    return out;
+  }
+
+  HostsAccount account_;
+  fs::path clock_;
+  pid_t service_ = -1;
+  long long listedRows_ = 0;
+  std::vector<fs::path> locked_;
+  std::vector<std::pair<std::string, std::string>> environment_;
+};
+
+}  // namespace lumora::backup::testing_backup
