@@ -120,11 +120,13 @@ class RestoreFailure : public Installed {
 
 // A lumora-server of its own on a data folder, its output in a log: the
 // registry store is LUMORA_REGISTRY_ROOT when given, else the data folder's
-// own; `environment` adds settings.
+// own; `environment` adds settings; `inChild` runs in its process before it
+// starts (taking an account, say).
 class ServerProcess {
  public:
   ServerProcess(const fs::path& data, fs::path log, const std::optional<fs::path>& registry = std::nullopt,
-                const std::vector<std::pair<std::string, std::string>>& environment = {})
+                const std::vector<std::pair<std::string, std::string>>& environment = {},
+                const std::function<void()>& inChild = {})
       : log_(std::move(log)) {
     pid_ = ::fork();
     if (pid_ != 0) return;
@@ -135,6 +137,7 @@ class ServerProcess {
     const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(out, 2);
+    if (inChild) inChild();
     ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", data.c_str(), "--web", LUMORA_WEB_DIR,
             static_cast<char*>(nullptr));
     ::_exit(127);
