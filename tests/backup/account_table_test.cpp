@@ -8,7 +8,8 @@
 // that is started runs as the account and makes its due run; then the hosts
 // start as their account, sa signs in, and a backup as the account is
 // made. A restore as the hosts' account on that disk stages inside the
-// upload folder, where the disk's top lets it make nothing beside it.
+// upload folder, where the disk's top lets it make nothing beside it; and
+// DbLinkSetup run by root leaves the store the account's too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -243,6 +244,25 @@ TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder
   EXPECT_THAT(next.out + next.err, HasSubstr(std::string(kSettledForward)));
   EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
   EXPECT_FALSE(fs::exists(inside));
+  startHosts();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(saSignsIn()) << host_->log();
+}
+
+// DbLinkSetup run by root writes the store through the same helper: the
+// store stays the account's, and the hosts start on the database it set.
+TEST_F(ByRoot, DbLinkSetupRunByRootLeavesTheStoreToTheAccount) {
+  if (IsSkipped()) return;
+  lay(Layout::Default);
+  if (HasFatalFailure()) return;
+  const fs::path folder = where_.systemFolder / "embedded";
+  using config::testing_config::quoted;
+  const int status = config::testing_config::shell(
+      "LUMORA_REGISTRY_ROOT=" + quoted(where_.registryRoot.string()) + " " + quoted(DBLINKSETUP_PATH) +
+      " --embedded --folder " + quoted(folder.string()) + " --production --restart no >" +
+      quoted((tmp_.path() / "dblink.out").string()) + " 2>&1");
+  ASSERT_EQ(status, 0) << readFile(tmp_.path() / "dblink.out");
+  EXPECT_EQ(notTheAccounts({where_.keyFile(), where_.registryRoot / "registry"}), std::vector<std::string>{});
   startHosts();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(saSignsIn()) << host_->log();
