@@ -379,9 +379,12 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
   const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
-           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" + toolCommand(where, "--auto") + " 后写路径）。";
+  // Judged for the account the service runs as (root's tools start it as
+  // the installation's).
+  if (!sys::accountMayWrite(folder))
+    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" +
+           std::strerror(errno) + "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" +
+           toolCommand(where, "--auto") + " 后写路径）。";
   return std::nullopt;
 }
 

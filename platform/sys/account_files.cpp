@@ -160,10 +160,14 @@ bool accountMayWrite(const fs::path& folder) {
   const auto account = accountWrittenFor();
   if (!account) return ::access(folder.c_str(), W_OK | X_OK) == 0;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !allows(st, *account, S_IWUSR | S_IXUSR)) return false;
+  if (::stat(folder.c_str(), &st) != 0) return false;
   std::error_code ec;
   const fs::path absolute = fs::absolute(folder, ec);
-  return shutOutBy((ec ? folder : absolute.lexically_normal()) / ".", *account).empty();
+  if (allows(st, *account, S_IWUSR | S_IXUSR) &&
+      shutOutBy((ec ? folder : absolute.lexically_normal()) / ".", *account).empty())
+    return true;
+  errno = EACCES;
+  return false;
 }
 
 }  // namespace lumora::sys
