@@ -225,13 +225,7 @@ ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
   ::unlink(temp_.c_str());  // a crashed run's leftover
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) systemFail("Cannot create", temp_);
-  try {
-    sys::giveToAccountInItsFolder(temp_, 0600, fd_);
-  } catch (...) {
-    ::close(fd_);
-    ::unlink(temp_.c_str());
-    throw;
-  }
+  sys::giveNewArchiveToAccount(temp_, 0600, fd_);
   a_ = archive_write_new();
   if (archive_write_set_format_pax(a_) != ARCHIVE_OK || archive_write_add_filter_zstd(a_) != ARCHIVE_OK ||
       archive_write_open_fd(a_, fd_) != ARCHIVE_OK)

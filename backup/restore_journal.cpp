@@ -26,13 +26,7 @@ void appendSynced(const fs::path& path, const std::string& text, bool created) {
   // A new journal never joins one that stands.
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (created ? O_EXCL : 0), 0600);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
-  if (created) try {
-      sys::giveToAccount(path, 0600, fd);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw;
-    }
+  if (created) sys::giveNewFileToAccount(path, 0600, fd);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -59,9 +59,8 @@ std::string appendToLog(const Installation& where, const Date& at, const std::ve
   const int fd = openRegular(file, O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd < 0) return errno == EINVAL || errno == ELOOP ? "无法写入日志 " + file.string() + "：它不是普通文件" : unwritten(errno);
   if (made) try {
-      sys::giveToAccount(file, 0600, fd);
+      sys::giveNewFileToAccount(file, 0600, fd);
     } catch (const std::runtime_error& e) {
-      ::close(fd);
       return e.what();
     }
   // One write: lines of two runs never interleave.

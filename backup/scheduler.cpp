@@ -203,13 +203,7 @@ void saveState(const fs::path& file, const SchedulerState& s) {
   };
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw unwritten(errno);
-  try {
-    sys::giveToAccount(temp, 0644, fd);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  sys::giveNewFileToAccount(temp, 0644, fd);
   const ssize_t n = ::write(fd, text.data(), text.size());
   int error = n < 0 ? errno : n != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -225,12 +219,7 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
   const fs::path lockFile = file.string() + ".lock";
   const bool made = ::access(lockFile.c_str(), F_OK) != 0;
   const int lock = openRegular(lockFile, O_RDWR | O_CREAT, 0644);
-  if (lock >= 0 && made) try {
-      sys::giveToAccount(lockFile, 0644, lock);
-    } catch (...) {
-      ::close(lock);
-      throw;
-    }
+  if (lock >= 0 && made) sys::giveNewFileToAccount(lockFile, 0644, lock);
   if (lock < 0 && (errno == EINVAL || errno == ELOOP))
     throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 " +
                              toolCommand(where, "--auto") + "。");

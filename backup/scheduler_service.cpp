@@ -244,9 +244,8 @@ ServiceLock::ServiceLock(const Installation& where)
     const bool made = ::access(file_.c_str(), F_OK) != 0;
     const int fd = openRegular(file_, O_RDWR | O_CREAT, 0644);
     if (fd >= 0 && made) try {
-        sys::giveToAccount(file_, 0644, fd);
+        sys::giveNewFileToAccount(file_, 0644, fd);
       } catch (...) {
-        ::close(fd);
         letGo();
         throw;
       }

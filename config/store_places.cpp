@@ -838,13 +838,7 @@ bool writeRecord(const PlaceRecord& r, bool claim) {
   const fs::path temp = r.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot write " + file.string());
-  try {
-    sys::giveToAccount(temp, 0600, fd);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  sys::giveNewFileToAccount(temp, 0600, fd);
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   bool placed = false, taken = false;
   if (::close(fd) == 0 && written) {

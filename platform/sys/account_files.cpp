@@ -113,13 +113,23 @@ void giveToAccount(const fs::path& path, mode_t mode, int fd) {
            shut.string() + "，读不到它，Web服务器也读不到：请让账户 " + account->name + " 可以进入这个文件夹后再运行本程序。");
 }
 
-void giveToAccountInItsFolder(const fs::path& path, mode_t mode, int fd) {
+void giveNewFileToAccount(const fs::path& path, mode_t mode, int fd) {
+  try {
+    giveToAccount(path, mode, fd);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw;
+  }
+}
+
+void giveNewArchiveToAccount(const fs::path& path, mode_t mode, int fd) {
   const auto account = accountWrittenFor();
   if (!account) return;
   struct stat folder {};
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (::stat(parent.c_str(), &folder) != 0 || folder.st_uid != account->uid) return;
-  giveToAccount(path, mode, fd);
+  giveNewFileToAccount(path, mode, fd);
 }
 
 void makeFoldersForAccount(const fs::path& folder, mode_t mode) {

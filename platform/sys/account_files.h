@@ -38,10 +38,13 @@ std::optional<FileAccount> accountWrittenFor();
 // itself. Throws std::runtime_error in one line naming the file, the
 // account and the folder that shuts it out.
 void giveToAccount(const std::filesystem::path& path, mode_t mode, int fd = -1);
-// The same for an archive, which may lie outside the installation: given
+// The same for a file this process has just made and holds open as `fd`:
+// when it cannot be given, it is closed and removed before the throw.
+void giveNewFileToAccount(const std::filesystem::path& path, mode_t mode, int fd);
+// The same for a new archive, which may lie outside the installation: given
 // only where its folder is the account's (an archive in root's own folder
 // stays root's).
-void giveToAccountInItsFolder(const std::filesystem::path& path, mode_t mode, int fd = -1);
+void giveNewArchiveToAccount(const std::filesystem::path& path, mode_t mode, int fd);
 // Makes the folder and those missing above it, as create_directories does,
 // each new one given to the account with `mode`.
 void makeFoldersForAccount(const std::filesystem::path& folder, mode_t mode = 0700);

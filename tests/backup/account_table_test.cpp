@@ -12,9 +12,6 @@
 // DbLinkSetup run by root leaves the store the account's too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <tuple>
 
@@ -83,23 +80,11 @@ class ByRoot : public ServiceFixture {
   }
   // Whether sa signs in to the hosts: the sign-in's answer sends to the desk.
   bool saSignsIn() {
-    const int port = std::atoi(base_.c_str() + base_.rfind(':') + 1);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      const std::string body = "UserName=sa&password=backup1";
-      const std::string req = "POST /loginverify.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
-      (void)!::write(fd, req.data(), req.size());
-      char buf[4096];
-      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::string body = "UserName=sa&password=backup1";
+    const std::string reply = exchangeWith(
+        base_, "POST /loginverify.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body);
     const auto at = reply.find("\r\nLocation: ");
     return at != std::string::npos && reply.substr(at, reply.find("\r\n", at + 2) - at).find("main.asp") != std::string::npos;
   }

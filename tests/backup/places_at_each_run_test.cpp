@@ -99,14 +99,16 @@ TEST_P(PlacesAtEachRun, TheDueRunIsMadeFromThePlacesAsTheyStandThen) {
   }
 
   // The teller: status 0, the due time, nothing else said.
+  const auto saysTheDueTime = [&](const std::vector<std::string>& flags) {
+    const ToolRun r = tool(flags);
+    EXPECT_EQ(r.exit(), kExitDone) << r.err;
+    EXPECT_EQ(r.out, kDue + "\n");
+    EXPECT_EQ(r.err, "");
+  };
   switch (teller) {
-    case Teller::NextRun: {
-      const ToolRun r = tool({"--next-run"});
-      EXPECT_EQ(r.exit(), kExitDone) << r.err;
-      EXPECT_EQ(r.out, kDue + "\n");
-      EXPECT_EQ(r.err, "");
+    case Teller::NextRun:
+      saysTheDueTime({"--next-run"});
       break;
-    }
     case Teller::Window:
       openTheWindow();
       if (HasFatalFailure()) return;
@@ -114,13 +116,9 @@ TEST_P(PlacesAtEachRun, TheDueRunIsMadeFromThePlacesAsTheyStandThen) {
       tmux("send-keys -t w Escape");
       ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
       break;
-    case Teller::Auto: {
-      const ToolRun r = tool({"--auto"});
-      EXPECT_EQ(r.exit(), kExitDone) << r.err;
-      EXPECT_EQ(r.out, kDue + "\n");
-      EXPECT_EQ(r.err, "");
+    case Teller::Auto:
+      saysTheDueTime({"--auto"});
       break;
-    }
     case Teller::TheDueRunAlone:
       break;
   }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +120,25 @@ class RestoreFailure : public Installed {
   std::map<std::string, std::string> backupFiles_, liveFiles_;
   std::string backupKey_, liveKey_;
 };
+
+// One request to the host serving at `base` (as it says so, ending in
+// ":PORT") over loopback: the whole answer.
+inline std::string exchangeWith(const std::string& base, const std::string& request) {
+  const int port = std::atoi(base.c_str() + base.rfind(':') + 1);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    (void)!::write(fd, request.data(), request.size());
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return reply;
+}
 
 // A lumora-server of its own on a data folder, its output in a log: the
 // registry store is LUMORA_REGISTRY_ROOT when given, else the data folder's
