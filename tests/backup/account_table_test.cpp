@@ -8,8 +8,9 @@
 // that is started runs as the account and makes its due run; then the hosts
 // start as their account, sa signs in, and a backup as the account is
 // made. A restore as the hosts' account on that disk stages inside the
-// upload folder, where the disk's top lets it make nothing beside it; and
-// DbLinkSetup run by root leaves the store the account's too.
+// upload folder, where the disk's top lets it make nothing beside it; a
+// restore by root that the account could not read refuses; and DbLinkSetup
+// run by root leaves the store the account's too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -232,6 +233,28 @@ TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder
   startHosts();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(saSignsIn()) << host_->log();
+}
+
+// What the account cannot reach is no success: a restore by root whose
+// upload folder lies below a folder the account may not enter (the disk's
+// top made root's alone) refuses before anything changes, naming it.
+TEST_F(ByRoot, ARestoreTheAccountCouldNotReadIsRefusedBeforeAnyChange) {
+  if (IsSkipped()) return;
+  lay(Layout::UploadsOnAnotherDisk);
+  if (HasFatalFailure()) return;
+  const fs::path archive = tmp_.path() / "by-the-account.tar.zst";
+  ASSERT_EQ(asTheAccount({"--backup", archive.string()}).exit(), kExitDone);
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  account_.give(where_.uploadFolder);
+  ASSERT_EQ(::chmod(disk().c_str(), 0700), 0);
+  const ToolRun r = tool({"--restore", archive.string(), "--yes"});
+  ASSERT_EQ(::chmod(disk().c_str(), 0755), 0);
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("本安装的账户 " + account_.name + " 却无法写入 " + where_.uploadFolder.string()));
+  EXPECT_THAT(r.err, HasSubstr(std::string(kRestoreChangedNothing)));
+  EXPECT_THAT(r.out + r.err, Not(HasSubstr(std::string(kRestoreDone))));
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "changed since");
+  EXPECT_EQ(notTheAccounts({}), std::vector<std::string>{});
 }
 
 // DbLinkSetup run by root writes the store through the same helper: the
