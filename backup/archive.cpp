@@ -19,6 +19,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/sys/account_files.h"
+
 namespace lumora::backup {
 namespace fs = std::filesystem;
 
@@ -327,6 +329,7 @@ ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
   ::unlink(temp_.c_str());  // a crashed run's leftover
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) systemFail("Cannot create", temp_);
+  sys::giveNewArchiveToAccount(temp_, 0600, fd_);
   a_ = archive_write_new();
   if (archive_write_set_format_pax(a_) != ARCHIVE_OK || archive_write_add_filter_zstd(a_) != ARCHIVE_OK ||
       archive_write_open_fd(a_, fd_) != ARCHIVE_OK)

@@ -30,6 +30,7 @@
 #include "config/quellin.h"
 #include "config/served_folders.h"
 #include "platform/db/schema.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
@@ -144,6 +145,7 @@ class DatabaseCopy {
   db::Connection& view() { return view_->connection(); }
   void place() {
     ::chmod(temp_.c_str(), 0600);
+    sys::giveToAccount(temp_, 0600);
     syncPath(temp_);
     fs::rename(temp_, file_);
     placed_ = true;
@@ -425,6 +427,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     goneWhileRead.insert(goneWhileRead.end(), measured.gone.begin(), measured.gone.end());
     links.insert(links.end(), measured.links.begin(), measured.links.end());
     unread.insert(unread.end(), measured.unread.begin(), measured.unread.end());
+    // Kept where the tellers read it until a run reads it.
+    out.unread.emplace();
+    for (const Unread& u : unread) out.unread->push_back(u.path);
     // What it cannot read stops the run only where a record names a file.
     if (const auto line = unreadListedLine(where, unread, listed, options, kNothingBackedUp)) {
       out.messages.push_back(*line);

@@ -222,11 +222,28 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
         Options o = options;
         o.now = now;
         o.moved = [&] { self->moved(); };
-        return runBackup(where, chosenArchive(where), o);
+        // The upload and web folders as the store names them now (the
+        // hosts record them at each start, and a folder moved to another
+        // disk is named anew while the service waits); the data folder is
+        // the one it locked.
+        Installation now = where;
+        try {
+          now = locateInstallation(where.registryRoot);
+        } catch (const VbError&) {
+          // syspath gone from the store: the places it started with
+        }
+        now.systemFolder = where.systemFolder;
+        Outcome ran = runBackup(now, chosenArchive(now), o);
+        keepUnreadRecord(now, ran);
+        return ran;
       },
       log);
   self = &scheduler;
   scheduler.writeOnlyWhile(here);
+  // systemd's unit runs it (it gives each of its services an invocation id;
+  // "自动备份" and --auto start theirs detached, without one).
+  if (const char* unit = std::getenv("INVOCATION_ID"); unit && *unit && !std::getenv("LUMORA_BACKUP_DETACHED"))
+    scheduler.ranByTheUnit();
   if (!replaced.empty()) log(replaced);
   // A due run that no service made is told first, then made up; then its
   // account says it serves, which the tool that started it waits for.
@@ -295,6 +312,8 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     err << usageText();
     return kExitUsage;
   }
+  // Run by root, what it writes there stays the installation's account's.
+  config::writeAsTheInstallation(registryRoot);
   if (const auto problem = startProblem(registryRoot)) {
     err << *problem << "\n";
     return kExitFailed;

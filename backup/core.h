@@ -303,6 +303,9 @@ struct Outcome {
   // A backup whose archive was written without some files the databases
   // list (the messages name them): not ok, and not a failure either.
   bool incomplete = false;
+  // What a backup could not read below the upload folder (folders and
+  // files), once it walked it; unset when it ended before.
+  std::optional<std::vector<std::filesystem::path>> unread = std::nullopt;
 };
 
 // The backup made whole: each of the installation's databases backed up

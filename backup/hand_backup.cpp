@@ -7,6 +7,7 @@
 
 #include "backup/cli.h"
 #include "backup/run_log.h"
+#include "backup/scheduler.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -77,6 +78,7 @@ HandBackup runHandBackup(const Installation& where, const fs::path& archive, con
     const CutBySignals cut;
     run.outcome = explainBusy(where, runBackup(where, archive, options), at);
     run.unlogged = logBackup(where, at, archive, run.outcome);
+    keepUnreadRecord(where, run.outcome);
   }
   // Read once the default actions stand again: a signal since ends us.
   run.cutBy = backupCutBy();

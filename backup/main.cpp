@@ -12,6 +12,7 @@
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "backup/upload_walk.h"
+#include "config/quellin.h"
 #include "config/terminal.h"
 #include "platform/db/schema.h"
 #include "platform/sys/registry.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
       std::cerr << *refused << "\n";
       return kExitFailed;
     }
+  // Run by root, what it writes for the installation is its account's.
+  lumora::config::writeAsTheInstallation(root);
   // A store copied or moved here is this installation's from now on; said
   // before the window opens, which would hide it.
   try {

@@ -26,6 +26,7 @@
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "platform/db/schema.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
@@ -394,6 +395,41 @@ void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& 
 
 bool samePlace(const fs::path& a, const fs::path& b);
 
+// A folder staged and all it holds, links left alone, given to the
+// installation's account (a restore run by root): folders 0700, files 0600,
+// as the hosts make them.
+void giveTree(const fs::path& top) {
+  if (!sys::accountWrittenFor()) return;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(top, ec))) return;
+  sys::giveToAccount(top, 0700);
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_directory(st)) sys::giveToAccount(e.path(), 0700);
+    else if (fs::is_regular_file(st)) sys::giveToAccount(e.path(), 0600);
+  }
+}
+
+// Run by root for another account: what was staged is that account's
+// before anything is renamed in, and the folders it goes into are ones the
+// account writes, so that the hosts read the installation restored;
+// ArchiveRefused before anything live changes.
+void giveStaging(const Installation& where, const StagingPaths& staging) {
+  const auto account = sys::accountWrittenFor();
+  if (!account) return;
+  for (const fs::path& folder : {where.uploadFolder, where.databaseFolder(), where.registryRoot})
+    if (!sys::accountMayWrite(folder))
+      throw ArchiveRefused("本程序以 root 运行，本安装的账户 " + account->name + " 却无法写入 " + folder.string() +
+                           "：还原的文件放进去后，Web服务器和以这个账户运行的本程序将无法替换它们。请让这个账户可以写入它后再还原。");
+  try {
+    giveTree(staging.files);
+    giveTree(staging.databases);
+    if (fs::is_regular_file(fs::symlink_status(staging.key))) sys::giveToAccount(staging.key, 0600);
+  } catch (const std::runtime_error& e) {
+    throw ArchiveRefused(e.what());
+  }
+}
+
 // Copies the regular files below `from` to `to`, a new folder (no link
 // followed), each synced, and every folder it made.
 void copySynced(const fs::path& from, const fs::path& to) {
@@ -424,6 +460,7 @@ void bringOntoUploadFileSystem(const Installation& where, RestoreJournal& journa
     throw std::runtime_error(std::string(kStagingUnplaced) + own.string());
   fs::remove_all(own);
   copySynced(from, own);
+  giveTree(own);
   journal.add("staging-files", own.string());
   fs::remove_all(from);
 }
@@ -450,9 +487,9 @@ void placeFiles(const Installation& where, RestoreJournal& journal, const Option
     const fs::path rel = file.lexically_relative(root);
     if (options.hook) options.hook("file:" + rel.generic_string());
     const fs::path target = where.uploadFolder / rel;
-    fs::create_directories(target.parent_path());
+    sys::makeFoldersForAccount(target.parent_path());
     if (!isAbsent(target)) {
-      fs::create_directories((aside / rel).parent_path());
+      sys::makeFoldersForAccount((aside / rel).parent_path());
       fs::rename(target, aside / rel);
     }
     fs::rename(file, target);
@@ -503,8 +540,8 @@ std::vector<fs::path> asideCopiesThere(const Installation& where);
 // archive's now, so they go with this restore's own.
 std::vector<fs::path> leftBehind(const Installation& where, const RestoreJournal& journal) {
   std::vector<fs::path> out = asideCopiesThere(where);
-  const fs::path earlier = earlierFileStaging(where);
-  if (!isAbsent(earlier) && !samePlace(earlier, journal.staging().files)) out.push_back(earlier);
+  for (const fs::path& p : {earlierFileStaging(where), otherFileStaging(where)})
+    if (!p.empty() && !isAbsent(p) && !samePlace(p, journal.staging().files)) out.push_back(p);
   return out;
 }
 
@@ -667,8 +704,10 @@ std::vector<fs::path> stagingThere(const StagingPaths& staging) {
 // version and an earlier one put them.
 std::vector<fs::path> leftWithoutJournal(const Installation& where) {
   std::vector<fs::path> out = stagingThere(stagingOf(where));
-  const fs::path earlier = earlierFileStaging(where);
-  if (!isAbsent(earlier) && !samePlace(earlier, stagingOf(where).files)) out.push_back(earlier);
+  for (const fs::path& p : {earlierFileStaging(where), otherFileStaging(where)})
+    if (!p.empty() && !isAbsent(p) && !samePlace(p, stagingOf(where).files) &&
+        std::none_of(out.begin(), out.end(), [&](const fs::path& q) { return samePlace(p, q); }))
+      out.push_back(p);
   for (const fs::path& p : asideCopiesThere(where)) out.push_back(p);
   return out;
 }
@@ -695,8 +734,9 @@ std::vector<fs::path> asideCopiesThere(const Installation& where) {
   std::set<fs::path> listed;
   for (const fs::path& p : leftoverAsideCopies(where)) listed.insert(p.lexically_normal());
   std::vector<fs::path> out;
-  for (const fs::path& base : {fileAsideBase(where), earlierFileAsideBase(where), keyAsideBase(where)})
-    for (const fs::path& p : numberedCopies(base))
+  for (const fs::path& base : {fileAsideBase(where), earlierFileAsideBase(where), otherFileAsideBase(where),
+                               keyAsideBase(where)})
+    for (const fs::path& p : base.empty() ? std::vector<fs::path>{} : numberedCopies(base))
       if (!listed.count(p.lexically_normal()) &&
           std::none_of(out.begin(), out.end(), [&](const fs::path& q) { return samePlace(p, q); }))
         out.push_back(p);
@@ -826,7 +866,7 @@ Settled settleHeld(const Installation& where, const Options& options) {
 }  // namespace
 
 BegunRun beginRun(const Installation& where, const Options& options) {
-  fs::create_directories(where.databaseFolder());
+  sys::makeFoldersForAccount(where.databaseFolder());
   ::chmod(where.databaseFolder().c_str(), 0700);
   BegunRun run;
   run.lock = std::make_unique<RunLock>(where.databaseFolder());
@@ -920,6 +960,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       // Every target judged before the first change.
       if (auto left = leaveOutOthersFolders(where, journal.staging())) out.messages.push_back(std::move(*left));
       refuseTargetsOutside(where, journal.staging());
+      giveStaging(where, journal.staging());
     } catch (const ArchiveRefused& e) {
       out.messages.emplace_back(e.what());
       return false;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
@@ -25,6 +26,7 @@ void appendSynced(const fs::path& path, const std::string& text, bool created) {
   // A new journal never joins one that stands.
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (created ? O_EXCL : 0), 0600);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
+  if (created) sys::giveNewFileToAccount(path, 0600, fd);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -99,22 +101,35 @@ bool isMountPoint(const fs::path& folder) {
 }
 
 // Where the restore keeps the upload files' `what` ("staging", "aside") on
-// the folder's own file system.
-fs::path uploadRoom(const Installation& where, std::string_view what) {
+// the folder's own file system: inside the folder when it is a mount point
+// of its own, or when this account can make no folder beside it (the top
+// of another disk, root's, for the hosts' account), else beside it; and the
+// other of the two, where a run of another account may have put them (none
+// for a mount point). One a restore left stays where it lies.
+struct Rooms {
+  fs::path chosen, other;
+};
+Rooms uploadRooms(const Installation& where, std::string_view what) {
   const fs::path folder = resolvedUploadFolder(where);
-  if (isMountPoint(folder))
-    return folder / std::string(what == "staging" ? sys::kRestoreStagingName : sys::kRestoreAsideName);
-  return besideFolder(folder, "restore-" + std::string(what));
+  const fs::path inside = folder / std::string(what == "staging" ? sys::kRestoreStagingName : sys::kRestoreAsideName);
+  if (isMountPoint(folder)) return {inside, {}};
+  const fs::path beside = besideFolder(folder, "restore-" + std::string(what));
+  if (!isAbsent(beside) || (isAbsent(inside) && sys::accountMayWrite(folder.parent_path()))) return {beside, inside};
+  return {inside, beside};
 }
 
 }  // namespace
 
 StagingPaths stagingOf(const Installation& where) {
-  return {uploadRoom(where, "staging"), where.databaseFolder() / ".restore-staging",
+  return {uploadRooms(where, "staging").chosen, where.databaseFolder() / ".restore-staging",
           where.registryRoot / ".machine.key.restore"};
 }
 
-fs::path fileAsideBase(const Installation& where) { return uploadRoom(where, "aside"); }
+fs::path fileAsideBase(const Installation& where) { return uploadRooms(where, "aside").chosen; }
+
+fs::path otherFileStaging(const Installation& where) { return uploadRooms(where, "staging").other; }
+
+fs::path otherFileAsideBase(const Installation& where) { return uploadRooms(where, "aside").other; }
 
 fs::path earlierFileStaging(const Installation& where) { return besideFolder(where.uploadFolder, "restore-staging"); }
 
@@ -211,13 +226,16 @@ void RestoreJournal::refuseForeignPaths(const Installation& where) const {
   const auto same = [](const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); };
   // The upload files' staging and aside copies of an earlier version lay
   // beside the folder as named.
-  if (!same(staging_.files, own.files) && !same(staging_.files, earlierFileStaging(where)))
+  const fs::path other = otherFileStaging(where);
+  if (!same(staging_.files, own.files) && !same(staging_.files, earlierFileStaging(where)) &&
+      (other.empty() || !same(staging_.files, other)))
     throw JournalDamaged("staging-files " + staging_.files.string());
   for (const auto& [word, named, expected] : {std::tuple{"staging-databases", staging_.databases, own.databases},
                                               std::tuple{"staging-key", staging_.key, own.key}})
     if (!same(named, expected)) throw JournalDamaged(std::string(word) + " " + named.string());
   for (const fs::path& p : fileAsides_)
-    if (!isNumberedCopy(p, fileAsideBase(where)) && !isNumberedCopy(p, earlierFileAsideBase(where)))
+    if (!isNumberedCopy(p, fileAsideBase(where)) && !isNumberedCopy(p, earlierFileAsideBase(where)) &&
+        (otherFileAsideBase(where).empty() || !isNumberedCopy(p, otherFileAsideBase(where))))
       throw JournalDamaged("aside-files " + p.string());
   for (const fs::path& p : keyAsides_)
     if (!isNumberedCopy(p, keyAsideBase(where))) throw JournalDamaged("aside-key " + p.string());

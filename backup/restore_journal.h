@@ -18,8 +18,8 @@ namespace lumora::backup {
 // Where a restore stages the archive's members, beside their targets so
 // that the renames of the apply stay on one file system: the upload files
 // beside the upload folder as resolved (links followed), or inside it when
-// it is a mount point of its own (sys::kRestoreStagingName), and their
-// aside copies likewise.
+// it is a mount point of its own (sys::kRestoreStagingName) or no folder
+// can be made beside it, and their aside copies likewise.
 struct StagingPaths {
   std::filesystem::path files, databases, key;
 };
@@ -30,6 +30,11 @@ StagingPaths stagingOf(const Installation& where);
 // installation's; its settling brings them onto the folder's own.
 std::filesystem::path earlierFileStaging(const Installation& where);
 std::filesystem::path earlierFileAsideBase(const Installation& where);
+// The other of the two places this version may stage the upload files and
+// set them aside in (inside the folder, or beside it), where a restore run
+// by another account put them; empty for a mount point.
+std::filesystem::path otherFileStaging(const Installation& where);
+std::filesystem::path otherFileAsideBase(const Installation& where);
 // Whether `p` (or, while it is not there, the nearest folder above it) lies
 // on the file system and the mount of the upload folder as resolved, where
 // a rename from the folder works.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "backup/judged_file.h"
+#include "platform/sys/account_files.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -54,8 +55,14 @@ std::string appendToLog(const Installation& where, const Date& at, const std::ve
   for (const std::string& l : split) text += stamp + l + "\n";
   const auto unwritten = [&](int error) { return "无法写入日志 " + file.string() + "：" + std::strerror(error); };
   // A FIFO or a link put in its place is never written through, nor waited on.
+  const bool made = ::lstat(file.c_str(), &st) != 0;
   const int fd = openRegular(file, O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd < 0) return errno == EINVAL || errno == ELOOP ? "无法写入日志 " + file.string() + "：它不是普通文件" : unwritten(errno);
+  if (made) try {
+      sys::giveNewFileToAccount(file, 0600, fd);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
   // One write: lines of two runs never interleave.
   const ssize_t written = ::write(fd, text.data(), text.size());
   const int writeError = errno;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "backup/judged_file.h"
+#include "platform/sys/account_files.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -164,6 +165,7 @@ void SaveXmlFile(const fs::path& file, const XmlElement& element) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     error = n < 0 ? errno : n != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
     if (error == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) error = errno;
+    if (error == 0) sys::giveNewFileToAccount(temp, 0644, fd);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(temp.c_str());

@@ -19,7 +19,9 @@
 #include "backup/judged_file.h"
 #include "backup/run_log.h"
 #include "backup/upload_walk.h"
+#include "config/passed_over.h"
 #include "config/quellin.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
 
@@ -71,6 +73,7 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "asked") s.asked = value;
   if (key == "makeup") date(s.makeUp);
   if (key == "clockback") date(s.clockBack);
+  if (key == "unit") s.unitFor = value;
   if (key == "starting") {
     // "<pid> <steady seconds> <time>"
     std::istringstream words(value);
@@ -131,6 +134,7 @@ std::string stateText(const SchedulerState& s) {
   line("asked", s.asked);
   date("makeup", s.makeUp);
   date("clockback", s.clockBack);
+  line("unit", s.unitFor);
   if (s.starting.pid > 0 && s.starting.at)
     line("starting", std::to_string(s.starting.pid) + " " + std::to_string(s.starting.steady) + " " +
                          vb::formatGeneral(*s.starting.at));
@@ -199,6 +203,7 @@ void saveState(const fs::path& file, const SchedulerState& s) {
   };
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw unwritten(errno);
+  sys::giveNewFileToAccount(temp, 0644, fd);
   const ssize_t n = ::write(fd, text.data(), text.size());
   int error = n < 0 ? errno : n != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -212,7 +217,9 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
   const fs::path file = stateFileOf(where);
   // Held only while the state is read, changed and written.
   const fs::path lockFile = file.string() + ".lock";
+  const bool made = ::access(lockFile.c_str(), F_OK) != 0;
   const int lock = openRegular(lockFile, O_RDWR | O_CREAT, 0644);
+  if (lock >= 0 && made) sys::giveNewFileToAccount(lockFile, 0644, lock);
   if (lock < 0 && (errno == EINVAL || errno == ELOOP))
     throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 " +
                              toolCommand(where, "--auto") + "。");
@@ -361,9 +368,12 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
   const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
-           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" + toolCommand(where, "--auto") + " 后写路径）。";
+  // Judged for the account the service runs as (root's tools start it as
+  // the installation's).
+  if (!sys::accountMayWrite(folder))
+    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" +
+           std::strerror(errno) + "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" +
+           toolCommand(where, "--auto") + " 后写路径）。";
   return std::nullopt;
 }
 
@@ -433,6 +443,11 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
     told.problems.push_back(*last);
     if (told.result != R::Failed && lastFailed) told.result = state.result;
   }
+  // A reboot would look for the service in a unit given another store.
+  if (const auto unit = movedUnitProblem(where, state)) {
+    told.problems.push_back(*unit);
+    told.result = R::Failed;
+  }
   // A run the backup would refuse before it writes anything is no run to wait for.
   if (told.due)
     if (const auto refused = runRefusal(where)) {
@@ -440,6 +455,15 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
       told.result = R::Failed;
     }
   return told;
+}
+
+void keepUnreadRecord(const Installation& where, const Outcome& outcome) {
+  if (!outcome.unread) return;
+  try {
+    config::recordBackupUnread(where.registryRoot, where.uploadFolder, *outcome.unread);
+  } catch (const std::runtime_error&) {
+    // the run's own lines name what it could not read
+  }
 }
 
 std::string noteCompletedBackup(const Installation& where, const Date& at) {
@@ -523,6 +547,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
     fresh.account = s.account;
     fresh.asked = s.asked;
     fresh.starting = s.starting;
+    fresh.unitFor = s.unitFor;
     s = fresh;
   });
   SaveXmlFile(where.scheduleFile(), schedule);
@@ -556,6 +581,7 @@ void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady
   a.seenSteady = steady.seconds;
   a.folder = where_.systemFolder.string();
   a.folderId = folderId_;
+  if (byUnit_) s.unitFor = folderId_;
   if (s.starting.pid == a.pid) s.starting = {};
 }
 

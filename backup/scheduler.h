@@ -76,6 +76,11 @@ struct SchedulerState {
     std::optional<Date> at;
   };
   Starting starting;
+  // The identity of the data folder (as the account's `folderid`) whose
+  // service systemd's unit ran: moved along with the folder, it tells the
+  // tellers that a reboot looks for the service in the unit; a copy, a
+  // folder of another identity, was never the unit's.
+  std::string unitFor;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -218,6 +223,12 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
 std::string servingProblem(const Installation& where, const Serving& serving, const SchedulerState& state,
                            const XmlElement& schedule, const Date& now);
 
+// What the tellers say of an installation whose service the systemd unit
+// ran (its state says so for this folder) while the unit is given another
+// store now, the installation having moved: with the step that gives the
+// unit this store; nullopt otherwise, or without systemd.
+std::optional<std::string> movedUnitProblem(const Installation& where, const SchedulerState& state);
+
 // What the administrator is told at `now` (--next-run, the window): the
 // state, a missed run counted in when no service runs to tell it, the next
 // due time, what serves, and the words.
@@ -233,6 +244,12 @@ struct Told {
   std::optional<std::string> unreadable;
 };
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons = 100);
+
+// What a backup could not read below the upload folder, kept in the store
+// for the tellers until the next backup that walks it; nothing when the run
+// ended before its walk. Said nowhere when the store cannot be written: the
+// run says what it could not read itself.
+void keepUnreadRecord(const Installation& where, const Outcome& outcome);
 
 // A backup of the installation that completed (by hand or scheduled): the
 // runs that failed before it are told no longer (the log keeps them, and
@@ -282,6 +299,8 @@ class Scheduler {
   // It ends as asked: said in its account, so that a run due while it was
   // stopped is told as such.
   void ended();
+  // As the unit's service (systemd runs it): said in the state for its folder.
+  void ranByTheUnit() { byUnit_ = true; }
   // The state is written only while `here` says the data folder is the one
   // it serves.
   void writeOnlyWhile(std::function<bool()> here) { here_ = std::move(here); }
@@ -314,6 +333,7 @@ class Scheduler {
   std::optional<long long> keptAt_, movedAt_;  // by the steady clock
   std::string answer_;  // the reload asked that the account says it heard
   bool unwritableSaid_ = false;
+  bool byUnit_ = false;
   std::mutex saving_;
 };
 

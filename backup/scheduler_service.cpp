@@ -3,6 +3,7 @@
 // systemd unit), and the check of what serves afterwards.
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include "backup/scheduler.h"
 #include "config/quellin.h"
 #include "config/tool_command.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
@@ -239,7 +241,14 @@ ServiceLock::ServiceLock(const Installation& where)
   // taken on what the path names.
   for (int tries = 0; tries < 10; ++tries) {
     // A FIFO, a device or a link in its place is never opened through.
+    const bool made = ::access(file_.c_str(), F_OK) != 0;
     const int fd = openRegular(file_, O_RDWR | O_CREAT, 0644);
+    if (fd >= 0 && made) try {
+        sys::giveNewFileToAccount(file_, 0644, fd);
+      } catch (...) {
+        letGo();
+        throw;
+      }
     if (fd < 0) {
       const int error = errno;
       letGo();
@@ -345,7 +354,13 @@ void ServiceLock::keepPidFile() {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (::fchmod(fd, 0644) != 0 || ::fcntl(fd, F_SETLK, &lock) != 0 ||
+  bool given = true;
+  try {
+    sys::giveToAccount(temp, 0644, fd);
+  } catch (const std::runtime_error&) {
+    given = false;
+  }
+  if (!given || ::fchmod(fd, 0644) != 0 || ::fcntl(fd, F_SETLK, &lock) != 0 ||
       ::write(fd, text_.data(), text_.size()) != static_cast<ssize_t>(text_.size()) ||
       ::rename(temp.c_str(), file_.c_str()) != 0) {
     ::unlink(temp.c_str());
@@ -532,15 +547,26 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     case K::Starting:
       return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 " + toolCommand(where, "--next-run") +
              "；它若一分钟后仍是这样，请运行 " + toolCommand(where, "--auto") + "。";
-    case K::Serves:
-      // A due time long passed with no run begun, under a service that is
-      // up and has seen it pass (a clock that stepped forward past it is
-      // for its next tick to make).
-      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds || !serving.account.seen ||
-          secondsBetween(*due, *serving.account.seen) <= kStallSeconds)
+    case K::Serves: {
+      // A waiting service wakes at the due time, or within its longest
+      // wait of a clock stepped past it: a due time passed by more than
+      // that, by the clock that does not step, with no run begun, is a
+      // service stopped or hung, told now rather than once its account
+      // goes stale.
+      if (state.running || !due || secondsBetween(*due, now) <= kKeepUpSeconds || !serving.account.seen ||
+          !serving.account.seenSteady || serving.account.boot != toolSteady().boot)
         return "";
-      return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
-             "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
+      // Not heard of since before it was due, by the steady clock; or heard
+      // of well after it, with no run begun.
+      const long long sinceSeen = toolSteady().seconds - *serving.account.seenSteady;
+      const long long dueAfterSeen = std::max(0LL, secondsBetween(*serving.account.seen, *due));
+      if (sinceSeen - dueAfterSeen <= kKeepUpSeconds && secondsBetween(*due, *serving.account.seen) <= kKeepUpSeconds)
+        return "";
+      return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kKeepUpSeconds) + "，" + process +
+             "）还没有开始它（它上次更新状态在 " + shown(serving.account.seen) +
+             "）：它停住或挂起了，不会按时备份。请查看日志 " + logFileOf(where).string() +
+             "；要结束这个服务，启动本版本的服务并补做这次备份，请运行 " + toolCommand(where, "--auto");
+    }
     case K::NoAccount:
     case K::OtherBuild: {
       std::error_code ec;
@@ -754,18 +780,25 @@ struct Unit {
   pid_t main = 0;
   bool serves = false;  // it is given our store
   std::optional<fs::path> program;  // what its ExecStart runs
+  bool loaded = true;               // its file is there (LoadState)
+  std::optional<std::string> store; // the LUMORA_REGISTRY_ROOT it is given
+  fs::path file;                    // its unit file (FragmentPath)
 };
 std::optional<Unit> showUnit(const Installation& where) {
   const ChildResult shown = runChild({"systemctl", "show", "--property=MainPID", "--property=Environment",
-                                      "--property=ExecStart", std::string(kUnit)});
+                                      "--property=ExecStart", "--property=LoadState", "--property=FragmentPath",
+                                      std::string(kUnit)});
   if (!shown.ok()) return std::nullopt;
   std::istringstream lines(shown.output);
   Unit u;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("MainPID=", 0) == 0) u.main = static_cast<pid_t>(std::atoll(line.c_str() + 8));
-    if (line.rfind("Environment=", 0) == 0)
-      if (const auto root = registryRootIn(line.substr(12)); root && sameFolder(*root, where.registryRoot))
-        u.serves = true;
+    if (line.rfind("LoadState=", 0) == 0) u.loaded = line == "LoadState=loaded";
+    if (line.rfind("FragmentPath=", 0) == 0) u.file = line.substr(13);
+    if (line.rfind("Environment=", 0) == 0) {
+      u.store = registryRootIn(line.substr(12));
+      u.serves = u.store && sameFolder(*u.store, where.registryRoot);
+    }
     // ExecStart={ path=/srv/lumora/build/bin/QuellinBackUp ; argv[]=... }
     if (const auto at = line.find("path="); line.rfind("ExecStart=", 0) == 0 && at != std::string::npos)
       u.program = fs::path(line.substr(at + 5, line.find(" ;", at) - at - 5));
@@ -795,6 +828,57 @@ std::optional<std::string> execStartStep(const Installation& where, pid_t pid, c
   return execStartText(where, *unit->program, executable);
 }
 
+// The unit's LUMORA_REGISTRY_ROOT line for this store, as systemd reads it:
+// '%' doubled, quoted where the path holds a blank, a quote or a backslash.
+std::string environmentLine(const fs::path& store) {
+  std::string value = "LUMORA_REGISTRY_ROOT=";
+  bool quote = false;
+  for (const char c : store.string()) {
+    if (c == '%') value += '%';
+    if (c == ' ' || c == '"' || c == '\\') quote = true;
+    value += c;
+  }
+  if (!quote) return "Environment=" + value;
+  std::string quoted = "\"";
+  for (const char c : value) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "Environment=" + quoted + "\"";
+}
+
+// The step that gives the unit this installation's store: its file edited
+// in place, systemd told, then this build's --auto, which starts it; one
+// command a line.
+std::string unitStoreStep(const Installation& where, const Unit& unit) {
+  const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
+  const fs::path file = unit.file.empty() ? fs::path("/etc/systemd/system/quellin-backup.service") : unit.file;
+  // In sed's replacement '\\', '&' and the separator stand for themselves
+  // only escaped.
+  std::string replacement;
+  for (const char c : environmentLine(where.registryRoot)) {
+    if (c == '\\' || c == '&' || c == '|') replacement += '\\';
+    replacement += c;
+  }
+  return "请把 " + file.string() + " 中的 LUMORA_REGISTRY_ROOT 改为本安装现在的注册表存储，重新载入 systemd，再运行本程序，由它启动这个服务：\n" +
+         sudo + "sed -i -e " + sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") + " " +
+         sys::shellWord(file.string()) + "\n" + sudo + "systemctl daemon-reload\n" + toolCommand(where, "--auto");
+}
+
+// The unit whose service this installation's was (its state says so for
+// this folder, moved along or not), given another store now: a reboot
+// starts it there, and nothing serves here.
+std::optional<Unit> unitOfAnotherStore(const Installation& where, const SchedulerState& state) {
+  if (state.unitFor.empty() || state.unitFor != sys::folderIdentity(where.systemFolder)) return std::nullopt;
+  const auto unit = showUnit(where);
+  if (!unit || !unit->loaded || unit->serves) return std::nullopt;
+  return unit;
+}
+
+std::string anotherStoreText(const Installation& where) {
+  return "它的 LUMORA_REGISTRY_ROOT 不是本安装现在的注册表存储 " + where.registryRoot.string();
+}
+
 // Starts `executable --service` detached (its own session, not our child)
 // and reads what it says until it lets go of its standard error: once it
 // waits for the schedule (it said kServiceStarted), or when it ended.
@@ -808,13 +892,20 @@ Detached startDetached(const fs::path& executable) {
   // Made before the fork: the child only calls what is safe there.
   const std::string exe = executable.string();
   std::vector<std::string> env = {"LUMORA_BACKUP_DETACHED=1"};
+  // No unit's invocation id either: started from one, it is not that unit's.
   for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).rfind("LUMORA_BACKUP_DETACHED=", 0) != 0) env.emplace_back(*e);
+    if (std::string_view(*e).rfind("LUMORA_BACKUP_DETACHED=", 0) != 0 && std::string_view(*e).rfind("INVOCATION_ID=", 0) != 0)
+      env.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
   const std::string cannotRun = "无法运行 " + exe + "\n";
+  // Started by root for an installation of another account, the service
+  // runs as that account, as the hosts do.
+  const auto account = sys::accountWrittenFor();
+  const std::string cannotBecome =
+      account ? "无法以本安装的账户 " + account->name + " 运行 " + exe + "：" : std::string();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(said[0]);
@@ -829,6 +920,19 @@ Detached startDetached(const fs::path& executable) {
     ::dup2(null, 1);
     ::dup2(said[1], 2);  // until it waits; then its log alone
     ::close_range(3, ~0U, 0);
+    if (account && (::setgroups(account->groups.size(), account->groups.data()) != 0 ||
+                    ::setgid(account->gid) != 0 || ::setuid(account->uid) != 0)) {
+      // Only what is safe after a fork: the error's number, written by hand.
+      char number[16];
+      int at = sizeof number;
+      number[--at] = '\n';
+      for (int e = errno; at > 1 && (e > 0 || at == static_cast<int>(sizeof number) - 1); e /= 10)
+        number[--at] = static_cast<char>('0' + e % 10);
+      (void)!::write(2, cannotBecome.data(), cannotBecome.size());
+      (void)!::write(2, "errno ", 6);
+      (void)!::write(2, number + at, sizeof number - at);
+      ::_exit(126);
+    }
     ::execve(exe.c_str(), argv, envp.data());
     (void)!::write(2, cannotRun.data(), cannotRun.size());
     ::_exit(127);
@@ -916,6 +1020,13 @@ pid_t mainOf(const Installation& where) {
 
 }  // namespace
 
+std::optional<std::string> movedUnitProblem(const Installation& where, const SchedulerState& state) {
+  const auto unit = unitOfAnotherStore(where, state);
+  if (!unit) return std::nullopt;
+  return "本安装的自动备份服务原来由 systemd 的 quellin-backup 服务运行，" + anotherStoreText(where) +
+         "（本安装是从原来的文件夹移过来的）：系统重启后它不会为这里备份。" + unitStoreStep(where, *unit);
+}
+
 ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
                                   const std::function<Date()>& clock, const fs::path& executable,
                                   const std::function<void(std::string_view)>& hook) {
@@ -962,7 +1073,17 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   // to end.
   if (serving.kind == Serving::Kind::Elsewhere && !serving.movedHere)
     return {servingProblem(where, serving, before, saved, now), "", std::nullopt};
-  std::string unitFailed;
+  // Why the unit does not serve, and the step that mends it (the generic
+  // one when empty); a detached service serves meanwhile, which a reboot
+  // leaves none of.
+  std::string unitFailed, unitStep;
+  const auto fellBack = [&] {
+    return "quellin-backup 服务没有启动（" + unitFailed + "）：已改为启动一个独立的自动备份服务（进程 " +
+           std::to_string(runningServiceOf(where)) + "），它在系统重启后不会再运行。" +
+           (!unitStep.empty() ? unitStep
+                              : "请修好 quellin-backup.service（systemctl status quellin-backup），"
+                                "运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。");
+  };
   const auto unit = unitOf(where, ours);
   // A unit that runs this installation's service from the store of its
   // old place (the folder moved): started again, it would serve that
@@ -970,7 +1091,8 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   if (unit && serving.kind == Serving::Kind::Elsewhere && !unit->serves) {
     const ChildResult done = runChild({"systemctl", "stop", std::string(kUnit)});
     if (!done.ok()) return {"systemctl stop quellin-backup failed: " + done.reason(), "", std::nullopt};
-    unitFailed = "它的 LUMORA_REGISTRY_ROOT 不是本安装现在的注册表存储 " + where.registryRoot.string();
+    unitFailed = anotherStoreText(where);
+    unitStep = unitStoreStep(where, *unit);
   } else if (unit) {
     if (serving.kind == Serving::Kind::Unwritable && serving.pid == unit->main) {
       writeStart(where, schedule, saved, archive, now);
@@ -1012,20 +1134,40 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     return out;
   }
 
+  // The unit this installation's service was, moved here since, while the
+  // unit is given the old store: a reboot would leave nothing serving here.
+  if (!unit)
+    if (const auto other = unitOfAnotherStore(where, before)) {
+      unitFailed = anotherStoreText(where);
+      unitStep = unitStoreStep(where, *other);
+    }
+
   // The unit of this installation that does not run (failed, stopped, its
-  // program gone): started; when it does not start, a detached service
-  // serves until the unit is mended, and that is said.
-  if (!serving.holds())
-    if (const auto unit = showUnit(where); unit && unit->serves) {
+  // program gone, or given this store again while a service of our own
+  // served): started, a service of ours ended first, since the unit's would
+  // find the lock held; when it does not start, a detached service serves
+  // until the unit is mended, and that is said.
+  Serving current = serving;
+  if (!unit && serving.kind != Serving::Kind::Unwritable)
+    if (const auto idle = showUnit(where); idle && idle->serves) {
       std::error_code ec;
-      if (unit->program && !fs::exists(*unit->program, ec)) {
-        unitFailed = "它的 ExecStart 运行的 " + unit->program->string() + " 不存在";
+      if (idle->program && !fs::exists(*idle->program, ec)) {
+        unitFailed = "它的 ExecStart 运行的 " + idle->program->string() + " 不存在";
       } else {
+        std::string ended;
+        if (current.holds()) {
+          const Ended how = endService(current.pid, clock, hook);
+          if (!how.ended) return {unendedServiceText(where, current.pid), "", std::nullopt};
+          if (const std::string why = recordEndedService(where, current, how, now, actor); !why.empty())
+            return {why, "", std::nullopt};
+          ended = "已结束本安装的自动备份服务（进程 " + std::to_string(current.pid) + "），";
+          current = Serving{};
+        }
         writeStart(where, schedule, saved, archive, now);
         const ChildResult started = runChild({"systemctl", "start", std::string(kUnit)});
         const std::string why = started.ok() ? checkServes(where, mainOf(where), build, "") : started.reason();
         if (why.empty()) {
-          out.notice = "quellin-backup 服务没有在运行，已用 systemctl start 启动了它。";
+          out.notice = ended + "quellin-backup 服务没有在运行，已用 systemctl start 启动了它。";
           out.due = nextDue();
           return out;
         }
@@ -1044,15 +1186,16 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   // One that serves reads the schedule again; one that holds the lock and
   // does not answer (stopped, or hung before its account) is replaced, as
   // one that does not serve.
-  Serving ending = serving;
-  if (serving.serves() && lockingServiceOf(where) == serving.pid) {
-    const auto heard = ask(serving.pid, [&] { return ::kill(serving.pid, SIGHUP) == 0; });
+  Serving ending = current;
+  if (current.serves() && lockingServiceOf(where) == current.pid) {
+    const auto heard = ask(current.pid, [&] { return ::kill(current.pid, SIGHUP) == 0; });
     if (heard && *heard) {
       out.due = nextDue();
+      if (!unitFailed.empty()) out.problem = fellBack();
       return out;
     }
     // It ended meanwhile: this build's starts.
-    if (lockingServiceOf(where) != serving.pid) ending = Serving{};
+    if (lockingServiceOf(where) != current.pid) ending = Serving{};
   }
   if (ending.holds()) {
     const Ended how = endService(ending.pid, clock, hook);
@@ -1078,11 +1221,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   }
   out.problem = checkServes(where, 0, build, started.said);
   out.due = nextDue();
-  if (!unitFailed.empty() && out.problem.empty())
-    out.problem = "quellin-backup 服务没有启动（" + unitFailed +
-                  "）：已改为启动一个独立的自动备份服务（进程 " + std::to_string(runningServiceOf(where)) +
-                  "），它在系统重启后不会再运行。请修好 quellin-backup.service（systemctl status quellin-backup），"
-                  "运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。";
+  if (!unitFailed.empty() && out.problem.empty()) out.problem = fellBack();
   return out;
 }
 

@@ -770,6 +770,7 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
 }  // namespace
 
 int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
+  config::writeAsTheInstallation(registryRoot);
   int cut = 0;
   const int status = showWindow(registryRoot, executable, options, cut);
   if (cut != 0) endByCut(cut);

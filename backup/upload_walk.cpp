@@ -20,6 +20,7 @@
 #include "config/quellin.h"
 #include "config/store_places.h"
 #include "platform/db/db.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/restore_room.h"
 #include "platform/sys/shell_word.h"
 
@@ -240,15 +241,21 @@ std::optional<std::string> unreadUploadsProblem(const Installation& where,
   }
   if (!options.listedUploads) return std::nullopt;
   std::vector<Unread> unread;
-  if (folders) {
+  if (folders)
     for (const fs::path& f : *folders) unread.push_back({f, true});
-  } else {
-    const auto recorded = config::unreadUploads(where.registryRoot);
-    if (!recorded || recorded->uploads != config::realPlace(where.uploadFolder)) return std::nullopt;
+  // What the hosts' start (unless the caller walked the folder itself) and
+  // the last backup could not read, while the account the runs read as
+  // still cannot: what can be read since (or is gone) stops nothing.
+  const fs::path real = config::realPlace(where.uploadFolder);
+  for (const auto& recorded : {folders ? std::nullopt : config::unreadUploads(where.registryRoot),
+                               config::backupUnread(where.registryRoot)}) {
+    if (!recorded || recorded->uploads != real) continue;
     for (const fs::path& rel : recorded->folders) {
       const fs::path f = rel == "." ? where.uploadFolder : where.uploadFolder / rel;
-      // What can be read since (or is gone) stops nothing.
-      if (::access(f.c_str(), R_OK | X_OK) != 0 && isDenied(errno)) unread.push_back({f, true});
+      if (std::any_of(unread.begin(), unread.end(), [&](const Unread& u) { return u.path == f; })) continue;
+      struct stat st {};
+      const bool folder = ::lstat(f.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
+      if (const int error = sys::accountCannotRead(f, folder); error != 0 && isDenied(error)) unread.push_back({f, folder});
     }
   }
   if (unread.empty()) return std::nullopt;

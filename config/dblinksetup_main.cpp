@@ -10,6 +10,7 @@
 #include "config/dblinksetup_cli.h"
 #include "config/dblinksetup_core.h"
 #include "config/dblinksetup_screen.h"
+#include "config/quellin.h"
 #include "config/terminal.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
       std::cerr << *refused << "\n";
       return kExitCheckFailed;
     }
+  // Run by root, what it writes into the store stays the installation's account's.
+  lumora::config::writeAsTheInstallation(root);
   // A store copied or moved here is this installation's from now on.
   try {
     for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";

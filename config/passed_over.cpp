@@ -1,4 +1,4 @@
-// The store's record of the upload folders a host's start passed over.
+// The store's records of what below the upload folder could not be read.
 #include "config/passed_over.h"
 
 #include <stdexcept>
@@ -13,31 +13,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string valueName() { return std::string(kQuellinKey) + kUnreadUploadsValue; }
+std::string valueName(const char* value) { return std::string(kQuellinKey) + value; }
 
-}  // namespace
-
-void recordUnreadUploads(const fs::path& registryRoot, const fs::path& uploads) {
-  const auto unread = passedOverIn(registryRoot, uploads);
-  if (!unread) return;
-  const fs::path real = realPlace(uploads);
-  // One path a line, escaped as the store's texts are.
+// One path a line, escaped as the store's texts are: the folder first, then
+// each path relative to it; an empty record is none.
+void writeRecord(const fs::path& registryRoot, const char* value, const fs::path& real,
+                 const std::vector<fs::path>& paths) {
   std::string text = sys::escapeStoreText(real.string());
-  for (const fs::path& folder : *unread)
-    text += "\n" + sys::escapeStoreText(folder.lexically_relative(real).generic_string());
+  for (const fs::path& p : paths) text += "\n" + sys::escapeStoreText(p.lexically_relative(real).generic_string());
   sys::RegistryStore store(registryRoot);
-  const auto before = store.read(valueName());
-  if (unread->empty()) {
-    if (before) store.remove(valueName());
+  const auto before = store.read(valueName(value));
+  if (paths.empty()) {
+    if (before) store.remove(valueName(value));
     return;
   }
-  if (before != text) store.write(valueName(), text);
+  if (before != text) store.write(valueName(value), text);
 }
 
-std::optional<UnreadUploads> unreadUploads(const fs::path& registryRoot) {
+std::optional<UnreadUploads> readRecord(const fs::path& registryRoot, const char* value) {
   std::optional<std::string> text;
   try {
-    text = sys::RegistryStore(registryRoot).read(valueName());
+    text = sys::RegistryStore(registryRoot).read(valueName(value));
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
@@ -55,6 +51,32 @@ std::optional<UnreadUploads> unreadUploads(const fs::path& registryRoot) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+void recordUnreadUploads(const fs::path& registryRoot, const fs::path& uploads) {
+  const auto unread = passedOverIn(registryRoot, uploads);
+  if (!unread) return;
+  writeRecord(registryRoot, kUnreadUploadsValue, realPlace(uploads), *unread);
+}
+
+std::optional<UnreadUploads> unreadUploads(const fs::path& registryRoot) {
+  return readRecord(registryRoot, kUnreadUploadsValue);
+}
+
+void recordBackupUnread(const fs::path& registryRoot, const fs::path& uploads, const std::vector<fs::path>& unread) {
+  // The paths as the walk named them below the folder as named; the record
+  // keeps them below the folder where it really lies.
+  const fs::path real = realPlace(uploads);
+  std::vector<fs::path> below;
+  for (const fs::path& p : unread)
+    if (const fs::path rel = p.lexically_relative(uploads); !rel.empty() && *rel.begin() != "..") below.push_back(real / rel);
+  writeRecord(registryRoot, kBackupUnreadValue, real, below);
+}
+
+std::optional<UnreadUploads> backupUnread(const fs::path& registryRoot) {
+  return readRecord(registryRoot, kBackupUnreadValue);
 }
 
 }  // namespace lumora::config

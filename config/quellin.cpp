@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
@@ -79,6 +80,21 @@ std::string normaliseSysPath(std::string_view raw) {
   std::string s = vb::trim(raw);
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
+}
+
+void writeAsTheInstallation(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path folder = root;
+  try {
+    const auto recorded = sys::RegistryStore(root).read(std::string(kQuellinKey) + std::string(kSysPathValue));
+    if (const std::string data = recorded ? normaliseSysPath(*recorded) : ""; !data.empty() && fs::is_directory(data, ec))
+      folder = data;
+  } catch (const std::runtime_error&) {
+    // a store that cannot be read: its folder's owner
+  }
+  if (!fs::is_directory(folder, ec)) folder = root.parent_path();
+  sys::writeForOwnerOf(folder);
 }
 
 namespace {
@@ -160,8 +176,13 @@ std::optional<FolderProblem> folderProblem(const std::filesystem::path& folder, 
   if (fs::exists(st) && !fs::is_directory(st)) return FolderProblem{FolderProblem::Kind::NotAFolder, ""};
   if (!fs::exists(st)) {
     if (make == MakeFolder::No) return FolderProblem{FolderProblem::Kind::Missing, ""};
-    fs::create_directories(folder, ec);
-    if (ec) return FolderProblem{FolderProblem::Kind::Missing, ec.message()};
+    try {
+      sys::makeFoldersForAccount(folder);
+    } catch (const fs::filesystem_error& e) {
+      return FolderProblem{FolderProblem::Kind::Missing, e.code().message()};
+    } catch (const std::runtime_error& e) {
+      return FolderProblem{FolderProblem::Kind::Missing, e.what()};
+    }
   }
   // Writing is tried, not judged from the modes: they tell nothing of a
   // read-only file system, or of an account that passes every mode.

@@ -68,6 +68,12 @@ inline constexpr int kSignInsKeptSchema = 22;
 // `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
 std::string normaliseSysPath(std::string_view raw);
 
+// A tool's start: from now on what it writes for the installation of the
+// store at `root` is the account's that owns its data folder (the folder
+// `syspath` names, else the store's own), when the tool runs as root and
+// that is another account (platform/sys/account_files.h).
+void writeAsTheInstallation(const std::filesystem::path& root);
+
 // Why a registry store cannot give its connection text, found before a
 // program relies on it, so that one that cannot start says which file is at
 // fault. A store without a connection text is no problem: a first start

@@ -20,6 +20,7 @@
 #include "config/quellin.h"
 #include "config/tool_command.h"
 #include "platform/db/db.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
@@ -837,6 +838,7 @@ bool writeRecord(const PlaceRecord& r, bool claim) {
   const fs::path temp = r.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  sys::giveNewFileToAccount(temp, 0600, fd);
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   bool placed = false, taken = false;
   if (::close(fd) == 0 && written) {
@@ -928,7 +930,11 @@ std::optional<PlaceRefusal> claimOutsideEmbeddedFolder(const fs::path& registryR
   const fs::path folder = connectString.empty() ? fs::path() : embeddedFolderOf(connectString, std::nullopt);
   if (folder.empty() || isInside(realPlace(folder), realPlace(dataFolder)) || !readStoreId(storePathOf(registryRoot)))
     return std::nullopt;
-  if (std::error_code ec; !fs::create_directories(folder, ec) && ec) throw std::runtime_error(ec.message());
+  try {
+    sys::makeFoldersForAccount(folder);
+  } catch (const fs::filesystem_error& e) {
+    throw std::runtime_error(e.code().message());
+  }
   return claimEmbeddedFolder(registryRoot, connectString, reader, told);
 }
 

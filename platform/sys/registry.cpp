@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/sys/account_files.h"
 #include "platform/sys/settings.h"
 
 namespace lumora::sys {
@@ -142,6 +143,7 @@ fs::path writeTemp(const fs::path& target, std::string_view data) {
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) fail("Cannot create a file in", target.parent_path(), errno);
   try {
+    giveToAccount(name, 0600, fd);
     writeAll(fd, data, name);
     if (::fsync(fd) != 0) fail("Cannot write", name, errno);
   } catch (...) {
@@ -219,7 +221,11 @@ void ensureStoreFolder(const fs::path& root) {
   std::error_code ec;
   if (fs::is_directory(root, ec)) return;
   if (root.has_parent_path()) fs::create_directories(root.parent_path(), ec);
-  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the registry folder", root, errno);
+  if (::mkdir(root.c_str(), 0700) != 0) {
+    if (errno != EEXIST) fail("Cannot create the registry folder", root, errno);
+    return;
+  }
+  giveToAccount(root, 0700);
 }
 
 void replaceStoreFile(const fs::path& file, std::string_view data) {
@@ -235,6 +241,12 @@ void replaceStoreFile(const fs::path& file, std::string_view data) {
 FileLock::FileLock(const fs::path& file) {
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) fail("Cannot open", file, errno);
+  try {
+    giveToAccount(file, 0600, fd_);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
       const int err = errno;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,13 +121,34 @@ class RestoreFailure : public Installed {
   std::string backupKey_, liveKey_;
 };
 
+// One request to the host serving at `base` (as it says so, ending in
+// ":PORT") over loopback: the whole answer.
+inline std::string exchangeWith(const std::string& base, const std::string& request) {
+  const int port = std::atoi(base.c_str() + base.rfind(':') + 1);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    (void)!::write(fd, request.data(), request.size());
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return reply;
+}
+
 // A lumora-server of its own on a data folder, its output in a log: the
 // registry store is LUMORA_REGISTRY_ROOT when given, else the data folder's
-// own; `environment` adds settings.
+// own; `environment` adds settings; `inChild` runs in its process before it
+// starts (taking an account, say).
 class ServerProcess {
  public:
   ServerProcess(const fs::path& data, fs::path log, const std::optional<fs::path>& registry = std::nullopt,
-                const std::vector<std::pair<std::string, std::string>>& environment = {})
+                const std::vector<std::pair<std::string, std::string>>& environment = {},
+                const std::function<void()>& inChild = {})
       : log_(std::move(log)) {
     pid_ = ::fork();
     if (pid_ != 0) return;
@@ -135,6 +159,7 @@ class ServerProcess {
     const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(out, 2);
+    if (inChild) inChild();
     ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", data.c_str(), "--web", LUMORA_WEB_DIR,
             static_cast<char*>(nullptr));
     ::_exit(127);

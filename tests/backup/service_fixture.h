@@ -120,6 +120,22 @@ class ServiceFixture : public Installed {
     }
     return text;
   }
+  // A program's start takes the folder its store lies in, as the hosts'
+  // start does: the real tool, which says what it took.
+  std::string startIn(const fs::path& folder) {
+    using config::testing_config::quoted;
+    const fs::path said = tmp_.path() / "first.err";
+    config::testing_config::shell("env LUMORA_REGISTRY_ROOT=" + quoted((folder / "registry").string()) + " " +
+                                  quoted(QUELLINBACKUP_PATH) + " --help >/dev/null 2>" + quoted(said.string()));
+    return readFile(said);
+  }
+  // From now on the test's tools and the services they start act on the
+  // installation of that store.
+  void actOn(const fs::path& registry) {
+    where_ = locateInstallation(registry);
+    runnerWords_ = where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-";
+    ::setenv("BACKUP_TOOL_RUNNER", runnerWords_.c_str(), 1);
+  }
   std::string state() const { return readFile(stateFileOf(where_)); }
   std::string log() const { return readFile(logFileOf(where_)); }
   ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }

@@ -52,20 +52,8 @@ class ServicePlaces : public ServiceFixture, public ::testing::WithParamInterfac
   bool takenForMoved() const { return std::get<0>(GetParam()).row != Row::CopyOriginalKept; }
   fs::path there() const { return tmp_.path() / (moved() ? "Moved" : "Copy"); }
 
-  // A program's start takes the folder its store lies in, as the hosts'
-  // start does: the real tool, which says what it took.
-  std::string startIn(const fs::path& folder) {
-    const fs::path said = tmp_.path() / "first.err";
-    shell("env LUMORA_REGISTRY_ROOT=" + quoted((folder / "registry").string()) + " " + quoted(QUELLINBACKUP_PATH) +
-          " --help >/dev/null 2>" + quoted(said.string()));
-    return readFile(said);
-  }
   // From now on the test's tools and the services they start act there.
-  void actThere() {
-    where_ = locateInstallation(there() / "registry");
-    runnerWords_ = where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-";
-    ::setenv("BACKUP_TOOL_RUNNER", runnerWords_.c_str(), 1);
-  }
+  void actThere() { actOn(there() / "registry"); }
   // The original's service ended by itself: its status and what it said.
   int endedByItself() {
     int status = -1;

@@ -35,6 +35,10 @@ enum class Service {
   HungMidRun,
   CannotBeEnded,  // hung, and held by the system: the tool's hook at its ending step stands for that
   StoppedWaiting,
+  // Stopped half a minute before its due time, then both clocks past it:
+  // by less than the service's longest wait, or by more.
+  StoppedWithinItsGrace,
+  StoppedPastItsGrace,
   Zombie,
   AnotherBuild,
   ArchiveFolderGone,
@@ -164,6 +168,18 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
         // set ahead over the wait.
         if (c.clock != Clock::AheadWhileWaiting) passSeconds(11 * 60);
         break;
+      case Service::StoppedWithinItsGrace:
+      case Service::StoppedPastItsGrace: {
+        service_ = accountedService("-");
+        passSeconds(secondsBetween(*Date::parse(kStart), *Date::parse("2004-7-17 1:59:30")));
+        // Once it has said it waits at that time.
+        ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.seen == Date::parse("2004-7-17 1:59:30"); }))
+            << state();
+        ::kill(service_, SIGSTOP);
+        ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+        passSeconds(s == Service::StoppedWithinItsGrace ? 30 + kKeepUpSeconds - 15 : 30 + kKeepUpSeconds + 1);
+        break;
+      }
       case Service::Zombie: {
         service_ = accountedService("copied:" + dbName(0));
         setClock("2004-7-17 2:00:01");
@@ -325,7 +341,7 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     if (window) closeTheWindow();
     // Set ahead over a wait: the passed run is the service's next tick's,
     // once it goes on.
-    if (c.clock == Clock::AheadWhileWaiting)
+    if (c.clock == Clock::AheadWhileWaiting || c.service == Service::StoppedWithinItsGrace)
       dueRunMade(c.due, [&] { ::kill(service_, SIGCONT); });
     else
       dueRunMade(c.due);
@@ -459,6 +475,12 @@ std::vector<Cell> cells() {
       {"HungAndHeldByTheSystem", Service::CannotBeEnded, Clock::Steady, State::Regular, "起没有任何进展",
        "2004-7-18 2:00:00"},
       {"StoppedWhileWaiting", Service::StoppedWaiting, Clock::Steady, State::Regular, "它停住或挂起了", kTomorrow},
+      // Told once the due time has passed by more than the service's
+      // longest wait, not once its run should have ended.
+      {"StoppedBeforeItsDueTimeWithinItsGrace", Service::StoppedWithinItsGrace, Clock::Steady, State::Regular, "",
+       kTomorrow},
+      {"StoppedBeforeItsDueTimePastItsGrace", Service::StoppedPastItsGrace, Clock::Steady, State::Regular,
+       "已到期超过 1 分钟", "2004-7-18 2:00:00"},
       {"AZombie", Service::Zombie, Clock::Steady, State::Regular, std::string(kRunCut), "2004-7-18 2:00:00"},
       {"AnotherBuild", Service::AnotherBuild, Clock::Steady, State::Regular, "是本程序的早先版本", kTomorrow},
       {"ItsArchiveFolderGone", Service::ArchiveFolderGone, Clock::Steady, State::Regular, "不会进行：备份文件",

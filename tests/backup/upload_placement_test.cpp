@@ -3,9 +3,10 @@
 // another file system) × what the tool does (a backup beside a restore's
 // leftovers, a restore, a restore killed after its first commit and
 // settled, an installation left by an earlier build's failed renames across
-// file systems, a restore that cannot place its staging): every restore ends
-// with the archive's databases and files or refuses before any change, the
-// staging lies on the upload folder's own file system and is never packed.
+// file systems, a restore that cannot place its staging beside the folder,
+// nor inside it): every restore ends with the archive's databases and files
+// or refuses before any change, the staging lies on the upload folder's own
+// file system and is never packed.
 // /dev/shm is the other file system; the mount point is a tmpfs mounted in
 // a user namespace of the test's own, where the machine allows one, and
 // so is a bind mount of a folder of the data folder's file system.
@@ -213,17 +214,32 @@ void UploadPlacement::act(Action action) {
     }
     case Action::NoRoomForTheStaging: {
       // The folder the staging goes into cannot be written: even root's
-      // process is held to the folder's mode.
+      // process is held to the folder's mode, as the hosts' account is at
+      // the top of another disk that is root's. Beside the upload folder,
+      // the staging goes inside it then, as on a mount point of its own,
+      // and the restore ends with the archive; where it cannot be made
+      // inside either, nothing changes.
       const fs::path room = staging.files.parent_path();
-      fs::permissions(room, fs::perms::owner_read | fs::perms::owner_exec);
-      const ToolRun r = runTool("-", {"--restore", archivePath().string(), "--yes"},
-                                [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); });
-      fs::permissions(room, fs::perms::owner_all);
+      const bool besideIt = staging.files.filename() != std::string(sys::kRestoreStagingName);
+      const auto restoreWithout = [&](const std::vector<fs::path>& held) {
+        for (const fs::path& f : held) fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec);
+        const ToolRun r = runTool("-", {"--restore", archivePath().string(), "--yes"},
+                                  [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); });
+        for (const fs::path& f : held) fs::permissions(f, fs::perms::owner_all);
+        return r;
+      };
+      const fs::path inside = besideIt ? fs::canonical(where_.uploadFolder) : room;
+      const ToolRun r = restoreWithout(besideIt ? std::vector<fs::path>{room, inside} : std::vector<fs::path>{room});
       EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
-      EXPECT_THAT(r.err, HasSubstr(std::string(kStagingUnplaced) + staging.files.string()));
+      EXPECT_THAT(r.err, HasSubstr(std::string(kStagingUnplaced) + (inside / std::string(sys::kRestoreStagingName)).string()));
       EXPECT_THAT(r.err, HasSubstr(std::string(kRestoreChangedNothing)));
       EXPECT_THAT(r.out, Not(HasSubstr(std::string(kStatusProduction))));
       expectWhole(false);
+      expectNothingLeftAnywhere();
+      if (!besideIt) return;
+      const ToolRun within = restoreWithout({room});
+      EXPECT_EQ(within.exit(), kExitDone) << within.out << within.err;
+      expectWhole(true);
       expectNothingLeftAnywhere();
       return;
     }

@@ -6,8 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 
 #include <functional>
 #include <set>
@@ -19,51 +17,10 @@
 #include "platform/value/vb.h"
 #include "tests/backup/archive_util.h"
 #include "tests/backup/daily_schedule.h"
+#include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
 
 namespace lumora::backup::testing_backup {
-
-// The account the tools and the host run as: this one, or, for a test run
-// as root (who reads every folder), an account of the test's own.
-struct HostsAccount {
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string name;
-  bool own = false;  // not this process's account
-
-  static std::optional<HostsAccount> get() {
-    HostsAccount a;
-    if (::geteuid() != 0) {
-      a.uid = ::geteuid();
-      a.gid = ::getegid();
-      const passwd* pw = ::getpwuid(a.uid);
-      a.name = pw ? pw->pw_name : std::to_string(a.uid);
-      return a;
-    }
-    constexpr const char* kName = "lumora-walk";
-    if (!::getpwnam(kName))
-      std::system("useradd --system --no-create-home --shell /usr/sbin/nologin lumora-walk >/dev/null 2>&1");
-    const passwd* pw = ::getpwnam(kName);
-    if (!pw) return std::nullopt;
-    a.uid = pw->pw_uid;
-    a.gid = pw->pw_gid;
-    a.name = kName;
-    a.own = true;
-    return a;
-  }
-  // In a child, before it runs a program.
-  void become() const {
-    if (!own) return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-  }
-  // The folder and all it holds given to the account.
-  void give(const fs::path& folder) const {
-    if (!own) return;
-    ::chown(folder.c_str(), uid, gid);
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-      ::lchown(e.path().c_str(), uid, gid);
-  }
-};
 
 class WalkFixture : public Installed {
  protected:

@@ -21,7 +21,10 @@ struct WalkRow {
   std::string name;
   enum class Kind { UnreadFolder, UnreadListedFolder, UnreadListedFile, GoneListed, GoneUnlisted, GoneFolder } kind;
 };
-enum class Run { ByHand, DueRun, NextRunAfterHostStart, Auto };
+// The tellers after a hand backup or a due run found what they could not
+// read (NextRunAfterAHandBackup, NextRunAfterTheDueRun) say what the next
+// due run will meet, without a walk of their own.
+enum class Run { ByHand, DueRun, NextRunAfterHostStart, Auto, NextRunAfterAHandBackup, NextRunAfterTheDueRun };
 struct WalkCell {
   WalkRow row;
   Run run;
@@ -148,6 +151,38 @@ TEST_P(WalkTable, ARunIsMadeOfWhatIsThereOrNamesWhatStopsItAndTheStep) {
   }
   startService();
   if (HasFatalFailure()) return;
+  if (c.run == Run::NextRunAfterAHandBackup || c.run == Run::NextRunAfterTheDueRun) {
+    std::string due = "2004-7-17 2:00:00";
+    if (c.run == Run::NextRunAfterAHandBackup) {
+      const ToolRun hand = tool({"--backup", (tmp_.path() / "out" / "hand.tar.zst").string()});
+      EXPECT_EQ(hand.exit(), kExitFailed) << hand.err;
+    } else {
+      // Passed over by the due run; a record lists a file there since.
+      EXPECT_THAT(runDue(due), HasSubstr("result done\n"));
+      named = "lost+found/#1234";
+      list({named});
+      kept.insert(named);
+      due = "2004-7-18 2:00:00";
+    }
+    const bool folder = fs::is_directory(path);
+    const std::string line = "上传文件夹中的" + std::string(folder ? "文件夹 " : "文件 ") + path.string() +
+                             " 本程序无法读取，" + (folder ? "其中有记录列出的文件 " + named : "它是记录列出的文件");
+    std::string said;
+    for (const std::vector<std::string>& flags : {std::vector<std::string>{"--next-run"}, {"--auto"}}) {
+      const ToolRun told = tool(flags);
+      EXPECT_EQ(told.exit(), kExitFailed) << flags[0] << ": " << told.err;
+      EXPECT_THAT(told.err, HasSubstr(line)) << flags[0];
+      said = told.err;
+    }
+    followStep(said);
+    const ToolRun after = tool({"--next-run"});
+    EXPECT_EQ(after.exit(), kExitDone) << after.err;
+    EXPECT_EQ(after.out, due + "\n");
+    EXPECT_EQ(after.err, "");
+    EXPECT_THAT(runDue(due), HasSubstr("result done\n"));
+    EXPECT_EQ(uploadsIn(archive()), kept);
+    return;
+  }
   if (c.run == Run::NextRunAfterHostStart) {
     const ToolRun next = tool({"--next-run"});
     EXPECT_EQ(next.out, "2004-7-17 2:00:00\n") << next.err;
@@ -200,7 +235,8 @@ const WalkRow kGoneUnlisted{"AnUnlistedFileRemovedAsItIsRead", WalkRow::Kind::Go
 const WalkRow kGoneFolder{"AFolderRemovedAsItIsListed", WalkRow::Kind::GoneFolder};
 
 std::string cellName(const ::testing::TestParamInfo<WalkCell>& info) {
-  const char* runs[] = {"_ByHand", "_TheDueRun", "_NextRunAfterTheHostsStart", "_Auto"};
+  const char* runs[] = {"_ByHand", "_TheDueRun", "_NextRunAfterTheHostsStart", "_Auto", "_NextRunAfterAHandBackup",
+                        "_NextRunAfterTheDueRun"};
   return info.param.row.name + runs[static_cast<int>(info.param.run)];
 }
 
@@ -216,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCell{kUnreadListedFile, Run::ByHand}, WalkCell{kUnreadListedFile, Run::DueRun},
                       WalkCell{kGoneListed, Run::ByHand}, WalkCell{kGoneListed, Run::DueRun},
                       WalkCell{kGoneUnlisted, Run::ByHand}, WalkCell{kGoneUnlisted, Run::DueRun},
-                      WalkCell{kGoneFolder, Run::ByHand}, WalkCell{kGoneFolder, Run::DueRun}),
+                      WalkCell{kGoneFolder, Run::ByHand}, WalkCell{kGoneFolder, Run::DueRun},
+                      WalkCell{kUnreadListedFolder, Run::NextRunAfterAHandBackup},
+                      WalkCell{kUnreadListedFile, Run::NextRunAfterAHandBackup},
+                      WalkCell{kUnreadFolder, Run::NextRunAfterTheDueRun}),
     cellName);
 
 // A restore replaces the whole upload folder, and judges every folder in
