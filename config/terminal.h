@@ -28,8 +28,21 @@ void put(WINDOW* w, int row, int col, std::string_view s, attr_t attr);
 // A caption with an access key: "确定(&O)" shows "确定(O)" with O underlined.
 void putCaption(WINDOW* w, int row, int col, std::string_view caption, attr_t attr);
 int captionWidth(std::string_view caption);
-// Lines of a message: "\r" breaks, and a line wider than maxWidth wraps.
-std::vector<std::wstring> messageLines(std::string_view message, int maxWidth);
+// The lines of a message in a box `maxWidth` cells wide: "\r" and "\n"
+// break, and a line wraps at blanks and between Chinese characters, never
+// inside a word, a path or the command that ends a line (commandIn), which
+// starts the next line when it does not fit the rest of this one. One wider
+// than a whole line is not broken at all: `note` stands in its place, and
+// `whole` holds its line, to be printed whole where the note says.
+struct MessageLayout {
+  std::vector<std::wstring> lines;
+  std::vector<std::string> whole;
+};
+MessageLayout messageLines(std::string_view message, int maxWidth, std::string_view note);
+// The width of a box's lines on a terminal `columns` wide.
+int boxLineWidth(int columns);
+// What a box of DbLinkSetup says in place of what it cannot show whole.
+inline constexpr std::string_view kShownAfterWindow = "（太宽，窗口中放不下：窗口结束后在终端上完整地打印）";
 
 struct Key {
   // End: the input has ended (end of file, a read error) or Ctrl-C ended
@@ -98,12 +111,20 @@ struct PairColours {
   short pair, foreground, background;
 };
 
+// A line the terminal shows once the window has ended, whatever key ended
+// it: what a box could not show whole, what the window saved.
+void printAfterWindow(std::string line);
+
 // The terminal in the tools' mode while this lives: raw keys, no echo, a
 // short Esc delay, lines drawn as Unicode and the pairs set where the
-// terminal has colours; put back however the window is left.
+// terminal has colours; put back however the window is left, and then the
+// lines of printAfterWindow printed on standard output. A box puts `note`
+// in place of what it cannot show whole, and hands its line to `keep` (a
+// log) as well.
 class Session {
  public:
-  explicit Session(std::initializer_list<PairColours> pairs);
+  explicit Session(std::initializer_list<PairColours> pairs, std::string note = std::string(kShownAfterWindow),
+                   std::function<void(const std::string&)> keep = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
