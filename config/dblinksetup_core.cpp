@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -401,12 +402,46 @@ std::string SetupCore::unreadMessage() const {
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
 }
 
-void SetupCore::restartBegins() { restartBegun_ = std::chrono::steady_clock::now(); }
+namespace {
+
+// This installation's marks on the database a text names, by their age in
+// whole seconds of the database's universal clock (a mark timed in its
+// host's zone tells no age this close).
+std::vector<long long> ownMarkAges(const std::string& text, const std::string& mine) {
+  std::vector<long long> ages;
+  if (mine.empty()) return ages;
+  const std::string database = db::ConnectionText::parse(text).database;
+  for (const StoreMark& m : readMarks(text))
+    if (m.storeId == mine && equalsNoCase(m.database, database) && m.age && !m.zoned) ages.push_back(*m.age);
+  return ages;
+}
+
+}  // namespace
+
+// A mark's age is counted in whole seconds, so one written up to a second
+// or two before the restart could pass for one written since: the restart
+// begins once this installation's mark on the database, if any, is older
+// than that.
+void SetupCore::restartBegins() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  try {
+    for (;;) {
+      const std::vector<long long> ages = ownMarkAges(current_, existingStoreId(registryRoot()));
+      if (std::all_of(ages.begin(), ages.end(), [](long long a) { return a >= 3; }) ||
+          std::chrono::steady_clock::now() > limit)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  } catch (const db::DbError&) {
+    // unread now: judged after the restart
+  }
+  restartBegun_ = std::chrono::steady_clock::now();
+}
 
 std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   // The hosts restart after the script has signalled them, and each one
   // that takes the text marks its database anew: a readable database is
-  // given half a minute to carry a mark of this installation written since
+  // given restartWait to carry a mark of this installation written since
   // the restart began, an unreadable one a second to become readable.
   const auto start = std::chrono::steady_clock::now();
   const auto begun = restartBegun_.value_or(start);
@@ -414,22 +449,19 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   for (;;) {
     bool readable = false;
     try {
-      const std::vector<StoreMark> marks = readMarks(current_);
-      MarkVerdict verdict = judgeMarks(current_, marks, mine);
+      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), mine);
       verdict.store = registryRoot();
       if (verdict.kind == MarkVerdict::Kind::Foreign)
         return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
-      // A mark's age is in whole seconds: one second more is written since.
+      // Written since: its age, in whole seconds, at most a second more.
       const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-      for (const StoreMark& m : marks)
-        if (!mine.empty() && m.storeId == mine && equalsNoCase(m.database, verdict.database) && m.age &&
-            static_cast<double>(*m.age + 1) <= since)
-          return std::nullopt;
+      for (const long long age : ownMarkAges(current_, mine))
+        if (static_cast<double>(age) <= since + 1) return std::nullopt;
       readable = true;
     } catch (const db::DbError& e) {
       marksUnread_ = e.what();
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(readable ? 30 : 1)) {
+    if (std::chrono::steady_clock::now() - start > (readable ? restartWait : std::chrono::milliseconds(1000))) {
       if (!readable) return unreadMessage();
       return "数据库配置已保存，但重新启动的Web服务器没有标记数据库 " + db::ConnectionText::parse(current_).database +
              "，没有看到它们改用它：Web服务器不能使用它时继续使用原来的数据库，并在日志中记下原因，请查看Web服务器的日志。";

@@ -131,6 +131,10 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
                                         const std::filesystem::path& dataFolder,
                                         const std::filesystem::path& registryRoot);
 
+// How long a restart's hosts are given to mark a readable database they
+// take (a test of hosts that take nothing shortens it).
+inline std::chrono::milliseconds restartWait{30000};
+
 class SetupCore {
  public:
   // The data folder is the installation's (quellin::dataFolder()).
