@@ -252,7 +252,8 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n" + log + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto"));
+      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")) +
+             "\n" + log;
     case NextTry::Told:
       break;
   }

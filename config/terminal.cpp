@@ -163,7 +163,7 @@ std::vector<Piece> piecesOf(std::wstring_view s) {
 
 }  // namespace
 
-int boxLineWidth(int columns) { return std::clamp(columns - 6, 20, 114); }
+int boxLineWidth(int columns) { return std::clamp(columns - 20, 20, 100); }
 
 MessageLayout messageLines(std::string_view message, int maxWidth, std::string_view note) {
   MessageLayout out;

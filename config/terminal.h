@@ -1,6 +1,6 @@
 // Text and keys of the terminal screens of the desktop tools: wide text and
-// its width in cells, captions with access keys ("确定(&O)"), message lines
-// and keys read with Alt. DbLinkSetup and QuellinBackUp draw with these.
+// its width in cells and message lines (terminal_text.h), captions with
+// access keys ("确定(&O)") and keys read with Alt. DbLinkSetup and QuellinBackUp draw with these.
 #pragma once
 
 #define NCURSES_WIDECHAR 1
@@ -14,35 +14,16 @@
 #include <cwctype>
 #include <vector>
 
+#include "config/terminal_text.h"
+
 namespace lumora::config::term {
 
-// UTF-8 to wide characters and back; a broken sequence becomes U+FFFD.
-std::wstring widen(std::string_view s);
-std::string narrow(std::wstring_view w);
-// Cells a character or a text takes (CJK characters two).
-int charWidth(wchar_t c);
-int textWidth(std::wstring_view s);
 // Writes text at row, col; control characters are shown as "?".
 void put(WINDOW* w, int row, int col, std::wstring_view s, attr_t attr);
 void put(WINDOW* w, int row, int col, std::string_view s, attr_t attr);
 // A caption with an access key: "确定(&O)" shows "确定(O)" with O underlined.
 void putCaption(WINDOW* w, int row, int col, std::string_view caption, attr_t attr);
 int captionWidth(std::string_view caption);
-// The lines of a message in a box `maxWidth` cells wide: "\r" and "\n"
-// break, and a line wraps at blanks and between Chinese characters, never
-// inside a word, a path or the command that ends a line (commandIn), which
-// starts the next line when it does not fit the rest of this one. One wider
-// than a whole line is not broken at all: `note` stands in its place, and
-// `whole` holds its line, to be printed whole where the note says.
-struct MessageLayout {
-  std::vector<std::wstring> lines;
-  std::vector<std::string> whole;
-};
-MessageLayout messageLines(std::string_view message, int maxWidth, std::string_view note);
-// The width of a box's lines on a terminal `columns` wide.
-int boxLineWidth(int columns);
-// What a box of DbLinkSetup says in place of what it cannot show whole.
-inline constexpr std::string_view kShownAfterWindow = "（太宽，窗口中放不下：窗口结束后在终端上完整地打印）";
 
 struct Key {
   // End: the input has ended (end of file, a read error) or Ctrl-C ended

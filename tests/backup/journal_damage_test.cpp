@@ -298,7 +298,7 @@ TEST_P(ServiceDueTimes, SayAtEachDueTimeWhatStopsTheBackup) {
     EXPECT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
   }
   const std::string said = journalLeft ? std::string(kJournalStands)
-                                       : std::string(kMarkedWithoutJournal) + "（" + restoreCommand(where_) + "）。";
+                                       : restoreAgain(where_, kMarkedWithoutJournal);
   EXPECT_EQ(std::count(log.begin(), log.end(), said), 2) << ::testing::PrintToString(log);
   if (journalLeft)
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
