@@ -366,6 +366,8 @@ void SetupWindow::pressOk() {
   if (core_.notice()) {
     const int chosen = showBox(*core_.notice(), {"确定", "取消"});
     if (chosen != 0) {
+      // Nothing of it was done: what it would have left on the terminal goes too.
+      term::withdrawAfterWindow(*core_.notice());
       say(kNothingSaved);
       return;
     }

@@ -225,6 +225,17 @@ void printAfterWindow(std::string line) {
     afterWindow.push_back(std::move(line));
 }
 
+void withdrawAfterWindow(std::string_view text) {
+  std::erase_if(afterWindow, [&](const std::string& line) {
+    for (std::size_t from = 0;;) {
+      const std::size_t to = text.find_first_of("\r\n", from);
+      if (text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from) == line) return true;
+      if (to == std::string_view::npos) return false;
+      from = to + 1;
+    }
+  });
+}
+
 namespace {
 
 // Ctrl-C was pressed: the window ends as when its input ends.

@@ -95,6 +95,9 @@ struct PairColours {
 // A line the terminal shows once the window has ended, whatever key ended
 // it: what a box could not show whole, what the window saved.
 void printAfterWindow(std::string line);
+// Takes back what a box of `text` was to print after the window: a box
+// whose words were withdrawn (a switch not confirmed).
+void withdrawAfterWindow(std::string_view text);
 
 // The terminal in the tools' mode while this lives: raw keys, no echo, a
 // short Esc delay, lines drawn as Unicode and the pairs set where the
