@@ -54,17 +54,20 @@ void record(const std::string& command) {
   }
 }
 
-// The shell words of a printed command: ASCII outside their quotes, the
-// quotes closed, no blank at either end.
+// The shell words of a printed command: ASCII outside their quotes (a
+// quote of a word written '\''), the quotes closed, no blank at either end.
 bool shellWords(std::string_view s) {
   if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
   bool quoted = false;
-  for (const char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\'') {
       quoted = !quoted;
-      continue;
+    } else if (!quoted && (c < 0x20 || c > 0x7E)) {
+      return false;
+    } else if (!quoted && c == '\\' && ++i == s.size()) {
+      return false;
     }
-    if (!quoted && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)) return false;
   }
   return !quoted;
 }

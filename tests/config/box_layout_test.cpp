@@ -108,6 +108,31 @@ TEST_P(BoxLayout, APathWiderThanALineIsPrintedWholeElsewhere) {
   EXPECT_EQ(shown.back(), "下一行");
 }
 
+// A line another process printed (the service's, in the state the window
+// reads) is known by its command's form: the store's reach or a full path
+// first, shell words of ASCII outside their quotes.
+TEST(CommandIn, FindsACommandOfAnotherProcessByItsForm) {
+  const struct {
+    std::string tail;
+    bool command;
+  } cases[] = {
+      {"cd '/other/m7 空格 '\\''q' && /opt/lumora/bin/QuellinBackUp --auto", true},
+      {"LUMORA_REGISTRY_ROOT='/etc/lumora two/registry' /opt/lumora/bin/DbLinkSetup --embedded --folder .", true},
+      {"/opt/lumora/bin/Resetweb.sh", true},
+      {"cd '/other/x' && /opt/QuellinBackUp --auto '/a/空 '\\''b.tar.zst'", true},
+      {"Permission denied", false},
+      {"cd 文件夹 && /opt/QuellinBackUp", false},
+      {"cd '/other/x && /opt/QuellinBackUp", false},
+      {"/srv/lumora/data 中的文件", false},
+  };
+  for (const auto& c : cases) {
+    const std::string line = "本安装的自动备份服务现在没有运行。要启动它，请运行：" + c.tail;
+    const auto at = commandIn(line);
+    EXPECT_EQ(at.has_value(), c.command) << c.tail;
+    if (at) EXPECT_EQ(line.substr(*at), c.tail);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Columns, BoxLayout, ::testing::Values(80, 120),
                          [](const auto& info) { return std::to_string(info.param) + "Columns"; });
 
