@@ -136,11 +136,13 @@ std::string flagsNaming(const Named& n, const fs::path& dataFolder) {
          shellWord(n.uid) + " " + databaseFlag(n);
 }
 
-// The line that stores the text of `n` again and restarts the hosts on it,
-// on the store at `registryRoot`, saying that a server's password is asked
-// for.
-std::string backLine(const Named& n, const fs::path& dataFolder, const fs::path& registryRoot) {
-  const std::string asked = n.embedded ? "" : "（它在终端上询问 " + n.uid + " 的密码）";
+// The line that stores the text of `n` again, over the text of `now`, and
+// restarts the hosts on it, on the store at `registryRoot`; it says when it
+// asks for a server's password: unless `now` holds that user's on that
+// server, which it keeps.
+std::string backLine(const Named& n, const Named& now, const fs::path& dataFolder, const fs::path& registryRoot) {
+  const bool kept = !now.embedded && equalsNoCase(now.where, n.where) && now.uid == n.uid;
+  const std::string asked = n.embedded || kept ? "" : "（它在终端上询问 " + n.uid + " 的密码）";
   return commandStep("要回到现在的数据库并重新启动Web服务，请运行" + asked, "DbLinkSetup", registryRoot,
                      flagsNaming(n, dataFolder) + " --restart yes");
 }
@@ -193,7 +195,7 @@ std::optional<SwitchLines> switchLines(std::string_view stored, std::string_view
   text += "。";
   if (holds == Holds::Nothing || holds == Holds::Unknown)
     text += "\r\r" + prepareLine(holds == Holds::Unknown ? "若它是新建的，" : "", dataFolder, registryRoot);
-  SwitchLines out{text, backLine(*from, dataFolder, registryRoot)};
+  SwitchLines out{text, backLine(*from, *to, dataFolder, registryRoot)};
   out.text += "\r\r" + out.back;
   return out;
 }

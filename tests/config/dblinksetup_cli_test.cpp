@@ -123,9 +123,9 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
   EXPECT_EQ(err_.str(), std::string(kServerEmpty) + "\n");
 }
 
-// A switch to a server with no password given and none stored for a
-// server (the way back a notice prints) takes the one the reader types;
-// given, kept or with no one to ask, none is asked for.
+// A switch to a server with no password given and none stored for its user
+// on that server (the way back a notice prints) takes the one the reader
+// types; given, kept or with no one to ask, none is asked for.
 TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   const std::string embedded = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOA;uid=;pwd=";
   const std::string server = "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}";
@@ -151,6 +151,13 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
       {"KeptFromTheStoredServer", server, {"--sample"}, "unused", false,
        "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}"},
       {"TheEmbeddedDatabase", server, {"--embedded"}, "unused", false, embedded},
+      // Another server's or user's password is not this one's: asked for.
+      {"TheWayBackFromAnotherServer", "driver={postgresql};server=pg2:5432;database=LumoraOA;uid=sa;pwd=other", back,
+       "p=w", true, server},
+      {"TheWayBackFromAnotherUser", "driver={postgresql};server=PG:5432;database=LumoraOA;uid=sa2;pwd=other", back,
+       "p=w", true, server},
+      {"TheWayBackOnTheSameServer", "driver={postgresql};server=PG:5432;database=LumoraOASample;uid=sa;pwd={p=w}",
+       back, "unused", false, server},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -318,7 +318,13 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
       {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA, Holds::Data,
        {"--server db --port '' --uid u --database OwnName --restart yes"}},
       {"another server", pgOA, "driver={postgresql};server=db2:5433;database=LumoraOA;uid=lumora;pwd=secret",
-       Holds::Nothing, {"PostgreSQL服务器 db2:5433"}},
+       Holds::Nothing, {"PostgreSQL服务器 db2:5433", "请运行（它在终端上询问 lumora 的密码）："}},
+      // The user's password on that server is kept: nothing is asked.
+      {"another database of the server", pgOA,
+       "driver={postgresql};server=DB:5433;database=LumoraOASample;uid=lumora;pwd=secret", Holds::Data,
+       {"请运行：cd /srv/lumora && " + kBin +
+        "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production --restart yes"},
+       {"询问"}},
       {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new",
        Holds::Data, {}},
       {"the same folder written relative", embeddedOA, "driver={sqlite};server=.;database=LumoraOA;uid=;pwd=",

@@ -239,7 +239,8 @@ def walk(row, start, other):
         for line, command in zip(lines, situation.commands):
             situation.before(command)
             asked = re.search(r"（它在终端上询问 (.*?) 的密码）：", line)
-            done = on_a_terminal(command, cwd, "的密码", PASSWORD + "\n") if asked else in_a_fresh_shell(command, cwd)
+            done = (on_a_terminal(command, cwd, "上的密码（没有密码时直接按回车）：", PASSWORD + "\n") if asked
+                    else in_a_fresh_shell(command, cwd))
             situation.follow(command, done)
         expect(stored(other["store"]) == other["text"], "the other installation's connection changed")
         expect(service_of(other["data"]) == 0, "a service was started for the other installation")
