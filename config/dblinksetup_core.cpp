@@ -476,7 +476,8 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
 // tool looked for, when its data folder holds it as "registry".
 static std::string newHostStep(const fs::path& registryRoot) {
   const fs::path store = storePathOf(registryRoot);
-  if (store.filename() != "registry" || !store.has_parent_path()) return "新的安装请先启动一次它的Web服务器，再设置它的数据库。";
+  if (store.filename() != "registry" || !store.has_parent_path())
+    return "新的安装请先用 lumora-server 的 --data 指定它的数据文件夹，启动一次它的Web服务器，再设置它的数据库。";
   return commandStep("新的安装请先启动一次它的Web服务器，再设置它的数据库；要启动它，请运行", "lumora-server", registryRoot,
                      "--data " + shellWord(store.parent_path().string()));
 }

@@ -362,12 +362,20 @@ def marked_copy(place, fresh):
     return copied
 
 
-def take_over_of_a_database(place):
-    copied = marked_copy(place, fresh=False)
+def pointed_at_a_marked_copy(place, fresh):
+    """An installation's DbLinkSetup pointed at marked_copy(): refused. The
+    folder, the store, the connection it found, and what the tool said."""
+    copied = marked_copy(place, fresh)
     folder, data, store = installation(place, "--sample")
+    found = stored(store)
     done, commands = say([program("DbLinkSetup"), "--embedded", "--folder", copied, "--production", "--restart",
                           "no"], folder)
     expect(done.returncode == 1 and "属于另一个安装" in done.stderr, f"the marked database: {done.stderr}")
+    return copied, store, found, done, commands
+
+
+def take_over_of_a_database(place):
+    copied, store, _, done, commands = pointed_at_a_marked_copy(place, fresh=False)
 
     def follow(command, result):
         expect(command.endswith("--take-over"), f"the step takes nothing over: {command}")
@@ -382,12 +390,7 @@ def take_over_of_a_database(place):
 
 
 def a_database_of_its_own(place):
-    copied = marked_copy(place, fresh=True)
-    folder, data, store = installation(place, "--sample")
-    found = stored(store)
-    done, commands = say([program("DbLinkSetup"), "--embedded", "--folder", copied, "--production", "--restart",
-                          "no"], folder)
-    expect(done.returncode == 1 and "属于另一个安装" in done.stderr, f"the marked database: {done.stderr}")
+    _, store, found, done, commands = pointed_at_a_marked_copy(place, fresh=True)
 
     def follow(command, result):
         expect(command.endswith("--embedded --folder ."), f"the advice: {command}")
