@@ -256,7 +256,7 @@ std::string countIn(const Installation& where, std::size_t n) {
 // than the one the records were made in, which no archive should pass for
 // this installation's.
 std::string everyListedMissing(const Installation& where, const std::vector<Manifest::Missing>& missing) {
-  return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + uploadsMissingAdvice(where) + std::string(kNothingBackedUp);
+  return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + uploadsMissingAdvice(where, kNothingBackedUp);
 }
 
 // Names below the upload folder, the first few of them.
@@ -342,8 +342,8 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // A backup now would pack a half-restored installation.
     if (run.settled.standing || run.settled.backupRefused) return out;
     // What the hosts serve, and only this installation's databases.
-    if (const auto problem = uploadFolderProblem(where)) {
-      out.messages.push_back(*problem + std::string(kNothingBackedUp));
+    if (const auto problem = uploadFolderProblem(where, kNothingBackedUp)) {
+      out.messages.push_back(*problem);
       return out;
     }
     const OwnDatabases databases = ownDatabases(where, options.databases);

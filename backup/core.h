@@ -40,6 +40,9 @@ inline constexpr std::string_view kButtonAutoBackup = "自动备份";
 inline constexpr std::string_view kButtonClose = "关闭";
 inline constexpr std::string_view kButtonRestore = "还原";
 inline constexpr std::string_view kMessageTitle = "系统提示";
+// What a box says in place of what it cannot show whole.
+inline constexpr std::string_view kShownAfterWindowAndLogged =
+    "（太宽，窗口中放不下：窗口结束后在终端上完整地打印，也记在日志 QuellinBackUp.log 中）";
 inline constexpr std::string_view kStatusReady = " 准备就绪";
 inline constexpr std::string_view kBackupProgress = "\r\n正在进行数据备份，请稍候...";
 inline constexpr std::string_view kAskBackup = "点击确定执行备份";
@@ -83,7 +86,7 @@ inline constexpr std::string_view kJournalUnreadable = "上次还原的日志无
 inline constexpr std::string_view kJournalLostItsId = "上次还原的日志已损坏，看不出是哪一次还原：";
 inline constexpr std::string_view kMarksRestoreAgain =
     "数据库中留有还原标记，那次还原可能已改动了数据库，系统可能只还原了一部分；没有删除、备份或还原任何文件。"
-    "请删除这个日志，再用备份文件重新还原整个系统：";
+    "请删除这个日志，再用备份文件重新还原整个系统";
 inline constexpr std::string_view kNoMarksRemoveJournal =
     "数据库中没有还原标记，那次还原没有改动数据库；没有删除任何文件。请删除这个日志后再运行本程序。";
 inline constexpr std::string_view kMarksUnread =
@@ -91,7 +94,7 @@ inline constexpr std::string_view kMarksUnread =
 inline constexpr std::string_view kStagingKept = "暂存的还原文件保留在：";
 // A restore's staging or aside copies that no journal names any more.
 inline constexpr std::string_view kLeftWithoutJournal = "上次还原留下了以下暂存或替换的文件，但已没有还原日志";
-// Followed by the restore to run (restoreCommand) and that it replaces them.
+// Followed by that the restore replaces them and how to run it (restoreAgain).
 inline constexpr std::string_view kLeftAndMarked =
     "数据库中留有还原标记，上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统";
 inline constexpr std::string_view kLeftUnmarked =
@@ -126,7 +129,7 @@ inline constexpr std::string_view kStagingUnplaced = "无法在上传文件夹�
 inline constexpr std::string_view kRestoreMayBeUnfinished =
     "无法读取数据库中的还原标记，不知道还原是否已改动数据库：下次运行本程序时将读取标记，完成还原或恢复还原前的状态。";
 // A restore's mark in a database without any journal or staging left.
-// Followed by the restore to run (restoreCommand).
+// Followed by how to run the restore (restoreAgain).
 inline constexpr std::string_view kMarkedWithoutJournal =
     "数据库中留有还原标记，但已没有还原日志：上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统";
 // A journal naming a path this tool never writes for this installation.
@@ -161,15 +164,20 @@ using config::normaliseSysPath;
 // This tool with its flags (shell words), as its lines print it for the
 // reader to run: on the installation's store, by its full path.
 std::string toolCommand(const Installation& where, std::string_view flags);
-// The restore to run again: of the archive, or of the one the reader
-// chooses ("备份文件") when none is known.
-std::string restoreCommand(const Installation& where, const std::string& archive = {});
-// The restart that makes the hosts record their folders again, after a
-// folder they do not serve is named.
+// `words` that say to restore the whole system again, and the restore of
+// the archive to run, which ends the line; when no archive is known, the
+// words say how to name one (no command).
+std::string restoreAgain(const Installation& where, std::string_view words, const std::string& archive = {});
+// The step that has this build's service serve the saved schedule
+// (--auto), after `before`, which ends its line.
+std::string autoStep(const Installation& where, std::string_view before = {});
+// The step that makes the hosts record their folders again, after a folder
+// they do not serve is named: a line's last words and its command.
 std::string restartToRecord(const Installation& where);
 // What to do about files the databases list that the upload folder lacks,
-// after "数据库列出的 N 个文件不在上传文件夹 X 中（例如 …）".
-std::string uploadsMissingAdvice(const Installation& where);
+// after "数据库列出的 N 个文件不在上传文件夹 X 中（例如 …）": `then`
+// (what the run did) comes before the step that ends the line.
+std::string uploadsMissingAdvice(const Installation& where, std::string_view then = {});
 
 // Reads the installation from the registry store. Throws VbError (the
 // registry's "cannot open key" number) when syspath is missing.
@@ -198,8 +206,9 @@ std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 
 // Why the store's upload folder is not the one its running hosts serve
 // (neither its path nor, by device and inode, another name of it), for the
-// administrator; nullopt when it is.
-std::optional<std::string> uploadFolderProblem(const Installation& where);
+// administrator, `then` (what the run did) before the step that ends the
+// line; nullopt when it is.
+std::optional<std::string> uploadFolderProblem(const Installation& where, std::string_view then = {});
 
 // What another installation's store names, where it really lies, among
 // the places a run writes (config/store_places.h): for a backup to

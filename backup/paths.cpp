@@ -67,14 +67,14 @@ std::string foreignDatabasesText(const std::vector<std::string>& foreign) {
   return "数据库 " + names + " " + std::string(kForeignDatabase);
 }
 
-std::optional<std::string> uploadFolderProblem(const Installation& where) {
+std::optional<std::string> uploadFolderProblem(const Installation& where, std::string_view then) {
   const std::string stored = sys::folderIdentity(where.uploadFolder);
   for (const sys::ListedHost& h : sys::HostsList(where.registryRoot).runningHere())
     // One path is one folder: the hosts open their files by path, so a
     // folder put in place of it since is the one they serve.
     if (h.upload != stored && h.uploadFolder.lexically_normal() != where.uploadFolder.lexically_normal())
       return "注册表存储记录的上传文件夹 " + where.uploadFolder.string() + " " + std::string(kUploadFolderDiffers) +
-             h.uploadFolder.string() + restartToRecord(where);
+             h.uploadFolder.string() + "。" + std::string(then) + restartToRecord(where);
   return std::nullopt;
 }
 
@@ -82,18 +82,26 @@ std::string toolCommand(const Installation& where, std::string_view flags) {
   return config::commandLine("QuellinBackUp", where.registryRoot, flags);
 }
 
-std::string restoreCommand(const Installation& where, const std::string& archive) {
-  return toolCommand(where, "--restore " + (archive.empty() ? "备份文件" : config::shellWord(archive)) + " --yes");
+std::string autoStep(const Installation& where, std::string_view before) {
+  return config::commandStep(std::string(before) + "要让本版本的自动备份服务按保存的调度备份，请运行", toolCommand(where, "--auto"));
+}
+
+std::string restoreAgain(const Installation& where, std::string_view words, const std::string& archive) {
+  if (archive.empty())
+    return std::string(words) + "（命令行：QuellinBackUp 的 --restore 后写备份文件的路径，再加 --yes）。";
+  return config::commandStep(std::string(words) + "；要用那次还原的备份文件还原，请运行",
+                             toolCommand(where, "--restore " + config::shellWord(archive) + " --yes"));
 }
 
 std::string restartToRecord(const Installation& where) {
-  return "：请用 " + config::commandLine("Resetweb.sh", where.registryRoot) + " 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
+  return config::commandStep("要重新启动本安装的Web服务器，让它们重新记录所用的文件夹，请运行", "Resetweb.sh",
+                             where.registryRoot, "");
 }
 
-std::string uploadsMissingAdvice(const Installation& where) {
-  return "：若本安装的Web服务器使用的是另一个上传文件夹，请启动它们或用 " +
-         config::commandLine("Resetweb.sh", where.registryRoot) +
-         " 重新启动正在运行的，它们会重新记录所用的文件夹；若这些文件已丢失，请先把它们放回上传文件夹。";
+std::string uploadsMissingAdvice(const Installation& where, std::string_view then) {
+  return "：若这些文件已丢失，请先把它们放回上传文件夹。" + std::string(then) +
+         "若本安装的Web服务器使用的是另一个上传文件夹，请启动它们；" +
+         config::commandStep("要重新启动正在运行的，让它们重新记录所用的文件夹，请运行", "Resetweb.sh", where.registryRoot, "");
 }
 
 }  // namespace lumora::backup

@@ -60,8 +60,8 @@ std::optional<std::string> archiveOf(const Installation& where, const fs::path& 
   // failed write at each run.
   if (std::error_code ec; archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec))
     return "备份文件 " + archive.string() + " 所在的文件夹 " + archive.parent_path().string() +
-           " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。请为本安装另选备份文件（命令行：" +
-           toolCommand(where, "--backup") + " 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
+           " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp 的 "
+           "--backup 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
   return lineOf(
       config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine));
 }

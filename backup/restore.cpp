@@ -766,10 +766,10 @@ void reportWithoutJournal(const Installation& where, const Options& options, Set
   }
   s.backupRefused = marked;
   if (!left.empty())
-    s.lines.push_back(marked ? std::string(kLeftAndMarked) + "（" + restoreCommand(where) + "），还原会替换这些文件。"
+    s.lines.push_back(marked ? restoreAgain(where, std::string(kLeftAndMarked) + "，还原会替换这些文件")
                              : std::string(kLeftUnmarked));
   else if (marked)
-    s.lines.push_back(std::string(kMarkedWithoutJournal) + "（" + restoreCommand(where) + "）。");
+    s.lines.push_back(restoreAgain(where, kMarkedWithoutJournal));
 }
 
 // The databases a journal names, as its lines give them.
@@ -785,7 +785,7 @@ std::string namesOf(const std::vector<JournalDatabase>& databases) {
 std::string adviceFor(const Installation& where, const RestoreJournal* journal, std::optional<bool> marked) {
   if (!marked) return std::string(kMarksUnread);
   if (!*marked) return std::string(kNoMarksRemoveJournal);
-  return std::string(kMarksRestoreAgain) + restoreCommand(where, journal ? journal->archive() : std::string());
+  return restoreAgain(where, kMarksRestoreAgain, journal ? journal->archive() : std::string());
 }
 
 // A journal there that cannot be read, or that names what this tool never

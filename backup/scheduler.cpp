@@ -21,6 +21,7 @@
 #include "backup/upload_walk.h"
 #include "config/passed_over.h"
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
@@ -170,8 +171,9 @@ LoadedState readState(const fs::path& file, const std::string& autoCommand) {
   std::error_code ec;
   const std::string step =
       fs::is_directory(fs::symlink_status(file, ec))
-          ? "请移走这个文件夹，再运行 " + autoCommand + "。"
-          : "请运行 " + autoCommand + "：本安装的自动备份服务会写出新的状态文件，保存的调度和下次备份不变。";
+          ? config::commandStep("请移走这个文件夹；然后要让本版本的自动备份服务按保存的调度备份，请运行", autoCommand)
+          : config::commandStep("本安装的自动备份服务会写出新的状态文件，保存的调度和下次备份不变；要启动它，请运行",
+                                autoCommand);
   const JudgedFile judged = readJudged(file, kStateBytes, what, step);
   LoadedState out;
   if (judged.kind == JudgedFile::Kind::Refused) {
@@ -221,8 +223,8 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
   const int lock = openRegular(lockFile, O_RDWR | O_CREAT, 0644);
   if (lock >= 0 && made) sys::giveNewFileToAccount(lockFile, 0644, lock);
   if (lock < 0 && (errno == EINVAL || errno == ELOOP))
-    throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。请删除它，再运行 " +
-                             toolCommand(where, "--auto") + "。");
+    throw std::runtime_error("状态锁文件 " + lockFile.string() + " 不是普通文件：本程序不用它。" +
+                             autoStep(where, "请删除它；然后"));
   if (lock >= 0)
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -257,7 +259,8 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n" + std::string(kNotServing) + "请运行 " + toolCommand(where, "--auto") + " 启动它。" + log;
+      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")) +
+             "\n" + log;
     case NextTry::Told:
       break;
   }
@@ -371,16 +374,15 @@ std::optional<std::string> runRefusal(const Installation& where) {
   // Judged for the account the service runs as (root's tools start it as
   // the installation's).
   if (!sys::accountMayWrite(folder))
-    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" +
-           std::strerror(errno) + "）：请让本程序的账户可以写入它，或为本安装另选备份文件（" +
-           toolCommand(where, "--auto") + " 后写路径）。";
+    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
+           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写路径）。";
   return std::nullopt;
 }
 
 // The first of the schedule's files that is not what the tool writes.
 std::optional<std::string> unreadableFile(const Installation& where, const LoadedState& read,
                                           const XmlElement& schedule) {
-  const std::string remove = "请删除它，再运行 " + toolCommand(where, "--auto") + "。";
+  const std::string remove = autoStep(where, "请删除它；然后");
   if (read.problem) return read.problem;
   if (auto p = notRegular(stateFileOf(where).string() + ".lock", "自动备份的状态锁文件", remove)) return p;
   if (auto p = notRegular(pidFileOf(where), "自动备份服务的进程文件", remove)) return p;
@@ -435,7 +437,7 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   const bool lastFailed = state.lastRun && (state.result == R::Failed || state.result == R::Incomplete);
   // No service: no run will be made, told at once, with the step that starts one.
   if (!serving.holds() && told.due && !lastFailed) {
-    told.problems.push_back(std::string(kNotServing) + "请运行 " + toolCommand(where, "--auto") + " 启动它。");
+    told.problems.push_back(config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")));
     told.result = R::Failed;
   }
   const NextTry next = !problem.empty() ? NextTry::Told : serving.serves() ? NextTry::Serves : NextTry::NoService;
@@ -500,7 +502,7 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
 
 std::optional<std::string> archivePathProblem(const Installation& where, const fs::path& archive) {
   const std::string step =
-      "请为本安装另选备份文件（命令行：" + toolCommand(where, "--auto") + " 后写备份文件的路径；窗口：在“备份目录”中另选）。";
+      "请为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
   std::error_code ec;
   if (fs::is_directory(archive, ec))
     return "备份文件 " + archive.string() + " 是文件夹，不是文件：本程序无法把备份写成它。" + step;

@@ -139,7 +139,7 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
 inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需要执行的备份";
 
 // No process holds the pid file: what the tellers say before the step.
-inline constexpr std::string_view kNotServing = "本安装的自动备份服务现在没有运行，到期时不会备份：";
+inline constexpr std::string_view kNotServing = "本安装的自动备份服务现在没有运行，到期时不会备份。";
 
 // What follows the telling of a run that did not complete: whether a
 // service will try again at the next due time.

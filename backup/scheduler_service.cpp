@@ -253,9 +253,8 @@ ServiceLock::ServiceLock(const Installation& where)
       const int error = errno;
       letGo();
       if (error == EINVAL || error == ELOOP)
-        throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
-                                 " 不是普通文件：本程序不用它。请删除它，再运行 " +
-                                 toolCommand(where, "--auto") + "。");
+        throw std::runtime_error("自动备份服务的进程文件 " + file_.string() + " 不是普通文件：本程序不用它。" +
+                                 autoStep(where, "请删除它；然后"));
       throw std::system_error(error, std::generic_category(), file_.string());
     }
     struct flock lock {};
@@ -327,8 +326,9 @@ std::optional<std::string> ServiceLock::folderLeft() const {
   const fs::path store = registryRoot_.lexically_normal().native().starts_with(folderPath_.lexically_normal().native() + "/")
                              ? now / registryRoot_.lexically_normal().lexically_relative(folderPath_.lexically_normal())
                              : registryRoot_;
-  return service + " 已不在原处，它移到了 " + now.string() + "：这个服务只为它启动时所在的文件夹备份，现在结束。请运行 " +
-         config::commandLine("QuellinBackUp", store, "--auto") + "，为本安装现在的文件夹启动自动备份服务。";
+  return config::commandStep(service + " 已不在原处，它移到了 " + now.string() +
+                                 "：这个服务只为它启动时所在的文件夹备份，现在结束。要为本安装现在的文件夹启动自动备份服务，请运行",
+                             "QuellinBackUp", store, "--auto");
 }
 
 void ServiceLock::keepPidFile() {
@@ -535,7 +535,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
                            const XmlElement& schedule, const Date& now) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
-  const std::string replace = "请运行 " + toolCommand(where, "--auto") + "，它会结束这个服务，启动本版本的服务。";
+  const std::string replace = config::commandStep("要结束这个服务，启动本版本的服务，请运行", toolCommand(where, "--auto"));
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
   // Held by the system: no --auto ends it.
@@ -545,8 +545,9 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     case K::None:
       return "";
     case K::Starting:
-      return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 " + toolCommand(where, "--next-run") +
-             "；它若一分钟后仍是这样，请运行 " + toolCommand(where, "--auto") + "。";
+      return config::commandStep(process + "）正在启动，还没有在状态中说明它在做什么：要稍后再看它，请运行",
+                                 toolCommand(where, "--next-run")) +
+             "\n" + config::commandStep("它若一分钟后仍是这样，要结束它，启动本版本的服务，请运行", toolCommand(where, "--auto"));
     case K::Serves: {
       // A waiting service wakes at the due time, or within its longest
       // wait of a clock stepped past it: a due time passed by more than
@@ -564,8 +565,8 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
         return "";
       return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kKeepUpSeconds) + "，" + process +
              "）还没有开始它（它上次更新状态在 " + shown(serving.account.seen) +
-             "）：它停住或挂起了，不会按时备份。请查看日志 " + logFileOf(where).string() +
-             "；要结束这个服务，启动本版本的服务并补做这次备份，请运行 " + toolCommand(where, "--auto");
+             "）：它停住或挂起了，不会按时备份。请查看日志 " + logFileOf(where).string() + "；" +
+             config::commandStep("要结束这个服务，启动本版本的服务并补做这次备份，请运行", toolCommand(where, "--auto"));
     }
     case K::NoAccount:
     case K::OtherBuild: {
@@ -585,8 +586,8 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       const ServiceAccount& a = serving.account;
       return "自动备份（" + shown(state.running) + "）自 " + shown(a.begun) + " 开始，自 " + shown(a.moved ? a.moved : a.begun) +
              " 起没有任何进展（超过 " + minutes(kStallSeconds) + "）：" + process +
-             "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。请运行 " + toolCommand(where, "--auto") +
-             "，它会结束这个服务，由新的服务补做这次备份。";
+             "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。" +
+             config::commandStep("要结束这个服务，由新的服务补做这次备份，请运行", toolCommand(where, "--auto"));
     }
     case K::Unwritable:
       return serving.why + " 这不是服务停住了：请让本程序的账户可以写入这个文件。";
@@ -600,8 +601,8 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
                " 的安装的自动备份服务，那个文件夹还在：它不是本安装的服务，不为本安装备份，本程序不结束它。";
       return process + "）服务的是数据文件夹 " + serving.account.folder + "，不是本安装现在所在的 " +
              where.systemFolder.string() +
-             "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。请运行 " +
-             toolCommand(where, "--auto") + "，它会结束这个服务，为本安装现在的文件夹启动新的服务。";
+             "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。" +
+             config::commandStep("要结束这个服务，为本安装现在的文件夹启动新的服务，请运行", toolCommand(where, "--auto"));
   }
   return "";
 }
@@ -610,7 +611,7 @@ std::string unendedServiceText(const Installation& where, pid_t pid) {
   return "本安装的自动备份服务（进程 " + std::to_string(pid) +
          "）无法结束：它在不可中断的等待中（例如卡在没有响应的网络挂载或设备上），任何信号都结束不了它，"
          "只有系统（或它等待的挂载、设备）放开它，它才会结束。没有启动新的服务。请查看 /proc/" + std::to_string(pid) +
-         "/wchan 和它读写的挂载；它放开后再运行 " + toolCommand(where, "--auto") + "。";
+         "/wchan 和它读写的挂载；" + autoStep(where, "它放开后，");
 }
 
 Ended endService(pid_t pid, const std::function<Date()>& clock, const std::function<void(std::string_view)>& hook) {
@@ -818,7 +819,7 @@ std::optional<Unit> unitOf(const Installation& where, pid_t ours) {
 std::string execStartText(const Installation& where, const fs::path& runs, const fs::path& executable) {
   return "quellin-backup 服务的 ExecStart 运行的是 " + runs.string() + "，不是本版本 " + executable.string() +
          "：重新启动它也仍是那个程序。请把 quellin-backup.service 的 ExecStart 改为 " + executable.string() +
-         " --service，运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。";
+         " --service，让 systemd 重新读取它（daemon-reload）；" + autoStep(where, "然后");
 }
 
 std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable) {
@@ -860,9 +861,13 @@ std::string unitStoreStep(const Installation& where, const Unit& unit) {
     if (c == '\\' || c == '&' || c == '|') replacement += '\\';
     replacement += c;
   }
-  return "请把 " + file.string() + " 中的 LUMORA_REGISTRY_ROOT 改为本安装现在的注册表存储，重新载入 systemd，再运行本程序，由它启动这个服务：\n" +
-         sudo + "sed -i -e " + sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") + " " +
-         sys::shellWord(file.string()) + "\n" + sudo + "systemctl daemon-reload\n" + toolCommand(where, "--auto");
+  return "\n" +
+         config::commandStep("要把 " + file.string() + " 中的 LUMORA_REGISTRY_ROOT 改为本安装现在的注册表存储，请运行",
+                             sudo + "sed -i -e " +
+                                 sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") + " " +
+                                 sys::shellWord(file.string())) +
+         "\n" + config::commandStep("然后要让 systemd 重新载入它，请运行", sudo + "systemctl daemon-reload") + "\n" +
+         config::commandStep("然后要由本程序启动这个服务，请运行", toolCommand(where, "--auto"));
 }
 
 // The unit whose service this installation's was (its state says so for
@@ -1081,8 +1086,8 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     return "quellin-backup 服务没有启动（" + unitFailed + "）：已改为启动一个独立的自动备份服务（进程 " +
            std::to_string(runningServiceOf(where)) + "），它在系统重启后不会再运行。" +
            (!unitStep.empty() ? unitStep
-                              : "请修好 quellin-backup.service（systemctl status quellin-backup），"
-                                "运行 systemctl daemon-reload，再运行 " + toolCommand(where, "--auto") + "。");
+                              : "请修好 quellin-backup.service（它的状态见 systemd 的 status），"
+                                "让 systemd 重新读取它（daemon-reload）；" + autoStep(where, "然后"));
   };
   const auto unit = unitOf(where, ours);
   // A unit that runs this installation's service from the store of its
@@ -1260,7 +1265,8 @@ std::string heldRunText(const Installation& where, const Date& now, std::string_
                        " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
                        shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
-      return text + "它停住或挂起了。请运行 " + toolCommand(where, "--auto") + " 替换这个服务，再" + std::string(act) + "。";
+      return text + "它停住或挂起了：请先替换这个服务，再" + std::string(act) + "；" +
+             config::commandStep("要替换它，请运行", toolCommand(where, "--auto"));
     return text + "请等它结束后再" + std::string(act) + "（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
   }
   const auto started = startOf(holder);

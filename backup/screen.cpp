@@ -30,6 +30,7 @@
 #include "backup/hand_backup.h"
 #include "config/quellin.h"
 #include "config/terminal.h"
+#include "config/tool_command.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -568,7 +569,8 @@ void BackupWindow::automaticBackup() {
   }
   if (before && *before > now && served.due && *served.due > *before)
     message("按保存的调度，下次自动备份在 " + vb::formatGeneral(*served.due) + "，原定 " + vb::formatGeneral(*before) +
-            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。要保留原定的那次，请用 " + toolCommand(*where_, "--auto") + "。");
+            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。" +
+            config::commandStep("要保留原定的那次，请运行", toolCommand(*where_, "--auto")));
   quit_ = true;  // the window hides; starting the tool again shows it
 }
 
@@ -751,6 +753,17 @@ int BackupWindow::run() {
 // The window on its terminal, left as it was found when this returns;
 // `cut` the signal that cut a backup by hand, if one did.
 int showWindow(const fs::path& registryRoot, const fs::path& executable, const Options& options, int& cut) {
+  // What a box cannot show whole goes to the terminal after the window,
+  // and to the log, where the administrator looks.
+  std::optional<Installation> where;
+  try {
+    where = locateInstallation(registryRoot);
+  } catch (const std::exception&) {
+    // no data folder, no log: the terminal alone
+  }
+  std::function<void(const std::string&)> keep;
+  if (where)
+    keep = [where](const std::string& line) { appendToLog(*where, toolClock()(), {line}); };
   config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
                                {kFrame, COLOR_BLACK, COLOR_WHITE},
                                {kField, COLOR_BLACK, COLOR_CYAN},
@@ -760,7 +773,9 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
                                {kBox, COLOR_BLACK, COLOR_WHITE},
                                {kBoxTitle, COLOR_WHITE, COLOR_BLUE},
                                {kDisabled, COLOR_BLACK, COLOR_WHITE},
-                               {kBand, COLOR_WHITE, COLOR_BLUE}});
+                               {kBand, COLOR_WHITE, COLOR_BLUE}},
+                                where ? std::string(kShownAfterWindowAndLogged) : std::string(config::term::kShownAfterWindow),
+                                keep);
   BackupWindow window(registryRoot, executable, options);
   const int ran = window.run();
   cut = window.cutBy();

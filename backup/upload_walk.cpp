@@ -19,6 +19,7 @@
 #include "config/passed_over.h"
 #include "config/quellin.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/restore_room.h"
@@ -215,8 +216,8 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
 
 std::string readStep(const fs::path& path) {
   const std::string account = ownAccount(), word = sys::shellWord(path.string());
-  return "请以 root 运行 chown -R " + account + " " + word + " && chmod -R u+rwX " + word +
-         "，让Web服务器和本程序的账户 " + account + " 可以读取它。";
+  return config::commandStep("要让Web服务器和本程序的账户 " + account + " 可以读取它，请以 root 运行",
+                             "chown -R " + sys::shellWord(account) + " " + word + " && chmod -R u+rwX " + word);
 }
 
 std::vector<std::string> passedOverLines(const std::vector<Unread>& unread) {

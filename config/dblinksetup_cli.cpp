@@ -1,6 +1,7 @@
 // The set-up tool's command-line mode.
 #include "config/dblinksetup_cli.h"
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 
@@ -102,14 +103,16 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
   return true;
 }
 
-// Whether the stored text names a server, whose password a save keeps.
-bool holdsServerText(const std::string& text) {
-  if (text.empty()) return false;
-  try {
-    return db::ConnectionText::parse(text).driver != "sqlite";
-  } catch (const db::DbError&) {
-    return false;
-  }
+// Whether the stored text holds the password of the form's user on the
+// form's server, which a save keeps: another server's or user's is not.
+bool holdsPasswordFor(const std::string& text, const Form& form) {
+  const Form stored = formFromText(text);
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return stored.engine == Engine::Server && lower(stored.server) == lower(form.server) && stored.port == form.port &&
+         stored.user == form.user;
 }
 
 }  // namespace
@@ -120,8 +123,9 @@ std::string usageText() {
          "       DbLinkSetup --postgresql --server HOST [--port N] --uid U [--pwd P [--confirm P]]\n"
          "                   [--sample | --production | --database NAME] [--restart yes|no]\n"
          "       DbLinkSetup ... --take-over   (the databases of an installation gone for good)\n"
-         "Flags left out keep the stored values (a stored password is kept when\n"
-         "--pwd is left out); --confirm defaults to --pwd. The embedded database\n"
+         "Flags left out keep the stored values (the stored password of the same\n"
+         "user on the same server is kept when --pwd is left out, else it is asked\n"
+         "for on the terminal); --confirm defaults to --pwd. The embedded database\n"
          "lies in the data folder unless --folder names another; a relative folder\n"
          "is taken from the data folder. --database names a database of the\n"
          "installation's own beside LumoraOA and LumoraOASample, which belong to one\n"
@@ -176,9 +180,10 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   if (flags.databaseName) form.databaseName = *flags.databaseName;
   form.takeOver = flags.takeOver;
   form.keepPassword = !flags.password && !flags.confirm;
-  // No password to keep: a switch to a server from the embedded database
-  // (the way back a notice prints) asks for it rather than printing one.
-  if (form.keepPassword && form.engine == Engine::Server && !holdsServerText(core.currentText()) && askPassword)
+  // No password to keep: a switch to a server from the embedded database or
+  // from another server (the way back a notice prints) asks for it rather
+  // than printing one.
+  if (form.keepPassword && form.engine == Engine::Server && !holdsPasswordFor(core.currentText(), form) && askPassword)
     if (const auto typed = askPassword("数据库用户 " + form.user + " 在 " + form.server + " 上的密码（没有密码时直接按回车）：")) {
       form.password = form.confirm = *typed;
       form.keepPassword = false;
@@ -204,17 +209,17 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     return kExitDone;
   }
   out << asLines(kWaitLine) << std::endl;
+  core.restartBegins();
   RestartRun run(restartScript, RestartRun::Output::Inherit, registryRoot);
   const RestartResult result = run.wait();
   if (!result.ok()) {
     err << asLines(restartFailureMessage(result, restartScript)) << "\n";
     return kExitRestartFailed;
   }
-  if (core.marksUnread()) {
-    if (const auto instead = core.confirmAfterRestart(MarkReader::CommandLine)) {
-      err << asLines(*instead) << "\n";
-      return kExitMarksUnread;
-    }
+  // Success once the hosts took the text, not when they were signalled.
+  if (const auto instead = core.confirmAfterRestart(MarkReader::CommandLine)) {
+    err << asLines(*instead) << "\n";
+    return kExitMarksUnread;
   }
   out << asLines(kDoneRestarted) << "\n";
   return kExitDone;

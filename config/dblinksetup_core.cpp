@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -85,7 +86,9 @@ std::string missingDatabaseText(const std::string& text) {
 struct Named {
   bool embedded = false;
   std::string where;     // the folder or the server
+  std::string stored;    // the folder or the server as the text has it
   std::string database;  // as stored
+  std::string uid;
 };
 
 std::optional<Named> namedBy(std::string_view text, const fs::path& dataFolder) {
@@ -99,6 +102,8 @@ std::optional<Named> namedBy(std::string_view text, const fs::path& dataFolder) 
   Named n;
   n.embedded = t.driver == "sqlite";
   n.database = t.database;
+  n.stored = t.server;
+  n.uid = t.uid;
   n.where = n.embedded ? (dataFolder / t.server).lexically_normal().string() : t.server;
   if (n.embedded && n.where.size() > 1 && n.where.back() == '/') n.where.pop_back();
   return n;
@@ -115,45 +120,45 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
-// The flags that name the database of `text` again; a server's password
-// is left out (the tool asks for it on its terminal).
-std::string flagsNaming(const Named& n, std::string_view text, const fs::path& dataFolder) {
+// The flags that name every value of the database of `n`, so that run from
+// any folder, over any stored text, they store it again: the data folder's
+// own embedded databases by "--folder .", another folder as the text has
+// it; a server with its port (none: empty), user and database. A server's
+// password is left out: the tool asks for it on its terminal.
+std::string flagsNaming(const Named& n, const fs::path& dataFolder) {
   if (n.embedded) {
-    const std::string folder =
-        fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + shellWord(n.where);
-    return "--embedded" + folder + " " + databaseFlag(n);
+    const bool own = fs::path(n.where) == dataFolder.lexically_normal();
+    return "--embedded --folder " + (own ? std::string(".") : shellWord(n.stored)) + " " + databaseFlag(n);
   }
   Form f;
   splitServer(n.where, f);
-  return "--postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) + " --uid " +
-         shellWord(db::ConnectionText::parse(text).uid) + " " + databaseFlag(n);
+  return "--postgresql --server " + shellWord(f.server) + " --port " + shellWord(f.port) + " --uid " +
+         shellWord(n.uid) + " " + databaseFlag(n);
 }
 
-// The command that stores the text of `n` again, on the store at
-// `registryRoot`, and says that a server's password is asked for.
-std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder,
-                        const fs::path& registryRoot) {
-  const std::string command = commandLine("DbLinkSetup", registryRoot, flagsNaming(n, stored, dataFolder) + " --restart yes");
-  if (n.embedded) return command;
-  return command + "（它在终端上询问 " + db::ConnectionText::parse(stored).uid + " 的密码）";
+// The line that stores the text of `n` again, over the text of `now`, and
+// restarts the hosts on it, on the store at `registryRoot`; it says when it
+// asks for a server's password: unless `now` holds that user's on that
+// server, which it keeps.
+std::string backLine(const Named& n, const Named& now, const fs::path& dataFolder, const fs::path& registryRoot) {
+  const bool kept = !now.embedded && equalsNoCase(now.where, n.where) && now.uid == n.uid;
+  const std::string asked = n.embedded || kept ? "" : "（它在终端上询问 " + n.uid + " 的密码）";
+  return commandStep("要回到现在的数据库并重新启动Web服务，请运行" + asked, "DbLinkSetup", registryRoot,
+                     flagsNaming(n, dataFolder) + " --restart yes");
 }
 
-// The preparation that makes a new database's tables and prints sa's
-// password, on this installation's store.
-std::string prepareCommand(const fs::path& dataFolder, const fs::path& registryRoot) {
-  const fs::path store = storePathOf(registryRoot);
-  const bool found = !sys::settingValue("LUMORA_REGISTRY_ROOT") && store == storePathOf(dataFolder / "registry");
-  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") +
-         shellWord(programPath("lumora-server").string()) + " --data " + shellWord(dataFolder.string()) +
-         " --prepare-only";
+// The line of the preparation that makes a new database's tables and
+// prints sa's password, on this installation's store.
+std::string prepareLine(std::string_view when, const fs::path& dataFolder, const fs::path& registryRoot) {
+  return commandStep(std::string(when) + "要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行", "lumora-server",
+                     registryRoot, "--data " + shellWord(dataFolder.string()) + " --prepare-only");
 }
 
 // What the database switched to holds, and so what the hosts serve.
-std::string holdsText(Holds holds, bool sample, const std::string& prepare) {
+std::string holdsText(Holds holds, bool sample) {
   const std::string fresh =
       std::string(sample ? "新建的样本数据库只有样本组织" : "新建的数据库是空的") +
-      "，现在的数据和账户都不在那里，sa 的密码也是它自己的（LUMORA_SA_PASSWORD；未设置时，准备它的服务器打印一次："
-      "重新启动Web服务之前运行 " + prepare + "，它会准备新的数据库并打印 sa 的密码）";
+      "，现在的数据和账户都不在那里，sa 的密码也是它自己的（LUMORA_SA_PASSWORD；未设置时，准备它的服务器打印一次）";
   const std::string kept =
       "Web服务器按它留下的样子使用它，账户也是它里面的，sa 的密码是它自己原来的那个，不是现在数据库的，也不会再打印";
   switch (holds) {
@@ -169,10 +174,14 @@ std::string holdsText(Holds holds, bool sample, const std::string& prepare) {
   return "现在读不到它，不知道它里面有什么。若它是新建的，" + fresh + "；若它已经有数据，" + kept;
 }
 
-}  // namespace
-
-std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
-                                        const fs::path& dataFolder, const fs::path& registryRoot) {
+// The notice's lines: what the switch leads to, the preparation of a new
+// database, the way back; nullopt when the database stays the same.
+struct SwitchLines {
+  std::string text;
+  std::string back;
+};
+std::optional<SwitchLines> switchLines(std::string_view stored, std::string_view next, Holds holds,
+                                       const fs::path& dataFolder, const fs::path& registryRoot) {
   const auto from = namedBy(stored, dataFolder);
   const auto to = namedBy(next, dataFolder);
   if (!from || !to) return std::nullopt;
@@ -180,11 +189,24 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
       (from->embedded ? from->where == to->where : equalsNoCase(from->where, to->where)))
     return std::nullopt;
   std::string text = "即将改用另一个数据库：" + describe(*to) + "。它不是现在的" + describe(*from) + "：" +
-                     holdsText(holds, equalsNoCase(to->database, kSampleDatabase),
-                               prepareCommand(dataFolder, registryRoot)) +
+                     holdsText(holds, equalsNoCase(to->database, kSampleDatabase)) +
                      "。现在数据库中的数据留在原处，不会复制或移动过去，两个数据库互不相通";
   if (from->embedded != to->embedded) text += "；嵌入式数据库和 PostgreSQL 之间也不能用备份还原数据";
-  return text + "。\r\r要回到现在的数据库，请运行：" + backCommand(*from, stored, dataFolder, registryRoot);
+  text += "。";
+  if (holds == Holds::Nothing || holds == Holds::Unknown)
+    text += "\r\r" + prepareLine(holds == Holds::Unknown ? "若它是新建的，" : "", dataFolder, registryRoot);
+  SwitchLines out{text, backLine(*from, *to, dataFolder, registryRoot)};
+  out.text += "\r\r" + out.back;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
+                                        const fs::path& dataFolder, const fs::path& registryRoot) {
+  const auto lines = switchLines(stored, next, holds, dataFolder, registryRoot);
+  if (!lines) return std::nullopt;
+  return lines->text;
 }
 
 std::optional<CheckFailure> checkForm(const Form& form) {
@@ -260,8 +282,10 @@ std::string existingStoreId(const fs::path& registryRoot) {
   return readStoreId(registryRoot).value_or("");
 }
 
-std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
+std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   notice_.reset();
+  wayBack_.reset();
+  pending_.reset();
   if (auto failure = checkForm(form)) {
     if (failure->clearPasswords) {
       form.password.clear();
@@ -308,13 +332,11 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     // was copied from are its own, as the refusal's way out says.
     if (form.engine == Engine::Embedded) adoptCopiedDatabases(registryRoot(), text);
     bool own = false;
-    if (form.takeOver) {
-      takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
-    } else {
+    if (!form.takeOver) {
       MarkVerdict verdict = judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
       // The database refused is the one this save names, not the stored one.
       if (const auto named = namedBy(text, dataFolder_))
-        verdict.takeOver = commandLine("DbLinkSetup", registryRoot(), flagsNaming(*named, text, dataFolder_) + " --take-over");
+        verdict.takeOver = commandLine("DbLinkSetup", registryRoot(), flagsNaming(*named, dataFolder_) + " --take-over");
       if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
       if (verdict.kind == MarkVerdict::Kind::Twin) return CheckFailure{twinMarkText(verdict, reader), Field::Server};
       own = verdict.own;
@@ -325,24 +347,50 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
+  if (auto lines = switchLines(current_, text, holds, dataFolder_, registryRoot())) {
+    notice_ = std::move(lines->text);
+    wayBack_ = std::move(lines->back);
+  }
+  pending_ = Pending{text, form.engine == Engine::Embedded, form.takeOver, placeReader};
+  return std::nullopt;
+}
+
+std::optional<CheckFailure> SetupCore::store() {
+  if (!pending_) return std::nullopt;
+  const Pending p = *pending_;
+  pending_.reset();
+  if (p.takeOver) {
+    try {
+      takeOverMarks(p.text, {storeId(registryRoot()), registryRoot()});
+    } catch (const db::DbError& e) {
+      marksUnread_ = e.what();
+    } catch (const std::runtime_error& e) {
+      return CheckFailure{e.what(), Field::Server};
+    }
+  }
   // An outside folder carries the store's record before a database is
   // first opened there, so that no host of another installation serving a
   // folder that holds it answers its files; a store without its id yet
   // leaves that to its hosts' first start, which makes the id.
-  if (form.engine == Engine::Embedded) {
+  if (p.embedded) {
+    const WholeTreesJudgedOnce judgedOnce;
     try {
-      if (const auto refused = claimOutsideEmbeddedFolder(registryRoot(), dataFolder_, text, placeReader))
+      if (const auto refused = claimOutsideEmbeddedFolder(registryRoot(), dataFolder_, p.text, p.reader))
         return CheckFailure{refused->line, Field::Server};
     } catch (const std::runtime_error& e) {
-      return CheckFailure{"无法在嵌入式数据库的文件夹 " + embeddedFolderOf(text, std::nullopt).string() +
+      return CheckFailure{"无法在嵌入式数据库的文件夹 " + embeddedFolderOf(p.text, std::nullopt).string() +
                               " 中记下本安装（" + e.what() + "），没有保存任何设置：请让本程序的账户可以写入它。",
                           Field::Server};
     }
   }
-  notice_ = switchNotice(current_, text, holds, dataFolder_, registryRoot());
-  component_.writeConnectString(text);
-  current_ = text;
+  component_.writeConnectString(p.text);
+  current_ = p.text;
   return std::nullopt;
+}
+
+std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
+  if (auto failure = check(form, reader)) return failure;
+  return store();
 }
 
 std::string SetupCore::unreadMessage() const {
@@ -356,40 +404,82 @@ std::string SetupCore::unreadMessage() const {
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
 }
 
+namespace {
+
+// This installation's marks on the database a text names, by their age in
+// whole seconds of the database's universal clock (a mark timed in its
+// host's zone tells no age this close).
+std::vector<long long> ownMarkAges(const std::string& text, const std::string& mine) {
+  std::vector<long long> ages;
+  if (mine.empty()) return ages;
+  const std::string database = db::ConnectionText::parse(text).database;
+  for (const StoreMark& m : readMarks(text))
+    if (m.storeId == mine && equalsNoCase(m.database, database) && m.age && !m.zoned) ages.push_back(*m.age);
+  return ages;
+}
+
+}  // namespace
+
+// A mark's age is counted in whole seconds, so one written up to a second
+// or two before the restart could pass for one written since: the restart
+// begins once this installation's mark on the database, if any, is older
+// than that.
+void SetupCore::restartBegins() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  try {
+    for (;;) {
+      const std::vector<long long> ages = ownMarkAges(current_, existingStoreId(registryRoot()));
+      if (std::all_of(ages.begin(), ages.end(), [](long long a) { return a >= 3; }) ||
+          std::chrono::steady_clock::now() > limit)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  } catch (const db::DbError&) {
+    // unread now: judged after the restart
+  }
+  restartBegun_ = std::chrono::steady_clock::now();
+}
+
 std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
-  // The hosts restart after the script has signalled them: a readable
-  // database is given ten seconds to carry their mark, an unreadable one a
-  // second to become readable.
+  // The hosts restart after the script has signalled them, and each one
+  // that takes the text marks its database anew: a readable database is
+  // given restartWait to carry a mark of this installation written since
+  // the restart began, an unreadable one a second to become readable.
   const auto start = std::chrono::steady_clock::now();
+  const auto begun = restartBegun_.value_or(start);
+  const std::string mine = existingStoreId(registryRoot());
   for (;;) {
     bool readable = false;
     try {
-      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), mine);
       verdict.store = registryRoot();
       if (verdict.kind == MarkVerdict::Kind::Foreign)
         return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
-      if (verdict.own) return std::nullopt;
+      // Written since: its age, in whole seconds, at most a second more.
+      const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+      for (const long long age : ownMarkAges(current_, mine))
+        if (static_cast<double>(age) <= since + 1) return std::nullopt;
       readable = true;
     } catch (const db::DbError& e) {
       marksUnread_ = e.what();
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(readable ? 10 : 1)) {
+    if (std::chrono::steady_clock::now() - start > (readable ? restartWait : std::chrono::milliseconds(1000))) {
       if (!readable) return unreadMessage();
       return "数据库配置已保存，但重新启动的Web服务器没有标记数据库 " + db::ConnectionText::parse(current_).database +
-             "，不知道它们是否在使用它：请查看Web服务器的日志。";
+             "，没有看到它们改用它：Web服务器不能使用它时继续使用原来的数据库，并在日志中记下原因，请查看Web服务器的日志。";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 }
 
 // The first start of a new installation's host that makes the store the
-// tool looked for: its data folder holds it as "registry".
-static std::string newHostCommand(const fs::path& registryRoot) {
-  const fs::path store = registryRoot.lexically_normal();
-  const std::string program = shellWord(programPath("lumora-server").string());
-  if (store.filename() == "registry" && store.has_parent_path())
-    return program + " --data " + shellWord(store.parent_path().string());
-  return program + " --data 它的数据文件夹";
+// tool looked for, when its data folder holds it as "registry".
+static std::string newHostStep(const fs::path& registryRoot) {
+  const fs::path store = storePathOf(registryRoot);
+  if (store.filename() != "registry" || !store.has_parent_path())
+    return "新的安装请先用 lumora-server 的 --data 指定它的数据文件夹，启动一次它的Web服务器，再设置它的数据库。";
+  return commandStep("新的安装请先启动一次它的Web服务器，再设置它的数据库；要启动它，请运行", "lumora-server", registryRoot,
+                     "--data " + shellWord(store.parent_path().string()));
 }
 
 std::optional<std::string> startProblem(const fs::path& registryRoot) {
@@ -400,8 +490,7 @@ std::optional<std::string> startProblem(const fs::path& registryRoot) {
   if (fs::symlink_status(registryRoot / "registry", ec).type() == fs::file_type::not_found)
     return "注册表存储 " + registryRoot.string() +
            " 还不存在，这里没有Lumora安装，没有保存任何设置：请在本安装的文件夹中运行本程序，或用 "
-           "LUMORA_REGISTRY_ROOT 指定本安装的注册表存储；新的安装请先启动一次它的Web服务器（" + newHostCommand(registryRoot) +
-           "），再设置它的数据库。";
+           "LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。" + newHostStep(registryRoot);
   const auto problem = folderProblem(registryRoot, MakeFolder::No);
   if (!problem) return std::nullopt;
   return "无法写入注册表存储 " + registryRoot.string() + (problem->why.empty() ? "" : "（" + problem->why + "）") +

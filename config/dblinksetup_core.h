@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/store_places.h"
 
 namespace lumora::config::dblink {
 
@@ -49,6 +51,8 @@ inline constexpr std::string_view kRestartQuestion =
     "重新启动Web服务修改才能起作用，\r\r 是否需要重新启动 Web 服务？";
 inline constexpr std::string_view kDoneRestarted = "数据库配置成功.";
 inline constexpr std::string_view kDoneNotRestarted = "数据库配置成功，重新启动Web服务后修改才会起作用。";
+// A switch not confirmed.
+inline constexpr std::string_view kNothingSaved = "没有保存任何设置，数据库连接没有改变。";
 
 inline constexpr std::string_view kProductionDatabase = "LumoraOA";
 inline constexpr std::string_view kSampleDatabase = "LumoraOASample";
@@ -116,14 +120,20 @@ enum class Holds {
 // What OK says before a switch to another database than the stored text
 // names (another engine, server, folder or name): the database switched
 // to is another one, and what it holds: a new one is empty with its own sa
-// (and the command that prepares it and prints sa's password), one with
-// data is served as it was left, with its own accounts; the data of the
-// one served stays where it is; and the command that goes back to it,
-// acting on the store at `registryRoot`. None when the database stays the
-// same, or when nothing was stored before.
+// (and, on a line of its own, the command that prepares it and prints sa's
+// password), one with data is served as it was left, with its own
+// accounts; the data of the one served stays where it is; and on the last
+// line the command that goes back to it, acting on the store at
+// `registryRoot`, naming every value of the stored text but a password.
+// Lines are broken with "\r". None when the database stays the same, or
+// when nothing was stored before.
 std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
                                         const std::filesystem::path& dataFolder,
                                         const std::filesystem::path& registryRoot);
+
+// How long a restart's hosts are given to mark a readable database they
+// take (a test of hosts that take nothing shortens it).
+inline std::chrono::milliseconds restartWait{30000};
 
 class SetupCore {
  public:
@@ -140,16 +150,22 @@ class SetupCore {
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
   const std::filesystem::path& registryRoot() const { return component_.root(); }
 
-  // OK up to the question: the checks, then the text built and stored
-  // protected. A failed check changes nothing stored, and empties both
-  // passwords where it says so. A database that another installation
-  // serves, or the partner of one, is refused as a check, with advice for
-  // `reader`. Throws when the store cannot be written.
+  // OK up to the question, storing nothing: the checks, and the text
+  // built. A failed check empties both passwords where it says so. A
+  // database that another installation serves, or the partner of one, is
+  // refused as a check, with advice for `reader`.
+  std::optional<CheckFailure> check(Form& form, MarkReader reader = MarkReader::CommandLine);
+  // After a check that passed: the text stored protected (the databases'
+  // marks taken over first where the form says so, an outside folder
+  // claimed), or why it was not. Throws when the store cannot be written.
+  std::optional<CheckFailure> store();
+  // Both, for a command line: its flags are the confirmation.
   std::optional<CheckFailure> save(Form& form, MarkReader reader = MarkReader::CommandLine);
 
-  // After a save that switches the database: what to say before the
-  // switch takes (switchNotice).
+  // After a check of a switch to another database: what to say before the
+  // switch takes (switchNotice), and its last line, the way back.
   const std::optional<std::string>& notice() const { return notice_; }
+  const std::optional<std::string>& wayBack() const { return wayBack_; }
 
   // Why the marks of the database could not be read when OK stored its
   // text (the database server is down): the hosts judge it at their restart.
@@ -157,10 +173,12 @@ class SetupCore {
   // What to say in place of the success after OK with marks unread and no
   // restart.
   std::string unreadMessage() const;
-  // After the restart script ran for a text stored with marks unread:
-  // nullopt once the database carries this installation's mark (its hosts
-  // took it), else what to say in place of the success. Waits a little for
-  // the hosts' restart.
+  // Just before the restart script runs.
+  void restartBegins();
+  // After the restart script ran: nullopt once the database carries a mark
+  // of this installation written since the restart began (its hosts took
+  // it), else what to say in place of the success. Waits a little for the
+  // hosts' restart.
   std::optional<std::string> confirmAfterRestart(MarkReader reader);
 
  private:
@@ -169,6 +187,16 @@ class SetupCore {
   std::string current_;
   std::optional<std::string> marksUnread_;
   std::optional<std::string> notice_;
+  std::optional<std::string> wayBack_;
+  // What a check passed, for the store that follows it.
+  struct Pending {
+    std::string text;
+    bool embedded = false;
+    bool takeOver = false;
+    PlaceReader reader = PlaceReader::CommandLine;
+  };
+  std::optional<Pending> pending_;
+  std::optional<std::chrono::steady_clock::time_point> restartBegun_;
 };
 
 // The installation's store id, when it has one yet; never made here.

@@ -98,9 +98,10 @@ class SetupWindow {
   void editField(TextField& f, const Key& k);
   void pressOk();
   void openLink(int i);
-  void message(std::string_view text);
-  bool ask(std::string_view text);
+  // A message box over the window: the index of the button pressed, -1
+  // once the input has ended.
   int showBox(std::string_view text, const std::vector<std::string_view>& buttons);
+  void say(std::string_view text);
   void restart();
   Form form() const;
   void show(const Form& f);
@@ -125,6 +126,7 @@ class SetupWindow {
   Engine engine_ = Engine::Embedded;
   Database database_ = Database::Sample;
   int focus_ = kServer;
+  bool ended_ = false;
 };
 
 Form SetupWindow::form() const {
@@ -280,19 +282,29 @@ void SetupWindow::editField(TextField& f, const Key& k) {
   }
 }
 
-// A message box over the window; returns the index of the button pressed.
+// A box ended by the input's end (Ctrl-C) ends the window: what it would
+// have said is said on the terminal after it.
 int SetupWindow::showBox(std::string_view text, const std::vector<std::string_view>& buttons) {
-  return term::messageBox(kMessageTitle, text, buttons, {pair(kBox), pair(kBoxTitle), pair(kButton)},
-                          [this] { draw(); }, [this] { place(); });
+  if (ended_) return -1;
+  const int chosen = term::messageBox(kMessageTitle, text, buttons, {pair(kBox), pair(kBoxTitle), pair(kButton)},
+                                      [this] { draw(); }, [this] { place(); });
+  if (chosen < 0) ended_ = true;
+  return chosen;
 }
 
-void SetupWindow::message(std::string_view text) { showBox(text, {"确定"}); }
-
-bool SetupWindow::ask(std::string_view text) { return showBox(text, {"是(&Y)", "否(&N)"}) == 0; }
+void SetupWindow::say(std::string_view text) {
+  if (showBox(text, {"确定"}) >= 0) return;
+  std::string line(text);
+  for (std::size_t at = line.find("\r\r"); at != std::string::npos; at = line.find("\r\r", at)) line.erase(at, 1);
+  for (char& c : line)
+    if (c == '\r') c = '\n';
+  term::printAfterWindow("DbLinkSetup: " + line);
+}
 
 // The wait window stays up while the script runs; the set-up window is
 // redrawn when the terminal changes size, and keys typed meanwhile are dropped.
 void SetupWindow::restart() {
+  core_.restartBegins();
   RestartRun run(script_, RestartRun::Output::Discard, core_.registryRoot());
   WINDOW* wait = nullptr;
   auto drawWait = [&] {
@@ -328,35 +340,56 @@ void SetupWindow::restart() {
   flushinp();
   const RestartResult& result = run.result();
   if (!result.ok()) {
-    message(restartFailureMessage(result, script_));
+    say(restartFailureMessage(result, script_));
     return;
   }
-  std::optional<std::string> instead;
-  if (core_.marksUnread()) instead = core_.confirmAfterRestart(MarkReader::Window);
-  message(instead ? *instead : std::string(kDoneRestarted));
+  const std::optional<std::string> instead = core_.confirmAfterRestart(MarkReader::Window);
+  say(instead ? *instead : std::string(kDoneRestarted));
 }
 
 void SetupWindow::pressOk() {
   Form f = form();
   std::optional<CheckFailure> failure;
   try {
-    failure = core_.save(f, MarkReader::Window);
+    failure = core_.check(f, MarkReader::Window);
   } catch (const std::exception& e) {
-    message(e.what());
+    say(e.what());
     return;
   }
   if (failure) {
     show(f);
-    message(failure->message);
+    say(failure->message);
     focus_ = kServer + static_cast<int>(failure->focus);
     return;
   }
-  // Said before the restart that switches the hosts.
-  if (core_.notice()) message(*core_.notice());
-  if (ask(kRestartQuestion)) {
+  // A switch is said before anything is stored, and stored when confirmed.
+  if (core_.notice()) {
+    const int chosen = showBox(*core_.notice(), {"确定", "取消"});
+    if (chosen != 0) {
+      // Nothing of it was done: what it would have left on the terminal goes too.
+      term::withdrawAfterWindow(*core_.notice());
+      say(kNothingSaved);
+      return;
+    }
+  }
+  try {
+    failure = core_.store();
+  } catch (const std::exception& e) {
+    say(e.what());
+    return;
+  }
+  if (failure) {
+    say(failure->message);
+    focus_ = kServer + static_cast<int>(failure->focus);
+    return;
+  }
+  // Saved: the way back stays on the terminal however the window ends.
+  if (core_.wayBack()) term::printAfterWindow(*core_.wayBack());
+  const int restartChosen = showBox(kRestartQuestion, {"是(&Y)", "否(&N)"});
+  if (restartChosen == 0) {
     restart();
   } else {
-    message(core_.marksUnread() ? core_.unreadMessage() : std::string(kDoneNotRestarted));
+    say(core_.marksUnread() ? core_.unreadMessage() : std::string(kDoneNotRestarted));
   }
 }
 
@@ -386,13 +419,13 @@ int SetupWindow::run() {
   } catch (const std::exception& e) {
     draw();
     doupdate();
-    message(e.what());
+    say(e.what());
   }
   for (;;) {
     draw();
     doupdate();
     const Key k = readKey(win_);
-    if (k.ended()) return 0;  // as if closed: no key comes any more
+    if (k.ended() || ended_) return 0;  // as if closed: no key comes any more
     if (k.isCode(KEY_RESIZE)) {
       place();
       continue;

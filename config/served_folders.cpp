@@ -203,9 +203,10 @@ std::optional<std::string> savedArchiveNotice(const ServedFolders& f) {
     const fs::path served = realPlace(s);
     if (!isInside(archive, served)) continue;
     const fs::path beside = systemFolderOf(f.registryRoot, f.data).value_or(f.data) / "Quellin系统备份.tar.zst";
-    return "自动备份保存的备份文件 " + *saved + " 位于本服务器提供网页的文件夹 " + served.string() +
-           " 之中，QuellinBackUp 不会在那里写备份文件，到期的自动备份都不会进行：请为自动备份另选提供网页的文件夹以外的备份文件（例如 " +
-           commandLine("QuellinBackUp", f.registryRoot, "--auto " + shellWord(beside.string())) + "）。";
+    return commandStep("自动备份保存的备份文件 " + *saved + " 位于本服务器提供网页的文件夹 " + served.string() +
+           " 之中，QuellinBackUp 不会在那里写备份文件，到期的自动备份都不会进行：请为自动备份另选提供网页的文件夹以外的备份文件；"
+           "要让自动备份改用数据文件夹中的 " + beside.filename().string() + " 并按保存的调度运行，请运行",
+           "QuellinBackUp", f.registryRoot, "--auto " + shellWord(beside.string()));
   }
   return std::nullopt;
 }

@@ -86,24 +86,35 @@ std::string setupCommand(const MarkVerdict& v, std::string_view flags) {
   return shellWord(programPath("DbLinkSetup").string()) + " " + std::string(flags);
 }
 
-// The advice of a refusal: a database of the installation's own. A name
-// of its own is the reader's to choose: the command is given up to it.
-std::string ownDatabaseAdvice(const MarkVerdict& v, MarkReader reader) {
+// The advice of a refusal: a database of the installation's own, in
+// words, and the command that takes the data folder's own where there is
+// one to give: a name of its own is the reader's to choose, and so no
+// command is printed for it.
+struct Advice {
+  std::string words;
+  std::string command;  // empty: none
+  // The words alone, when the line ends with another command.
+  std::string inWords() const {
+    return command.empty() ? words : words + "（本安装数据文件夹中的数据库：--embedded --folder .）";
+  }
+  std::string line() const { return command.empty() ? words : commandStep(words + "；要使用本安装数据文件夹中的数据库，请运行", command); }
+};
+
+Advice ownDatabaseAdvice(const MarkVerdict& v, MarkReader reader) {
   switch (reader) {
     case MarkReader::CommandLine:
-      return v.embedded ? "请为本安装指定自己的数据库，例如 " + setupCommand(v, "--embedded --folder .") +
-                              "（本安装数据文件夹中的数据库），或在 --folder 后写本安装的另一个文件夹"
-                        : "请为本安装指定自己的数据库：" + setupCommand(v, "--postgresql --database") +
-                              " 后写本安装的数据库名";
+      return v.embedded ? Advice{"请为本安装指定自己的数据库（或用 --folder 指定本安装自己的另一个文件夹）",
+                                 setupCommand(v, "--embedded --folder .")}
+                        : Advice{"请为本安装指定自己的数据库：用 --postgresql 和 --database 写出本安装自己的数据库名", {}};
     case MarkReader::Window:
-      return v.embedded ? "请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）"
-                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 " +
-                              setupCommand(v, "--postgresql --database") + " 后写本安装的数据库名";
+      return v.embedded ? Advice{"请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）", {}}
+                        : Advice{"请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，"
+                                 "请用命令行的 --postgresql 和 --database 写出本安装的数据库名", {}};
     case MarkReader::Host:
-      return v.embedded ? "请用 " + setupCommand(v, "--embedded --folder .") + " 为本安装指定它数据文件夹中的数据库"
-                        : "请用 " + setupCommand(v, "--database") +
-                              " 后写本安装的数据库名，为本安装指定自己的数据库"
-                              "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
+      return v.embedded ? Advice{"请为本安装指定自己的数据库（或用 DbLinkSetup 的 --folder 指定本安装自己的另一个文件夹）",
+                                 setupCommand(v, "--embedded --folder .")}
+                        : Advice{"请用 DbLinkSetup 的 --database 为本安装指定自己的数据库"
+                                 "（deploy/hosts.sh 的站点：deploy/hosts.sh start 的 --database）", {}};
   }
   return {};
 }
@@ -303,19 +314,19 @@ std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   if (!iequals(names(v.others), v.database)) out += "，它与 " + v.database + " 是" + where + "的一对";
   out += "：" + where + "的 LumoraOA 和 LumoraOASample 属于同一个安装，本安装不能使用 " + v.database + "。";
   if (reader == MarkReader::Host) out += "服务器没有启动，也没有改动任何数据库或文件。";
-  out += ownDatabaseAdvice(v, reader);
-  const std::string takeOver = v.takeOver.empty() ? setupCommand(v, "--take-over") : v.takeOver;
-  if (v.gone())
-    out += "；若那个安装已经不再使用，可以用 " + takeOver + " 接管它的数据库（见 README）";
-  else
-    out += "；那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) + "没有标记它之后，若它已不再使用，"
-           "才能用 " + takeOver + " 接管（见 README）";
   // An earlier build's mark does not say which database it was written in,
   // so a copy made on the server carries it as its source's own.
   if (!v.embedded && std::any_of(v.others.begin(), v.others.end(), [](const StoreMark& m) { return m.zoned || !m.age; }))
-    out += "；若 " + v.database + " 是在数据库服务器上从另一个数据库复制来的（CREATE DATABASE … TEMPLATE），"
-           "请先让源数据库所属安装的本版本Web服务器启动一次（它会重写标记），再重新复制";
-  return out + "。";
+    out += "若 " + v.database + " 是在数据库服务器上从另一个数据库复制来的（CREATE DATABASE … TEMPLATE），"
+           "请先让源数据库所属安装的本版本Web服务器启动一次（它会重写标记），再重新复制。";
+  const Advice advice = ownDatabaseAdvice(v, reader);
+  // One line, one command at its end: the take-over once it may be made.
+  if (v.gone())
+    return commandStep(out + advice.inWords() + "；若那个安装已经不再使用，要接管它的数据库（见 README），请运行",
+                       v.takeOver.empty() ? setupCommand(v, "--take-over") : v.takeOver);
+  out += "那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) +
+         "没有标记它之后，若它已不再使用，才能用 --take-over 接管（见 README）。";
+  return out + advice.line() + (advice.command.empty() ? "。" : "");
 }
 
 std::string twinMarkText(const MarkVerdict& v, MarkReader reader) {
@@ -326,7 +337,8 @@ std::string twinMarkText(const MarkVerdict& v, MarkReader reader) {
                     "本安装不能使用 " + v.database + "。";
   if (reader == MarkReader::Host)
     out += "服务器没有启动，没有改动那个安装的任何数据库或文件，本安装已取得新的注册表存储编号。";
-  return out + ownDatabaseAdvice(v, reader) + "。";
+  const Advice advice = ownDatabaseAdvice(v, reader);
+  return out + advice.line() + (advice.command.empty() ? "。" : "");
 }
 
 std::string sharedPairText(const MarkVerdict& v) {

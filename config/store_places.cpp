@@ -187,7 +187,11 @@ std::string labelOf(PlaceKind kind, const fs::path& place, const fs::path& real)
   return out;
 }
 
-std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, bool twin, const fs::path& root) {
+// What to do about a place refused. A line ends with its one command: the
+// data folder's own databases for an embedded folder, unless `ownCommand`
+// is false (the line ends with another).
+std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, bool twin, const fs::path& root,
+                     bool ownCommand = true) {
   const std::string newId = twin ? "本安装已取得新的注册表存储编号。" : "";
   switch (kind) {
     case PlaceKind::Uploads:
@@ -204,18 +208,19 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
       const std::string bring = "（本安装的数据还在 " + place.string() +
                                 " 中的，请先停止使用它们的Web服务器，再不用硬链接把那里的数据库文件复制到本安装的数据文件夹，"
                                 "例如 cp -a）";
-      if (reader == PlaceReader::Host)
-        return "：服务器没有启动，也没有改动那里的任何数据库。" + newId +
-               "请用 " + commandLine("DbLinkSetup", root, "--embedded --folder .") + " 为本安装指定它数据文件夹中的数据库" + bring +
-               "，或用 --folder 指定本安装自己的另一个文件夹。";
       if (reader == PlaceReader::Window)
         return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）" + bring + "。";
-      return "：本安装不能使用其中的数据库。请用 " + commandLine("DbLinkSetup", root, "--embedded --folder .") +
-             "（本安装数据文件夹中的数据库）" + bring + "或 --folder 本安装自己的另一个文件夹。";
+      const std::string words =
+          (reader == PlaceReader::Host ? "：服务器没有启动，也没有改动那里的任何数据库。" + newId
+                                       : std::string("：本安装不能使用其中的数据库。")) +
+          "请为本安装指定它自己的数据库：用 " + (reader == PlaceReader::Host ? "DbLinkSetup 的 " : "") +
+          "--folder 指定本安装自己的另一个文件夹，或用它数据文件夹中的数据库（--embedded --folder .）" + bring;
+      if (!ownCommand) return words + "。";
+      return commandStep(words + "；要使用本安装数据文件夹中的数据库，请运行", "DbLinkSetup", root, "--embedded --folder .");
     }
     case PlaceKind::Archive:
-      return "：本程序不会写它。请为本安装另选备份文件（命令行：" + commandLine("QuellinBackUp", root, "--backup") +
-             " 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
+      return "：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup 或 --auto 后写本安装文件夹中的路径；"
+             "窗口：在“备份目录”中另选）。";
     case PlaceKind::System:
     case PlaceKind::Store:
       return "：本程序不会在那里写备份时间调度、状态、日志或数据库备份。请为本安装指定它自己的数据文件夹"
@@ -254,7 +259,7 @@ std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real
                             : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
   out += "请删除 " + record.string();
   if (kind == PlaceKind::Embedded)
-    out += "，再用 " + commandLine("DbLinkSetup", root, "--embedded --folder " + shellWord(place.string()) + " --take-over");
+    return commandStep(out + "，再运行", "DbLinkSetup", root, "--embedded --folder " + shellWord(place.string()) + " --take-over");
   return out + "。";
 }
 
@@ -296,7 +301,8 @@ PlaceRefusal refusal(PlaceKind kind, const fs::path& place, const fs::path& real
             " 的安装使用，它与本安装的注册表存储编号相同：两者原是同一个安装，一个是另一个的副本或移走的原件，它先用了这里";
   else
     line += " 属于另一个安装（注册表存储 " + owner.string() + " 记着它）";
-  std::string advice = adviceOf(kind, place, reader, twin, root);
+  // A taking that ends with its command leaves the advice its words.
+  std::string advice = adviceOf(kind, place, reader, twin, root, !commandIn(taking));
   if (!taking.empty()) advice += taking;
   return {line + advice, twin, owner};
 }
@@ -582,12 +588,10 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     const bool twin = mine && (found.kind == FoundStore::Kind::Unreadable ? false : found.id == *mine);
     std::string taking;
     if (kind == PlaceKind::Uploads || kind == PlaceKind::Embedded)
-      taking = "要让本安装接管它，" + stopAndMoveFirst(original) +
-               (kind == PlaceKind::Embedded
-                    ? "，再用 " + commandLine("DbLinkSetup", root,
-                                             "--embedded --folder " + shellWord(place.path.string()) + " --take-over")
-                    : std::string()) +
-               "。";
+      taking = kind == PlaceKind::Embedded
+                   ? commandStep("要让本安装接管它，" + stopAndMoveFirst(original) + "，再运行", "DbLinkSetup", root,
+                                 "--embedded --folder " + shellWord(place.path.string()) + " --take-over")
+                   : "要让本安装接管它，" + stopAndMoveFirst(original) + "。";
     return refusal(kind, place.path, real, original, twin, reader, root, taking);
   }
   // What it named when this one was copied stays its own, wherever it has
@@ -787,8 +791,7 @@ std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, c
   if (!other) return std::nullopt;
   std::string line = "备份文件 " + archive.string() + " 所在的文件夹 " + real.string() + " 中的文件夹 " +
                      other->folder.string() + " 属于另一个安装（" + holdsWhy(*other) + "）：本程序不会把它记为本安装的备份位置，也没有改动那里的任何文件。"
-                     "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：" +
-                     commandLine("QuellinBackUp", registryRoot, "--auto") + " 后写它的路径；"
+                     "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：QuellinBackUp 的 --auto 后写它的路径；"
                      "窗口：在“备份目录”中另选），或把那个安装的文件夹移出 " + real.string() + "。";
   return PlaceRefusal{line, false, other->store};
 }

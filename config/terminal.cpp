@@ -3,6 +3,8 @@
 // message lines and keys with Alt.
 #include "config/terminal.h"
 
+#include "config/tool_command.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace lumora::config::term {
@@ -111,27 +114,127 @@ int captionWidth(std::string_view caption) {
   return textWidth(c);
 }
 
-// Lines of a message: "\r" breaks, and a line wider than the box wraps.
-std::vector<std::wstring> messageLines(std::string_view message, int maxWidth) {
-  std::vector<std::wstring> lines(1);
-  int width = 0;
-  for (const wchar_t c : widen(message)) {
-    if (c == L'\r' || c == L'\n') {
-      lines.emplace_back();
-      width = 0;
+namespace {
+
+// Chinese punctuation that keeps to what it closes, and to what it opens.
+bool closing(wchar_t c) { return c != 0 && std::wcschr(L"，。、；：！？）」』》〉】％", c) != nullptr; }
+bool opening(wchar_t c) { return c != 0 && std::wcschr(L"（「『《〈【", c) != nullptr; }
+
+// A piece of a line that is never broken, with the blanks before it.
+struct Piece {
+  std::wstring text;
+  int blanks = 0;
+  bool command = false;
+};
+
+// The pieces of a line's words: a run of narrow characters is one (a word,
+// a number, a flag), and one that holds "/" is a path that goes on through
+// Chinese characters to a blank or a punctuation mark; each other Chinese
+// character is one, punctuation kept with what it closes or opens.
+std::vector<Piece> piecesOf(std::wstring_view s) {
+  std::vector<Piece> out;
+  int blanks = 0;
+  bool glueNext = false;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == L' ') {
+      ++blanks;
+      ++i;
       continue;
     }
-    if (width + charWidth(c) > maxWidth) {
-      lines.emplace_back();
-      width = 0;
+    std::size_t end = i + 1;
+    if (charWidth(s[i]) == 1) {
+      while (end < s.size() && s[end] != L' ' && charWidth(s[end]) == 1) ++end;
+      if (std::wstring_view(s).substr(i, end - i).find(L'/') != std::wstring_view::npos)
+        while (end < s.size() && s[end] != L' ' && !closing(s[end]) && !opening(s[end])) ++end;
     }
-    lines.back() += c;
-    width += charWidth(c);
+    std::wstring text(s.substr(i, end - i));
+    const bool glue = !out.empty() && blanks == 0 && (glueNext || closing(text.front()));
+    if (glue) {
+      out.back().text += text;
+    } else {
+      out.push_back({std::move(text), blanks});
+    }
+    glueNext = opening(s[end - 1]);
+    blanks = 0;
+    i = end;
   }
-  return lines;
+  return out;
 }
 
+}  // namespace
 
+int boxLineWidth(int columns) { return std::clamp(columns - 20, 20, 100); }
+
+MessageLayout messageLines(std::string_view message, int maxWidth, std::string_view note) {
+  MessageLayout out;
+  const std::vector<Piece> notePieces = piecesOf(widen(note));
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t to = message.find_first_of("\r\n", from);
+    const std::string_view line = message.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
+    const std::optional<std::size_t> command = commandIn(line);
+    std::vector<Piece> pieces = piecesOf(widen(line.substr(0, command.value_or(line.size()))));
+    if (command) pieces.push_back({widen(line.substr(*command)), 0, true});
+    bool held = false;
+    out.lines.emplace_back();
+    int width = 0;
+    const auto place = [&](const Piece& p) {
+      const int w = textWidth(p.text);
+      if (width > 0 && width + p.blanks + w > maxWidth) {
+        out.lines.emplace_back();
+        width = 0;
+      }
+      if (width > 0) {
+        out.lines.back() += std::wstring(static_cast<std::size_t>(p.blanks), L' ');
+        width += p.blanks;
+      }
+      out.lines.back() += p.text;
+      width += w;
+    };
+    for (const Piece& p : pieces) {
+      if (textWidth(p.text) <= maxWidth) {
+        place(p);
+        continue;
+      }
+      // Too wide for any line: said where it is printed whole.
+      held = true;
+      for (std::size_t k = 0; k < notePieces.size(); ++k) {
+        Piece n = notePieces[k];
+        if (k == 0) n.blanks = p.command ? 0 : p.blanks;
+        place(n);
+      }
+    }
+    if (held) out.whole.emplace_back(line);
+    if (to == std::string_view::npos) break;
+    from = to + 1;
+  }
+  return out;
+}
+
+namespace {
+
+// What is printed once the window has ended, and what a box says of it.
+std::vector<std::string> afterWindow;
+std::string wholeNote(kShownAfterWindow);
+std::function<void(const std::string&)> keepWhole;
+
+}  // namespace
+
+void printAfterWindow(std::string line) {
+  if (std::find(afterWindow.begin(), afterWindow.end(), line) == afterWindow.end())
+    afterWindow.push_back(std::move(line));
+}
+
+void withdrawAfterWindow(std::string_view text) {
+  std::erase_if(afterWindow, [&](const std::string& line) {
+    for (std::size_t from = 0;;) {
+      const std::size_t to = text.find_first_of("\r\n", from);
+      if (text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from) == line) return true;
+      if (to == std::string_view::npos) return false;
+      from = to + 1;
+    }
+  });
+}
 
 namespace {
 
@@ -440,8 +543,13 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
                const std::function<void()>& resized) {
   int chosen = 0;
   for (;;) {
-    const int maxText = std::max(20, std::min(COLS - 6, 60));
-    const std::vector<std::wstring> lines = messageLines(text, maxText);
+    const MessageLayout laid = messageLines(text, boxLineWidth(COLS), wholeNote);
+    const std::vector<std::wstring>& lines = laid.lines;
+    for (const std::string& l : laid.whole) {
+      if (std::find(afterWindow.begin(), afterWindow.end(), l) != afterWindow.end()) continue;
+      printAfterWindow(l);
+      if (keepWhole) keepWhole(l);
+    }
     int textW = textWidth(widen(title));
     for (const auto& l : lines) textW = std::max(textW, textWidth(l));
     int buttonsW = 0;
@@ -489,7 +597,10 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
   }
 }
 
-Session::Session(std::initializer_list<PairColours> pairs) {
+Session::Session(std::initializer_list<PairColours> pairs, std::string note,
+                 std::function<void(const std::string&)> keep) {
+  wholeNote = std::move(note);
+  keepWhole = std::move(keep);
   // Lines as Unicode, which every UTF-8 terminal (tmux too) shows.
   setenv("NCURSES_NO_UTF8_ACS", "1", 0);
   initscr();
@@ -502,6 +613,18 @@ Session::Session(std::initializer_list<PairColours> pairs) {
   for (const PairColours& p : pairs) init_pair(p.pair, p.foreground, p.background);
 }
 
-Session::~Session() { endwin(); }
+Session::~Session() {
+  endwin();
+  std::string said;
+  for (const std::string& line : afterWindow) said += line + "\n";
+  afterWindow.clear();
+  keepWhole = nullptr;
+  for (std::size_t at = 0; at < said.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, said.data() + at, said.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+}
 
 }  // namespace lumora::config::term

@@ -1,6 +1,6 @@
 // Text and keys of the terminal screens of the desktop tools: wide text and
-// its width in cells, captions with access keys ("确定(&O)"), message lines
-// and keys read with Alt. DbLinkSetup and QuellinBackUp draw with these.
+// its width in cells and message lines (terminal_text.h), captions with
+// access keys ("确定(&O)") and keys read with Alt. DbLinkSetup and QuellinBackUp draw with these.
 #pragma once
 
 #define NCURSES_WIDECHAR 1
@@ -14,22 +14,16 @@
 #include <cwctype>
 #include <vector>
 
+#include "config/terminal_text.h"
+
 namespace lumora::config::term {
 
-// UTF-8 to wide characters and back; a broken sequence becomes U+FFFD.
-std::wstring widen(std::string_view s);
-std::string narrow(std::wstring_view w);
-// Cells a character or a text takes (CJK characters two).
-int charWidth(wchar_t c);
-int textWidth(std::wstring_view s);
 // Writes text at row, col; control characters are shown as "?".
 void put(WINDOW* w, int row, int col, std::wstring_view s, attr_t attr);
 void put(WINDOW* w, int row, int col, std::string_view s, attr_t attr);
 // A caption with an access key: "确定(&O)" shows "确定(O)" with O underlined.
 void putCaption(WINDOW* w, int row, int col, std::string_view caption, attr_t attr);
 int captionWidth(std::string_view caption);
-// Lines of a message: "\r" breaks, and a line wider than maxWidth wraps.
-std::vector<std::wstring> messageLines(std::string_view message, int maxWidth);
 
 struct Key {
   // End: the input has ended (end of file, a read error) or Ctrl-C ended
@@ -98,12 +92,23 @@ struct PairColours {
   short pair, foreground, background;
 };
 
+// A line the terminal shows once the window has ended, whatever key ended
+// it: what a box could not show whole, what the window saved.
+void printAfterWindow(std::string line);
+// Takes back what a box of `text` was to print after the window: a box
+// whose words were withdrawn (a switch not confirmed).
+void withdrawAfterWindow(std::string_view text);
+
 // The terminal in the tools' mode while this lives: raw keys, no echo, a
 // short Esc delay, lines drawn as Unicode and the pairs set where the
-// terminal has colours; put back however the window is left.
+// terminal has colours; put back however the window is left, and then the
+// lines of printAfterWindow printed on standard output. A box puts `note`
+// in place of what it cannot show whole, and hands its line to `keep` (a
+// log) as well.
 class Session {
  public:
-  explicit Session(std::initializer_list<PairColours> pairs);
+  explicit Session(std::initializer_list<PairColours> pairs, std::string note = std::string(kShownAfterWindow),
+                   std::function<void(const std::string&)> keep = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -1,10 +1,14 @@
 // The commands the installation's programs print for their reader to run.
 // Run as printed, from any folder, a command acts on the installation it
 // was printed for: the store reached first, the program named by its full
-// path, every word quoted for the shell.
+// path, every word quoted for the shell. A command ends its line: the
+// words that say what it does come first, and nothing follows it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +33,26 @@ std::filesystem::path programPath(std::string_view name);
 // store at `registryRoot`: "cd /srv/lumora && /opt/lumora/bin/QuellinBackUp --auto".
 std::string commandLine(std::string_view name, const std::filesystem::path& registryRoot,
                         std::string_view arguments = {});
+
+// The line that gives a command to run, and the one way every command a
+// program prints is printed: `words` say what running it does (with any
+// note, such as a password it asks for), then "：" and the command, which
+// ends the line. A text naming two commands gives each a line of its own.
+// "要启动它，请运行：cd /srv/lumora && /opt/lumora/bin/QuellinBackUp --auto"
+std::string commandStep(std::string_view words, std::string_view command);
+// The same for a program of this build on the store at `registryRoot`.
+std::string commandStep(std::string_view words, std::string_view name, const std::filesystem::path& registryRoot,
+                        std::string_view arguments);
+
+// Where the command that ends one line of a text begins, when a line of
+// commandStep's ends it: a box keeps it whole. A command of this process,
+// or of the form every program's commands take (the store's reach or a
+// full path first, shell words of ASCII outside their quotes).
+std::optional<std::size_t> commandIn(std::string_view line);
+
+// For the tests: every command commandStep prints is handed to `recorder`
+// (empty: none). LUMORA_TEST_PRINTED_COMMANDS, a file, gets each as well,
+// followed by a NUL, so that a test of the programs finds what they printed.
+void recordCommands(std::function<void(const std::string& command)> recorder);
 
 }  // namespace lumora::config

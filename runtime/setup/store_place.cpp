@@ -225,9 +225,9 @@ StorePlace take(const fs::path& registryRoot) {
       std::string line = "备份文件 " + archive->string() + " 在原来的文件夹 " + from.parent_path().string() +
                          " 中，那里已经不在了：本安装的备份在为它另选路径之前不会进行。";
       if (along && fs::is_regular_file(*along, ec))
-        line += "它已随文件夹移到 " + along->string() + "，请把定时备份的备份文件改为它（命令行：" +
-                config::commandLine("QuellinBackUp", root, "--auto " + config::shellWord(along->string())) +
-                "；窗口：在“备份目录”中选它后按“自动备份”）。";
+        line = config::commandStep(line + "它已随文件夹移到 " + along->string() +
+                                       "，要把定时备份的备份文件改为它并按保存的调度运行（窗口：在“备份目录”中选它后按“自动备份”），请运行",
+                                   "QuellinBackUp", root, "--auto " + config::shellWord(along->string()));
       else
         line += "请在 QuellinBackUp 中为本安装另选备份文件。";
       out.lines.push_back(line);

@@ -103,7 +103,7 @@ TEST_P(ArchivePaths, RefusedWhenSavedAndToldBeforeItsTime) {
         pressAutoBackup();
         collectBoxes(false);
         if (HasFatalFailure()) return;
-        EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(c.told)));
+        EXPECT_THAT(windowSaid(), HasSubstr(boxSays(c.told)));
         EXPECT_THAT(windowSaid(), Not(HasSubstr("的那次不再运行")));
         break;
       case Act::AutoWithThePath:

@@ -20,6 +20,7 @@
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
 #include "backup/scheduler.h"
+#include "config/tool_command.h"
 #include "tests/backup/daily_schedule.h"
 #include "tests/backup/restore_fixture.h"
 
@@ -192,6 +193,19 @@ TEST_P(JournalDamage, TheNextRunLeavesOldOrNewOrTouchesNothingAndNeverBacksUpAMi
     EXPECT_THAT(said, HasSubstr(std::string(kJournalStands)));
     EXPECT_THAT(said, HasSubstr(std::string(kStagingKept)));
     EXPECT_THAT(said, HasSubstr(std::string(marked ? kMarksRestoreAgain : kNoMarksRemoveJournal)));
+    if (marked) {
+      // The restore again ends its line: of the archive the journal names,
+      // or, none named, the words that say how to name one.
+      const auto at = said.find(std::string(kMarksRestoreAgain));
+      const std::string line = said.substr(at, said.find('\n', at) - at);
+      const auto command = config::commandIn(line);
+      if (command) {
+        EXPECT_TRUE(line.substr(*command).starts_with(toolCommand(where_, "--restore ")) && line.ends_with(" --yes"))
+            << line;
+      } else {
+        EXPECT_TRUE(line.ends_with("再加 --yes）。")) << line;
+      }
+    }
     if (c.name == "NamingAFolderOutside")
       EXPECT_THAT(said, HasSubstr(std::string(kJournalForeignPath) + "路径：staging-files " + outside().string()));
     EXPECT_TRUE(fs::exists(journal()));
@@ -298,7 +312,7 @@ TEST_P(ServiceDueTimes, SayAtEachDueTimeWhatStopsTheBackup) {
     EXPECT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
   }
   const std::string said = journalLeft ? std::string(kJournalStands)
-                                       : std::string(kMarkedWithoutJournal) + "（" + restoreCommand(where_) + "）。";
+                                       : restoreAgain(where_, kMarkedWithoutJournal);
   EXPECT_EQ(std::count(log.begin(), log.end(), said), 2) << ::testing::PrintToString(log);
   if (journalLeft)
     EXPECT_EQ(std::count_if(log.begin(), log.end(),

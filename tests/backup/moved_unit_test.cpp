@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "backup/cli.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry_hosts.h"
 #include "platform/sys/registry.h"
 #include "tests/backup/service_fixture.h"
@@ -99,14 +100,18 @@ class TheUnitsService : public ServiceFixture {
       if (at == 0 || text[at - 1] == '\n') ++n;
     return n;
   }
-  // The commands of the step a text prints: the lines after its words.
+  // The commands of the step a text prints, each at the end of its line,
+  // from the line that mends the unit on.
   static std::vector<std::string> stepLines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream lines(text);
     bool in = false;
     for (std::string line; std::getline(lines, line);) {
-      if (in) out.push_back(line);
-      if (line.find("再运行本程序，由它启动这个服务：") != std::string::npos) in = true;
+      if (line.find("中的 LUMORA_REGISTRY_ROOT 改为本安装现在的注册表存储，请运行：") != std::string::npos) in = true;
+      if (!in) continue;
+      const auto at = config::commandIn(line);
+      if (!at) break;
+      out.push_back(line.substr(*at));
     }
     return out;
   }
@@ -142,7 +147,7 @@ TEST_F(TheUnitsService, MovedItIsToldBeforeTheDueTimeAndTheStepPrintedStartsTheU
   // unit would start one for the old store at the next boot.
   const ToolRun next = tool({"--next-run"});
   EXPECT_EQ(next.exit(), kExitFailed) << next.out << next.err;
-  EXPECT_THAT(next.err, HasSubstr(printed(std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它")));
+  EXPECT_THAT(next.err, HasSubstr(printed(std::string(kNotServing) + "要启动它，请运行：QuellinBackUp --auto")));
   EXPECT_THAT(next.err, HasSubstr(kWasTheUnits + "，" + notOurs));
   if (shell("command -v tmux >/dev/null 2>&1") == 0) {
     openTheWindow();

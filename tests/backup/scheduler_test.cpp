@@ -162,7 +162,7 @@ TEST_F(SchedulerTest, ACutRunAndTheRunsMissedAfterItAreEachToldAsTheyHappened) {
   EXPECT_THAT(logged.str(), ::testing::HasSubstr("备份已完成：上次自动备份（2004-7-18 2:00:00）的问题不再提示"));
   // What is left is that no service runs: a backup by hand does not end that.
   EXPECT_THAT(tellSchedule(where_, at("2004-7-18 6:00:01")).problems,
-              ElementsAre(std::string(kNotServing) + "请运行 " + toolCommand(where_, "--auto") + " 启动它。"));
+              ElementsAre(std::string(kNotServing) + "要启动它，请运行：" + toolCommand(where_, "--auto")));
 }
 
 TEST_F(SchedulerTest, ASecondRunWhileOneHoldsTheLockReportsAndExitsNonZero) {

@@ -163,9 +163,9 @@ class BackupScreenBesideAnother : public BackupScreen {
     std::ofstream(other_ / "LumoraOA.db") << "its database";
     archived_ = fileText(archive_);
   }
-  // The text of the message box over the window, its lines joined: on
-  // each line, what lies between the columns of the box's side borders,
-  // found on the line of its title.
+  // The text of the message box over the window, its lines joined without
+  // their blanks: on each line, what lies between the columns of the box's
+  // side borders, found on the line of its title.
   std::string boxText() {
     struct Cell {
       int column;
@@ -211,15 +211,21 @@ class BackupScreenBesideAnother : public BackupScreen {
       std::string part;
       for (const Cell& c : line)
         if (c.column > left && c.column < right) part += c.text;
-      part.erase(0, part.find_first_not_of(' '));
-      part.erase(part.find_last_not_of(' ') + 1);
-      out += part;
+      for (const char ch : part)
+        if (ch != ' ') out += ch;
     }
+    return out;
+  }
+  // A box breaks its lines at blanks: what it says is read without them.
+  static std::string bare(std::string_view text) {
+    std::string out;
+    for (const char ch : text)
+      if (ch != ' ') out += ch;
     return out;
   }
   bool waitForBox(std::string_view text) {
     for (int i = 0; i < 250; ++i) {
-      if (boxText().find(text) != std::string::npos) return true;
+      if (boxText().find(bare(text)) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -284,13 +290,13 @@ TEST_F(BackupScreenServedField, BothButtonsRefuseItNamingTheFolderAndTheHost) {
   ASSERT_TRUE(waitFor(std::string(kAskBackup))) << screen();
   key("Enter");
   ASSERT_TRUE(waitForBox(said)) << screen();
-  EXPECT_NE(boxText().find(host), std::string::npos) << boxText();
+  EXPECT_NE(boxText().find(bare(host)), std::string::npos) << boxText();
   key("Enter");
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
   key("M-d");
   pressAfter(-5);  // 自动备份
   ASSERT_TRUE(waitForBox(said)) << screen();
-  EXPECT_NE(boxText().find(host), std::string::npos) << boxText();
+  EXPECT_NE(boxText().find(bare(host)), std::string::npos) << boxText();
   key("Enter");
   key("Escape");
   EXPECT_TRUE(fs::is_empty(web_));

@@ -59,7 +59,7 @@ struct AccountCase {
 };
 void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kNotRunning = "本安装的自动备份服务现在没有运行，到期时不会备份：请运行 QuellinBackUp --auto 启动它";
+const std::string kNotRunning = "本安装的自动备份服务现在没有运行，到期时不会备份。要启动它，请运行：QuellinBackUp --auto";
 
 class ServiceAccounts : public WithThePreviousBuild, public ::testing::WithParamInterface<std::tuple<AccountCase, Act>> {
  protected:
@@ -194,10 +194,10 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
         collectBoxes(c.problem.empty() && !unwritable);
       });
       if (HasFatalFailure()) return;
-      EXPECT_EQ(windowSaid().find(withoutBlanks(c.replaced.empty() ? "已结束它" : c.replaced)) != std::string::npos,
+      EXPECT_EQ(windowSaid().find(boxSays(c.replaced.empty() ? "已结束它" : c.replaced)) != std::string::npos,
                 !c.replaced.empty())
           << windowSaid();
-      if (!c.problem.empty()) EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(c.problem)));
+      if (!c.problem.empty()) EXPECT_THAT(windowSaid(), HasSubstr(boxSays(c.problem)));
       // The window's rule: the next run is computed from the one opened, and
       // the window says when that passes a run by.
       EXPECT_EQ(windowSaid().find("的那次不再运行") != std::string::npos,
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "2004-7-18 2:00:00", "", true, "", "", std::string(kRunCut), "2004-7-17 2:00:00", false},
             // Continued by --auto, it ends the run it was in, then itself.
             AccountCase{"StoppedMidRun", Situation::StoppedMidRun, "起没有任何进展（超过 10 分钟）", kExitFailed,
-                        "2004-7-18 2:00:00", "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务", false,
+                        "2004-7-18 2:00:00", "它停住或挂起了：请先替换这个服务，再备份；要替换它，请运行：QuellinBackUp --auto", false,
                         kReplacedHung, "", "", "2004-7-17 2:00:00", false},
             AccountCase{"StoppedWhileWaiting", Situation::StoppedWaiting,
                         "没有再更新它的状态（超过 10 分钟）：它停住或挂起了，到期时不会备份；到期的自动备份（2004-7-17 2:00:00）没有运行",

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "backup/run_log.h"
+#include "config/terminal_text.h"
 #include "backup/scheduler.h"
 #include "platform/value/vb.h"
 #include "tests/backup/backup_fixture.h"
@@ -34,6 +36,17 @@ inline std::string withoutBlanks(const std::string& text) {
   for (const char ch : text)
     if (ch != ' ' && ch != '\n') out += ch;
   return out;
+}
+// What a box of the window, on a terminal 80 columns wide, shows of a
+// text, its lines joined without their blanks: a command wider than its
+// lines stands as the words that say where it is printed whole.
+inline std::string boxSays(const std::string& text) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::string out;
+  for (const std::wstring& line :
+       config::term::messageLines(text, config::term::boxLineWidth(80), kShownAfterWindowAndLogged).lines)
+    out += config::term::narrow(line);
+  return withoutBlanks(out);
 }
 // Gone, or a zombie.
 inline bool ended(pid_t pid) {
@@ -235,7 +248,7 @@ class ServiceFixture : public Installed {
     if (told.empty()) {
       EXPECT_EQ(windowBox_, "");
     } else {
-      EXPECT_THAT(boxText(windowBox_), ::testing::HasSubstr(withoutBlanks(told))) << windowBox_;
+      EXPECT_THAT(boxText(windowBox_), ::testing::HasSubstr(boxSays(told))) << windowBox_;
     }
   }
   void pressAutoBackup() {

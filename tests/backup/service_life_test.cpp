@@ -156,7 +156,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
       useTheWindow();
       if (HasFatalFailure()) return;
       expectFirstBox(c.told);
-      EXPECT_EQ(windowSaid().find(withoutBlanks(replaced)) != std::string::npos, earlier) << windowSaid();
+      EXPECT_EQ(windowSaid().find(boxSays(replaced)) != std::string::npos, earlier) << windowSaid();
       // The save computes the next run from the one opened: a run still
       // ahead is passed by, and the window says so.
       EXPECT_EQ(windowSaid().find("原定2004-7-172:00:00的那次不再运行") != std::string::npos, !missed && !unwritable)

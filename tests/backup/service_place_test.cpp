@@ -34,7 +34,7 @@ struct PlaceCase {
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kDue = "2004-7-17 2:00:00";
-const std::string kNone = std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它";
+const std::string kNone = std::string(kNotServing) + "要启动它，请运行：QuellinBackUp --auto";
 
 class ServicePlaces : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<PlaceCase, When>> {
  protected:

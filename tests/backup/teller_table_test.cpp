@@ -402,8 +402,8 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     collectBoxes(!unit);
     if (HasFatalFailure()) return;
     if (unit) {
-      EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(fallback)));
-      EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(mend)));
+      EXPECT_THAT(windowSaid(), HasSubstr(boxSays(fallback)));
+      EXPECT_THAT(windowSaid(), HasSubstr(boxSays(mend)));
       noUnit();
     }
   } else {
@@ -455,7 +455,7 @@ std::string cellName(const ::testing::TestParamInfo<std::tuple<Cell, Act>>& info
   return std::get<0>(info.param).name + (std::get<1>(info.param) == Act::Window ? "_Window" : "_Auto");
 }
 
-const std::string kNone = std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它";
+const std::string kNone = std::string(kNotServing) + "要启动它，请运行：QuellinBackUp --auto";
 const std::string kTomorrow = "2004-7-17 2:00:00";
 const std::string kStateFile = "自动备份的状态文件";
 

@@ -108,9 +108,10 @@ TEST_F(UploadFolders, AStoreNamingAnotherFolderThanItsHostsServeIsToldAndLeftAlo
 
   // The step as the backup printed it, run from a folder of no installation.
   const ToolRun told = runTool("-", {"--backup", archive.string()});
-  const std::string before = "：请用 ", after = " 重新启动本安装的Web服务器";
-  const auto from = told.err.find(before), to = told.err.find(after);
-  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from) << told.err;
+  // It ends its line, after the words that say what it does.
+  const std::string before = "要重新启动本安装的Web服务器，让它们重新记录所用的文件夹，请运行：";
+  const auto from = told.err.find(before), to = told.err.find('\n', from);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << told.err;
   const std::string command = told.err.substr(from + before.size(), to - from - before.size());
   EXPECT_EQ(command, config::commandLine("Resetweb.sh", where_.registryRoot)) << told.err;
   const fs::path empty = tmp_.path() / "elsewhere-run";

@@ -85,13 +85,12 @@ class WalkFixture : public Installed {
     }
     locked_.push_back(p);
   }
-  // Follows the step a line names ("请以 root 运行 … ，"), as root would.
+  // Follows the step a line names ("请以 root 运行：…", the line's end), as root would.
   void followStep(const std::string& said) {
-    const std::string from = "请以 root 运行 ", to = "，让Web服务器";
+    const std::string from = "请以 root 运行：";
     const auto a = said.find(from);
     ASSERT_NE(a, std::string::npos) << said;
-    const auto b = said.find(to, a);
-    ASSERT_NE(b, std::string::npos) << said;
+    const auto b = std::min(said.find('\n', a), said.size());
     const std::string command = said.substr(a + from.size(), b - a - from.size());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     locked_.clear();

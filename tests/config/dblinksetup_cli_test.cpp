@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "config/dblinksetup_cli.h"
 #include "config/dblinksetup_core.h"
+#include "config/store_mark.h"
+#include "platform/db/db.h"
+#include "tests/support/tmux_window.h"
 #include "tests/config/config_test_util.h"
 
 namespace lumora::config::dblink {
@@ -119,9 +123,9 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
   EXPECT_EQ(err_.str(), std::string(kServerEmpty) + "\n");
 }
 
-// A switch to a server with no password given and none stored for a
-// server (the way back a notice prints) takes the one the reader types;
-// given, kept or with no one to ask, none is asked for.
+// A switch to a server with no password given and none stored for its user
+// on that server (the way back a notice prints) takes the one the reader
+// types; given, kept or with no one to ask, none is asked for.
 TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   const std::string embedded = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOA;uid=;pwd=";
   const std::string server = "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}";
@@ -147,6 +151,13 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
       {"KeptFromTheStoredServer", server, {"--sample"}, "unused", false,
        "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}"},
       {"TheEmbeddedDatabase", server, {"--embedded"}, "unused", false, embedded},
+      // Another server's or user's password is not this one's: asked for.
+      {"TheWayBackFromAnotherServer", "driver={postgresql};server=pg2:5432;database=LumoraOA;uid=sa;pwd=other", back,
+       "p=w", true, server},
+      {"TheWayBackFromAnotherUser", "driver={postgresql};server=PG:5432;database=LumoraOA;uid=sa2;pwd=other", back,
+       "p=w", true, server},
+      {"TheWayBackOnTheSameServer", "driver={postgresql};server=PG:5432;database=LumoraOASample;uid=sa;pwd={p=w}",
+       back, "unused", false, server},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,10 +178,51 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   }
 }
 
+// The installation's one host, for a restart script that leaves
+// `signalled`: once it has, the database stored is marked as a host's
+// restart marks the database it takes.
+class HostThatTakesIt {
+ public:
+  HostThatTakesIt(fs::path root, fs::path signalled)
+      : thread_([root = std::move(root), signalled = std::move(signalled)](std::stop_token stop) {
+          if (!testsupport::waitUntil([&] { return stop.stop_requested() || fs::exists(signalled); }) ||
+              stop.stop_requested())
+            return;
+          const std::string text = quellin(root).ConnectString();
+          auto conn = db::defaultFactory()->open(text);
+          conn->execute(std::string("CREATE TABLE IF NOT EXISTS ") + kStoreMarkTable +
+                        " (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME, RefreshUtc DATETIME,"
+                        " StorePlace VARCHAR(1000), MarkedIn VARCHAR(200))");
+          writeMark(*conn, {storeId(root), storePathOf(root)}, db::ConnectionText::parse(text).database);
+        }) {}
+
+ private:
+  std::jthread thread_;
+};
+
+// Success is said once the hosts took the text: a database marked by them
+// since the restart began. Hosts that were signalled and took nothing (a
+// host refused it and kept the database it served) are told as such.
 TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
-  writeFile(script(), "#!/bin/sh\nexit 0\n", 0755);
-  EXPECT_EQ(run({"--embedded", "--restart", "yes"}), kExitDone);
+  storeId(root());
+  const fs::path signalled = dir_.path() / "signalled";
+  writeFile(script(), "#!/bin/sh\ntouch " + quoted(signalled.string()) + "\n", 0755);
+  {
+    const HostThatTakesIt host(root(), signalled);
+    EXPECT_EQ(run({"--embedded", "--restart", "yes"}), kExitDone) << err_.str();
+  }
+  fs::remove(signalled);
   EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n" + std::string(kDoneRestarted) + "\n");
+  {
+    const auto wait = restartWait;
+    restartWait = std::chrono::milliseconds(300);
+    writeFile(script(), "#!/bin/sh\nexit 0\n", 0755);
+    EXPECT_EQ(run({"--embedded", "--production", "--restart", "yes"}), kExitMarksUnread);
+    restartWait = wait;
+    EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos) << out_.str();
+    EXPECT_NE(err_.str().find("没有标记数据库 LumoraOA，没有看到它们改用它"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("继续使用原来的数据库"), std::string::npos) << err_.str();
+  }
   // A server whose marks cannot be read, after the restart too: no success.
   EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitMarksUnread);
   // The switch to another database is said first, then the wait.
@@ -183,7 +235,7 @@ TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
   EXPECT_NE(err_.str().find("退出码为 5"), std::string::npos);
   EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos);
   // The text was stored before the restart was asked for.
-  EXPECT_EQ(stored(), "driver={postgresql};server=db2;database=LumoraOASample;uid=sa;pwd=");
+  EXPECT_EQ(stored(), "driver={postgresql};server=db2;database=LumoraOA;uid=sa;pwd=");
 }
 
 // The installed program: its restart script is the one beside it, never
@@ -221,8 +273,11 @@ TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
   EXPECT_EQ(quellin(dir_.path() / "registry").ConnectString(),
             "driver={postgresql};server=db;database=LumoraOA;uid=sa;pwd={x;y}");
 
-  writeFile(bin() / "Resetweb.sh", "#!/bin/sh\nexit 0\n", 0755);
-  EXPECT_EQ(run("--embedded --restart yes"), kExitDone);
+  const fs::path signalled = dir_.path() / "signalled";
+  writeFile(bin() / "Resetweb.sh", "#!/bin/sh\ntouch " + quoted(signalled.string()) + "\n", 0755);
+  storeId(dir_.path() / "registry");
+  const HostThatTakesIt host(dir_.path() / "registry", signalled);
+  EXPECT_EQ(run("--embedded --restart yes"), kExitDone) << readFile(dir_.path() / "err");
   EXPECT_NE(readFile(dir_.path() / "out").find(kDoneRestarted), std::string::npos);
 }
 

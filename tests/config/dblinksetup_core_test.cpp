@@ -291,14 +291,18 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
   const std::vector<Case> cases = {
       {"embedded to a new server database", embeddedOA, pgOA, Holds::Nothing,
        {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db", fresh,
-        "sa 的密码也是它自己的", "运行 " + kBin + "lumora-server --data /srv/lumora/data --prepare-only", "留在原处",
-        "不能用备份还原", "要回到现在的数据库，请运行：cd /srv/lumora && " + kBin + "DbLinkSetup --embedded --production --restart yes"},
+        "sa 的密码也是它自己的",
+        "\r\r要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd /srv/lumora && " + kBin +
+            "lumora-server --data /srv/lumora/data --prepare-only\r\r",
+        "留在原处", "不能用备份还原",
+        "\r\r要回到现在的数据库并重新启动Web服务，请运行：cd /srv/lumora && " + kBin +
+            "DbLinkSetup --embedded --folder . --production --restart yes"},
        {"secret", kept, "LUMORA_REGISTRY_ROOT"}},
       {"a server back to the embedded database left behind", pgOA, embeddedOA, Holds::OwnData,
        {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db", "本安装以前在那里留下的数据", kept,
         "sa 的密码是它自己原来的那个", "不能用备份还原",
-        "cd /srv/lumora && " + kBin + "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production"
-        " --restart yes（它在终端上询问 lumora 的密码）"},
+        "请运行（它在终端上询问 lumora 的密码）：cd /srv/lumora && " + kBin +
+            "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production --restart yes"},
        {"secret", fresh, "--prepare-only"}},
       {"a server database with data of its own", embeddedOA, pgOA, Holds::Data,
        {"它已经有数据", kept}, {fresh, "本安装以前", "--prepare-only"}},
@@ -306,15 +310,21 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
        {"读不到它", fresh, "--prepare-only", kept}},
       {"the sample beside the production database", embeddedOA,
        "driver={sqlite};server=/srv/lumora/data;database=LumoraOASample;uid=;pwd=", Holds::Nothing,
-       {"样本数据库只有样本组织", kBin + "DbLinkSetup --embedded --production --restart yes"}, {"不能用备份还原"}},
+       {"样本数据库只有样本组织", kBin + "DbLinkSetup --embedded --folder . --production --restart yes"}, {"不能用备份还原"}},
       {"another folder", "driver={sqlite};server=/elsewhere;database=LumoraOASample;uid=;pwd=", embeddedOA,
        Holds::OwnData, {kBin + "DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
       {"a folder the shell would split", "driver={sqlite};server=/my data;database=LumoraOA;uid=;pwd=", embeddedOA,
        Holds::OwnData, {kBin + "DbLinkSetup --embedded --folder '/my data' --production --restart yes"}},
       {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA, Holds::Data,
-       {"--server db --uid u --database OwnName --restart yes"}},
+       {"--server db --port '' --uid u --database OwnName --restart yes"}},
       {"another server", pgOA, "driver={postgresql};server=db2:5433;database=LumoraOA;uid=lumora;pwd=secret",
-       Holds::Nothing, {"PostgreSQL服务器 db2:5433"}},
+       Holds::Nothing, {"PostgreSQL服务器 db2:5433", "请运行（它在终端上询问 lumora 的密码）："}},
+      // The user's password on that server is kept: nothing is asked.
+      {"another database of the server", pgOA,
+       "driver={postgresql};server=DB:5433;database=LumoraOASample;uid=lumora;pwd=secret", Holds::Data,
+       {"请运行：cd /srv/lumora && " + kBin +
+        "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production --restart yes"},
+       {"询问"}},
       {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new",
        Holds::Data, {}},
       {"the same folder written relative", embeddedOA, "driver={sqlite};server=.;database=LumoraOA;uid=;pwd=",
@@ -333,6 +343,15 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
     ASSERT_TRUE(notice);
     for (const std::string& part : c.says) EXPECT_NE(notice->find(part), std::string::npos) << part << "\n" << *notice;
     for (const std::string& part : c.saysNot) EXPECT_EQ(notice->find(part), std::string::npos) << part;
+    // Each command ends its line, and the way back ends the notice.
+    std::size_t from = 0;
+    for (std::size_t to; from <= notice->size(); from = to + 1) {
+      to = std::min(notice->find('\r', from), notice->size());
+      const std::string line = notice->substr(from, to - from);
+      const auto at = commandIn(line);
+      if (line.find(kBin) != std::string::npos) EXPECT_TRUE(at && line.find(kBin) >= *at) << line;
+      if (to == notice->size()) EXPECT_TRUE(at && line.find(kBin + "DbLinkSetup") >= *at) << line;
+    }
   }
 }
 
@@ -351,14 +370,15 @@ TEST(DbLinkSwitch, PrintedCommandsNameTheirStore) {
   };
   const Case cases[] = {
       {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && " + kBin + "DbLinkSetup",
-       "运行 " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
+       "请运行：cd /srv/two && " + kBin + "lumora-server --data /srv/two/data --prepare-only\r"},
       {"named, beside its data", "/srv/two/data/registry", "/srv/two/data/registry",
        "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "DbLinkSetup",
        "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
       {"named, kept elsewhere", "/etc/lumora/two", "/etc/lumora/two", "LUMORA_REGISTRY_ROOT=/etc/lumora/two " + kBin + "DbLinkSetup",
        "LUMORA_REGISTRY_ROOT=/etc/lumora/two " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
       {"a path the shell would split", "/srv/my two/data/registry", "/srv/my two/data/registry",
-       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' " + kBin + "DbLinkSetup", kBin + "lumora-server --data /srv/two/data"},
+       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' " + kBin + "DbLinkSetup",
+       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' " + kBin + "lumora-server --data /srv/two/data --prepare-only"},
   };
   RegistryRootSetting setting;
   for (const Case& c : cases) {
@@ -366,7 +386,7 @@ TEST(DbLinkSwitch, PrintedCommandsNameTheirStore) {
     setting.set(c.setting);
     const auto notice = switchNotice(embeddedOA, pgOA, Holds::Nothing, "/srv/two/data", c.store);
     ASSERT_TRUE(notice);
-    EXPECT_NE(notice->find("请运行：" + c.back + " --embedded --production --restart yes"), std::string::npos) << *notice;
+    EXPECT_TRUE(notice->ends_with("请运行：" + c.back + " --embedded --folder . --production --restart yes")) << *notice;
     EXPECT_NE(notice->find(c.prepare), std::string::npos) << *notice;
   }
 }
@@ -399,6 +419,8 @@ TEST_F(DbLinkSave, TheRefusalsTakeOverNamesTheDatabaseRefused) {
     auto conn = db::defaultFactory()->open("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
     conn->execute("CREATE TABLE OA_StoreMark (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME)");
     writeMark(*conn, {"0123abcd", dir_.path() / "gone" / "registry"}, "LumoraOA");
+    // Its hosts gone for good: the take-over may be made.
+    conn->execute("UPDATE OA_StoreMark SET RefreshTime = ?", {Value(Date{2000, 1, 1, 0, 0, 0})});
   }
   const std::string stored = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=";
   for (const MarkReader reader : {MarkReader::CommandLine, MarkReader::Window}) {
@@ -409,11 +431,9 @@ TEST_F(DbLinkSave, TheRefusalsTakeOverNamesTheDatabaseRefused) {
     f.database = Database::Production;
     const auto refused = core.save(f, reader);
     ASSERT_TRUE(refused);
-    EXPECT_NE(refused->message.find("才能用 " + commandLine("DbLinkSetup", root(),
-                                                            "--embedded --folder " + shellWord(other.string()) +
-                                                                " --production --take-over") +
-                                    " 接管"),
-              std::string::npos)
+    EXPECT_TRUE(refused->message.ends_with(
+        "请运行：" + commandLine("DbLinkSetup", root(),
+                                "--embedded --folder " + shellWord(other.string()) + " --production --take-over")))
         << refused->message;
     EXPECT_EQ(quellin(root()).ConnectString(), stored);
   }

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "config/dblinksetup_cli.h"
 #include "config/dblinksetup_core.h"
 #include "config/terminal.h"
 #include "config/quellin.h"
@@ -245,6 +246,80 @@ TEST_F(DbLinkKeys, CtrlCInTheRestartQuestionEndsTheWindowWithoutARestart) {
   EXPECT_EQ(window_->modesNow(), window_->modesBefore());
   EXPECT_EQ(stored(), "driver={sqlite};server=" + folder_.string() + ";database=LumoraOASample;uid=;pwd=");
 }
+
+// The switch's boxes, each answered by each key: the warning by 确定,
+// 取消, Esc and Ctrl-C, and after 确定 the restart question by 是, 否, Esc
+// and Ctrl-C. Nothing is stored unless 确定 was pressed, and then the way
+// back is on the terminal once the window has ended, however it ended, and
+// runs as printed from another folder, storing the text the window found.
+struct BoxAnswer {
+  std::string name, bytes;
+};
+const BoxAnswer kConfirm{"Ok", "\r"};
+class SwitchBoxes : public DbLinkKeys, public ::testing::WithParamInterface<std::tuple<BoxAnswer, BoxAnswer>> {};
+
+TEST_P(SwitchBoxes, StoreTheSwitchOnlyWhenConfirmedAndPrintTheWayBackOnceStored) {
+  const auto& [warning, restart] = GetParam();
+  open("xterm-256color");
+  if (HasFatalFailure()) return;
+  window_->send("\x1b[B");  // the sample database
+  window_->send("\x1b[C");  // the production one, chosen
+  window_->send(kAltO);
+  ASSERT_TRUE(window_->waitFor("即将改用另一个数据库")) << window_->screen();
+  EXPECT_EQ(stored(), stored_) << "stored before its warning was answered";
+  window_->send(warning.bytes);
+  const bool saved = warning.name == kConfirm.name;
+  const bool ended = (saved ? restart.name : warning.name) == "CtrlC";
+  if (saved) {
+    ASSERT_TRUE(window_->waitFor("是否需要重新启动 Web 服务？")) << window_->screen();
+    EXPECT_EQ(stored(), "driver={sqlite};server=" + system_.string() + ";database=LumoraOA;uid=;pwd=");
+    window_->send(restart.bytes);
+    if (!ended) {
+      // The restart's outcome (no host runs here) or the change without it.
+      const std::string said = restart.name == "Yes" ? "没有找到本安装在本机运行的Web服务器" : std::string(kDoneNotRestarted);
+      ASSERT_TRUE(window_->waitFor(said)) << window_->screen();
+      window_->send("\r");
+    }
+  } else if (!ended) {
+    ASSERT_TRUE(window_->waitFor(kNothingSaved)) << window_->screen();
+    window_->send("\r");
+    ASSERT_TRUE(window_->waitForGone(kNothingSaved)) << window_->screen();
+  }
+  if (!ended) window_->send(kEsc);
+  EXPECT_EQ(window_->ended(), 0) << window_->screen();
+  EXPECT_EQ(window_->modesNow(), window_->modesBefore());
+  const std::string printed = window_->printed();
+  const std::string words = "要回到现在的数据库并重新启动Web服务，请运行：";
+  const auto at = printed.find(words);
+  if (!saved) {
+    EXPECT_EQ(stored(), stored_);
+    EXPECT_EQ(at, std::string::npos) << printed;
+    if (ended) EXPECT_NE(printed.find("DbLinkSetup: " + std::string(kNothingSaved)), std::string::npos) << printed;
+    return;
+  }
+  ASSERT_NE(at, std::string::npos) << printed;
+  if (ended) EXPECT_NE(printed.find("DbLinkSetup: " + std::string(kDoneNotRestarted)), std::string::npos) << printed;
+  // Its command ends its line; run from another folder it goes back.
+  const std::size_t end = printed.find('\n', at);
+  const std::string command = printed.substr(at + words.size(), end - at - words.size());
+  EXPECT_TRUE(command.ends_with(" --embedded --folder . --sample --restart yes")) << command;
+  const fs::path elsewhere = dir_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  EXPECT_EQ(testing_config::shell("cd " + quoted(elsewhere.string()) + " && env -u LUMORA_REGISTRY_ROOT sh -c " +
+                                  quoted(command) + " >/dev/null 2>&1"),
+            kExitRestartFailed)
+      << command;
+  EXPECT_EQ(stored(), stored_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, SwitchBoxes,
+    ::testing::Values(std::tuple{BoxAnswer{"Cancel", "\t\r"}, BoxAnswer{"None", ""}},
+                      std::tuple{BoxAnswer{"Esc", kEsc}, BoxAnswer{"None", ""}},
+                      std::tuple{BoxAnswer{"CtrlC", kCtrlC}, BoxAnswer{"None", ""}},
+                      std::tuple{kConfirm, BoxAnswer{"Yes", "y"}}, std::tuple{kConfirm, BoxAnswer{"No", "n"}},
+                      std::tuple{kConfirm, BoxAnswer{"Esc", kEsc}}, std::tuple{kConfirm, BoxAnswer{"CtrlC", kCtrlC}}),
+    [](const auto& info) { return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
 }  // namespace lumora::config::dblink

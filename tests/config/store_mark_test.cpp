@@ -70,8 +70,14 @@ TEST(StoreMarkVerdict, EachLayoutOfMarks) {
         const std::string line = foreignMarkText(v, reader);
         EXPECT_NE(line.find("属于另一个安装"), std::string::npos) << line;
         EXPECT_NE(line.find(advice), std::string::npos) << line;
+        // One line, and its one command ends it: the take-over once it may be made.
         const std::string takeOver = programPath("DbLinkSetup").string() + " --take-over";
-        EXPECT_NE(line.find((c.gone ? "可以用 " : "才能用 ") + takeOver), std::string::npos) << line;
+        if (c.gone) {
+          EXPECT_TRUE(line.ends_with("要接管它的数据库（见 README），请运行：" + takeOver)) << line;
+        } else {
+          EXPECT_EQ(line.find(takeOver), std::string::npos) << line;
+          EXPECT_NE(line.find("才能用 --take-over 接管"), std::string::npos) << line;
+        }
         EXPECT_EQ(line.find('\n'), std::string::npos);
       }
     }

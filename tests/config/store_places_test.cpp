@@ -263,8 +263,8 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
                                       PlaceReader::CommandLine);
        },
        [](const fs::path& root, const fs::path& record, const fs::path& f) {
-         return "请删除 " + record.string() + "，再用 " +
-                commandLine("DbLinkSetup", root, "--embedded --folder " + f.string() + " --take-over") + "。";
+         return "请删除 " + record.string() + "，再运行：" +
+                commandLine("DbLinkSetup", root, "--embedded --folder " + f.string() + " --take-over");
        }},
   };
   for (const Row& row : rows) {
@@ -296,7 +296,8 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
     EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
     EXPECT_NE(refused->line.find("最后写于"), std::string::npos) << refused->line;
     const fs::path record = realPlace(shared) / std::string(sys::kPlaceOwnerName);
-    EXPECT_NE(refused->line.find(row.step(me, record, shared)), std::string::npos) << refused->line;
+    // The step ends the line: its command last, nothing after it.
+    EXPECT_TRUE(refused->line.ends_with(row.step(me, record, shared))) << refused->line;
     // The step followed: the folder is this installation's to record.
     fs::remove(record);
     EXPECT_FALSE(row.judge(me, shared));

@@ -414,8 +414,10 @@ def first_screen():
         expect(said.strip().endswith("数据库配置成功，重新启动Web服务后修改才会起作用。"), f"it does not say it stored: {said}")
         srv = w.path("srv", "lumora")
         for part in ("即将改用另一个数据库", "新建的数据库是空的", "留在原处",
-                     f"运行 {PROGRAMS}/lumora-server --data {srv}/data --prepare-only",
-                     f"要回到现在的数据库，请运行：cd {srv} && {PROGRAMS}/DbLinkSetup --embedded --production --restart yes"):
+                     f"要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd {srv} && {PROGRAMS}/lumora-server"
+                     f" --data {srv}/data --prepare-only\n",
+                     f"要回到现在的数据库并重新启动Web服务，请运行：cd {srv} && {PROGRAMS}/DbLinkSetup --embedded --folder ."
+                     " --production --restart yes\n"):
             expect(part in said, f"before the switch it does not say “{part}”: {said}")
         expect("按它留下的样子" not in said, f"a new database is said to hold data: {said}")
         expect("before-the-switch" in (notes(s["host"], s["embedded"]) or ""), "the hosts switched before the restart")
@@ -440,13 +442,14 @@ def first_screen():
     def back(w, step):
         # Taken from another folder: the way back names the folder to run in.
         w.cwd = w.root
-        done = w.run("cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --production --restart yes")
+        done = w.run("cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --folder . --production --restart yes")
         said = done.stdout
         expect(said.strip().endswith("数据库配置成功."), f"the way back did not end in success: {said}")
         # Said before the switch: the embedded database as this installation
         # left it, with its own accounts; nothing new, no password to print.
         for part in ("即将改用另一个数据库", "本安装以前在那里留下的数据", "按它留下的样子", "sa 的密码是它自己原来的那个",
-                     f"要回到现在的数据库，请运行：cd {w.path('srv', 'lumora')} && {PROGRAMS}/DbLinkSetup --postgresql"):
+                     "要回到现在的数据库并重新启动Web服务，请运行（它在终端上询问 ",
+                     f" 的密码）：cd {w.path('srv', 'lumora')} && {PROGRAMS}/DbLinkSetup --postgresql"):
             expect(part in said, f"before the way back it does not say “{part}”: {said}")
         for part in ("新建的数据库是空的", "--prepare-only"):
             expect(part not in said, f"before the way back it says “{part}”: {said}")
@@ -466,7 +469,8 @@ def first_screen():
             Case("makes its tables and sa", ["/path/to/build/bin/lumora-server --data /srv/lumora/data --prepare-only"],
                  prepare),
             Case("the hosts restart on PostgreSQL", ["/path/to/build/bin/DbLinkSetup --restart yes"], restart),
-            Case("To go back", ["cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --production --restart yes"],
+            Case("To go back", ["cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --folder . --production"
+                                " --restart yes"],
                  back)]
 
 
@@ -645,11 +649,11 @@ def second_installation():
                      " --restart no")
         store, data = os.path.join(w.names["DIR"], "registry"), w.names["DIR"]
         for part in ("即将改用另一个数据库", "新建的数据库是空的",
-                     f"运行 LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/lumora-server --data {data} --prepare-only"):
+                     f"请运行：LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/lumora-server --data {data} --prepare-only\n"):
             expect(part in done.stdout, f"before the switch it does not say “{part}”: {done.stdout}")
-        m = re.search(r"要回到现在的数据库，请运行：(.*)", done.stdout)
+        m = re.search(r"要回到现在的数据库并重新启动Web服务，请运行：(.*)", done.stdout)
         back = m.group(1).strip() if m else ""
-        expect(back == f"LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/DbLinkSetup --embedded --production --restart yes",
+        expect(back == f"LUMORA_REGISTRY_ROOT={store} {PROGRAMS}/DbLinkSetup --embedded --folder . --production --restart yes",
                f"the way back does not name the store it was printed for: {done.stdout}")
         done = w.run("lumora-server --data DIR --prepare-only")
         password = printed_password(done.stdout)
@@ -860,7 +864,7 @@ def taking_over():
         # The step as printed: on this installation's store, the tool by its full path.
         command = f"cd {w.root} && {PROGRAMS}/DbLinkSetup --embedded --folder {folder} --take-over"
         expect(done.returncode == 1 and len(said) == 1 and "属于另一个安装" in said[0] and "最后写于" in said[0] and
-               f"请删除 {folder}/.lumora-owner，再用 {command}。" in said[0],
+               said[0].endswith(f"请删除 {folder}/.lumora-owner，再运行：{command}"),
                f"the refusal does not name the file and the step: {said}")
         os.remove(os.path.join(folder, ".lumora-owner"))
         w.run("DbLinkSetup --embedded --folder DIR --take-over")

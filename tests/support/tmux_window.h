@@ -94,6 +94,13 @@ class TmuxWindow {
     tmux("capture-pane -p -t w >" + quoted(shot.string()));
     return readFile(shot);
   }
+  // The screen with the lines the terminal wrapped joined again, as they
+  // were printed.
+  std::string printed() {
+    const std::filesystem::path shot = folder_ / "printed.txt";
+    tmux("capture-pane -p -J -t w >" + quoted(shot.string()));
+    return readFile(shot);
+  }
   // Waits until the screen shows the text.
   bool waitFor(std::string_view text) {
     return waitUntil([&] { return screen().find(text) != std::string::npos; });
