@@ -298,7 +298,7 @@ std::string goneText(const Installation& where, const std::vector<fs::path>& gon
 std::string lackedFilesText(const std::vector<Manifest::Missing>& missing) {
   return "这个备份文件缺少数据库列出的 " + std::to_string(missing.size()) +
          " 个文件（备份时它们已不在上传文件夹中），还原没有放回它们：" + examplesOf(missing, true) +
-         "；全部列在备份文件的清单中。";
+         "；全部列在备份文件的清单或它末尾的变动记录中。";
 }
 
 std::vector<DatabaseName> defaultDatabases() {
@@ -549,7 +549,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     for (const Manifest::Missing& m : lacking) out.details.push_back("缺少文件 " + m.name + "：" + m.records);
     out.messages.push_back(countIn(where, lacking.size()) + "，备份文件中没有它们（例如 " +
                            examplesOf(lacking, true) + "）；每个文件和列出它的记录都写在日志 " +
-                           logFileOf(where).string() + " 和备份文件的清单中。");
+                           logFileOf(where).string() + " 中，也写在备份文件的清单或它末尾的变动记录中。");
     out.messages.emplace_back(kBackupIncomplete);
   } catch (const VbError& e) {
     failed(e.number(), e.what());
