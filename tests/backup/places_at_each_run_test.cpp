@@ -169,12 +169,12 @@ TEST_F(HostedService, TheRestartTheTellersPrintEndsInTheRunMadeFromTheHostsFolde
 
   const ToolRun told = tool({"--next-run"});
   EXPECT_EQ(told.exit(), kExitFailed) << told.err;
-  const std::string from = "：请用 ", to = " 重新启动本安装的Web服务器";
-  const auto a = told.err.find(from), b = told.err.find(to);
-  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && a < b) << told.err;
   EXPECT_THAT(told.err, HasSubstr("到期时的自动备份（" + kDue + "）不会进行：注册表存储记录的上传文件夹 " +
                                   recorded.string() + " " + std::string(kUploadFolderDiffers) + moved.string()));
-  const std::string restart = told.err.substr(a + from.size(), b - a - from.size());
+  // The restart ends the line that names it.
+  const std::string restart = config::testing_config::commandAfter(
+      told.err, "要重新启动本安装的Web服务器，让它们重新记录所用的文件夹，请运行：");
+  ASSERT_FALSE(restart.empty()) << told.err;
   ASSERT_EQ(config::testing_config::shell("cd / && " + restart + " >/dev/null"), 0) << restart;
   ASSERT_TRUE(host_->waitRestarts(1)) << host_->log();
 

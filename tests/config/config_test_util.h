@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/quellin.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,6 +43,18 @@ inline std::string quoted(const std::string& s) {
 inline int shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command that ends the line of `text` holding `words`; empty when
+// that line ends in none.
+inline std::string commandAfter(const std::string& text, const std::string& words) {
+  const auto at = text.find(words);
+  if (at == std::string::npos) return {};
+  const auto start = text.rfind('\n', at);
+  const auto from = start == std::string::npos ? 0 : start + 1;
+  const std::string line = text.substr(from, text.find('\n', at) - from);
+  const auto command = commandIn(line);
+  return command ? line.substr(*command) : std::string();
 }
 
 // The store of an installation whose host has started once, as the
