@@ -9,33 +9,52 @@ production database (and the way back with the installation's host running,
 which restarts on it); its refusals' steps (another installation's folder,
 the take-over of a folder or of a database whose owner is gone, the
 database of its own); the backup tool's tellers with a step (no service,
-a state that is a folder, a lock or pid file that is a FIFO), the moved
-archive's --auto PATH, a host's saved archive inside a served folder, and
-Resetweb.sh for hosts that serve another upload folder.
+a state that is a folder or not the program's, a lock or pid file that is a
+FIFO, a service stopped before or past its due time, or none with its due
+time passed, the previous build's service, a unit whose program is gone or
+is the previous build, a listed upload file or folder the installation's
+account cannot read), the moved installation's (the service of its old
+folder, the line its waiting service leaves, the unit that ran its service,
+told by --auto, with that service still running or not, and by --next-run),
+the moved archive's --auto PATH, a host's saved archive inside a served
+folder, and Resetweb.sh for hosts that serve another upload folder and for
+records whose every listed upload is missing.
 
 Each row is brought about twice through the real programs, in a folder
 whose name holds blanks and quotes. The programs hand every command they
-print to LUMORA_TEST_PRINTED_COMMANDS as they print it; each is found at
-the end of a line of what they said, nothing after it, and laid out as the
-windows' boxes lay it at 80 and 120 columns: whole on a line, or named as
-printed whole elsewhere. Then it is run as printed in a fresh shell, once
+make a step of to LUMORA_TEST_PRINTED_COMMANDS; each found in what they
+said (a step made and not printed is not) ends a line there, nothing after
+it, and is laid out as the windows' boxes lay it at 80 and 120 columns:
+whole on a line, or named as printed whole elsewhere. Then, in the order
+they are read, each is run as printed in a fresh shell, once
 from / and once from another installation's folder, and what it did is
 checked: the stored connection compared field by field with the one the
 tool found, the schedule's archive, the restart, the other installation
 left as it was. A password the way back asks for is typed on a terminal
 (a pty); the PostgreSQL rows run on a server of their own
 (scripts/pg-test-server.sh), which lets their role in only with its password.
+The rows of an upload the account cannot read run the tools as the
+installation's account, for a test run as root one of the test's own
+(lumora-walk, as tests/backup/hosts_account.h makes it), and the step as
+root. A service that is to miss its time, or to find its folder moved at
+once, waits by the backup tool's clock file (LUMORA_BACKUP_CLOCK); the
+commands run as printed keep the real clock. The rows of the unit have the
+stand-ins of programs.py for systemctl and sudo first on their PATH, the
+fresh shell's too.
 
 Each wait is for an event (a line printed, a program's end, a prompt); a
 generous limit is a safety net only.
 
   printed_commands.py BIN_FOLDER SOURCE_FOLDER
 """
+import datetime
 import fcntl
 import os
 import pty
+import pwd
 import re
 import select
+import shlex
 import shutil
 import signal
 import sqlite3
@@ -80,12 +99,19 @@ def program(name):
     return os.path.join(BIN, name)
 
 
-def run(args, cwd, env=None, stdin=subprocess.DEVNULL):
-    return subprocess.run(args, cwd=cwd, env=env or ENV, capture_output=True, text=True, timeout=LIMIT, stdin=stdin)
+def run(args, cwd, env=None, stdin=subprocess.DEVNULL, account=None):
+    """ACCOUNT: the (uid, gid) it runs as, else ours."""
+    ids = dict(user=account[0], group=account[1], extra_groups=[]) if account else {}
+    return subprocess.run(args, cwd=cwd, env=env or ENV, capture_output=True, text=True, timeout=LIMIT, stdin=stdin,
+                          **ids)
 
 
-def record_file():
-    return tempfile.mktemp(dir=TMP, prefix="printed-")
+def record_file(account=None):
+    file = tempfile.mktemp(dir=TMP, prefix="printed-")
+    if account:
+        open(file, "w").close()
+        os.chown(file, *account)
+    return file
 
 
 def recorded(file):
@@ -102,10 +128,10 @@ def recorded(file):
     return out
 
 
-def say(args, cwd, env=None):
+def say(args, cwd, env=None, account=None):
     """Runs a program that prints steps: its result, and the commands it printed."""
-    file = record_file()
-    done = run(args, cwd, dict(env or ENV, LUMORA_TEST_PRINTED_COMMANDS=file))
+    file = record_file(account)
+    done = run(args, cwd, dict(env or ENV, LUMORA_TEST_PRINTED_COMMANDS=file), account=account)
     return done, recorded(file)
 
 
@@ -182,8 +208,9 @@ def probe_box(line, columns):
     return [tuple(l.split("\t", 1)) for l in done.stdout.split("\n") if "\t" in l]
 
 
-def in_a_fresh_shell(command, cwd):
-    return run(["sh", "-c", command], cwd, FRESH)
+def in_a_fresh_shell(command, cwd, path=None):
+    """PATH: a folder of stand-ins for the system's programs, first."""
+    return run(["sh", "-c", command], cwd, dict(FRESH, PATH=path + ":" + FRESH["PATH"]) if path else FRESH)
 
 
 def on_a_terminal(command, cwd, prompt, answer):
@@ -217,30 +244,36 @@ def on_a_terminal(command, cwd, prompt, answer):
 
 class Situation:
     """What a row brought about: what the programs said, the commands they
-    printed, and what each does when run (`follow`, after `before`)."""
+    printed, and what each does when run (`follow`, after `before`), with
+    the stand-ins in `path` first."""
 
-    def __init__(self, said, commands, follow, before=lambda command: None, count=None, cleanup=lambda: None):
+    def __init__(self, said, commands, follow, before=lambda command: None, count=None, cleanup=lambda: None,
+                 path=None):
         self.said, self.commands, self.follow, self.before = said, commands, follow, before
-        self.count, self.cleanup = count, cleanup
+        self.count, self.cleanup, self.path = count, cleanup, path
 
 
 def walk(row, start, other):
     place = tempfile.mkdtemp(dir=TMP, prefix="row ")
     situation = row(place)
     try:
-        expect(situation.commands, f"nothing printed a command: {situation.said}")
+        # A step a program made and did not print is none of what it said;
+        # one printed across lines is still found, and refused. Run in the
+        # order they are read.
+        flat = re.sub(r"\s", "", situation.said)
+        steps = sorted(((line_of(situation.said, c), c) for c in situation.commands if re.sub(r"\s", "", c) in flat),
+                       key=lambda step: situation.said.index(step[0]))
+        expect(steps, f"nothing printed a command: {situation.said}")
         if situation.count is not None:
-            expect(len(situation.commands) == situation.count,
-                   f"{len(situation.commands)} commands printed, not {situation.count}: {situation.commands}")
-        lines = [line_of(situation.said, c) for c in situation.commands]
-        for line, command in zip(lines, situation.commands):
+            expect(len(steps) == situation.count, f"{len(steps)} commands printed, not {situation.count}: {steps}")
+        for line, command in steps:
             box_cells(line, command)
         cwd = "/" if start == "/" else other["folder"]
-        for line, command in zip(lines, situation.commands):
+        for line, command in steps:
             situation.before(command)
             asked = re.search(r"（它在终端上询问 (.*?) 的密码）：", line)
             done = (on_a_terminal(command, cwd, "上的密码（没有密码时直接按回车）：", PASSWORD + "\n") if asked
-                    else in_a_fresh_shell(command, cwd))
+                    else in_a_fresh_shell(command, cwd, situation.path))
             situation.follow(command, done)
         expect(stored(other["store"]) == other["text"], "the other installation's connection changed")
         expect(service_of(other["data"]) == 0, "a service was started for the other installation")
@@ -420,27 +453,55 @@ def service_of(data):
         os.close(fd)
 
 
+def until(condition):
+    """Whether the condition came true, looked at until it does."""
+    for _ in range(LIMIT * 50):
+        if condition():
+            return True
+        select.select([], [], [], 0.02)
+    return condition()
+
+
+def process_state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def ended(pid):
+    """Gone once /proc has no entry of it (or a zombie's, for a child of ours)."""
+    return process_state(pid) in (None, "Z")
+
+
+def stopped(pid):
+    return process_state(pid) == "T"
+
+
 def end_service(data):
     pid = service_of(data)
     if pid <= 0:
         return
     try:
+        # A stopped one reads the signal once it goes on, as systemd's stop has it.
         os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
     except ProcessLookupError:
         return
-    # Gone once /proc has no entry of it (or a zombie's, for a child of ours).
-    for _ in range(LIMIT * 50):
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return
-        except OSError:
-            return
-        select.select([], [], [], 0.02)
+    until(lambda: ended(pid))
 
 
-def backup(folder, *flags):
-    return run([program("QuellinBackUp"), *flags], folder)
+def backup(folder, *flags, env=None, account=None):
+    return run([program("QuellinBackUp"), *flags], folder, env, account=account)
+
+
+def text_of(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
 
 
 def scheduled(place, name=NAME):
@@ -450,9 +511,9 @@ def scheduled(place, name=NAME):
     return folder, data, store
 
 
-def serves_after(folder, data, command, result):
+def serves_after(folder, data, command, result, env=None, account=None):
     expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-    again = backup(folder, "--next-run")
+    again = backup(folder, "--next-run", env=env, account=account)
     expect(again.returncode == 0 and service_of(data) > 0,
            f"after “{command}” --next-run {again.returncode}: {again.stdout} {again.stderr}")
 
@@ -485,17 +546,30 @@ def state(data):
     return os.path.join(data, "QuellinBackUp.state")
 
 
+def zeros(path):
+    """What a crash can leave of a file: its length in zeros."""
+    with open(path, "wb") as f:
+        f.write(bytes(64))
+
+
 def replaced(path, make):
     if os.path.lexists(path):
         os.remove(path)
     make(path)
 
 
+def moved(place):
+    """The installation in PLACE/before moved to PLACE/after (`mv`): its
+    folder, data folder and store there."""
+    os.rename(os.path.join(place, "before"), os.path.join(place, "after"))
+    folder = os.path.join(place, "after", NAME)
+    return folder, os.path.join(folder, "data"), os.path.join(folder, "data", "registry")
+
+
 def moved_archive(place):
     """An installation moved with the folder beside its data that holds its
     archive: every tool says where the archive went, with the step."""
-    before = os.path.join(place, "before")
-    folder, data, store = scheduled(before)
+    folder, data, store = scheduled(os.path.join(place, "before"))
     archive = os.path.join(folder, "backups", "a.tar.zst")
     os.makedirs(os.path.dirname(archive))
     made = backup(folder, "--auto", archive)
@@ -503,10 +577,7 @@ def moved_archive(place):
     end_service(data)
     made = backup(folder, "--backup", archive)
     expect(made.returncode == 0, f"--backup: {made.stdout} {made.stderr}")
-    after = os.path.join(place, "after")
-    os.rename(before, after)
-    folder, data, store = os.path.join(after, NAME), os.path.join(after, NAME, "data"), None
-    store = os.path.join(data, "registry")
+    folder, data, store = moved(place)
     done, commands = say([program("QuellinBackUp"), "--next-run"], folder)
     expect("它已随文件夹移到" in done.stderr, f"the moved archive is not told: {done.stderr}")
     along = os.path.join(folder, "backups", "a.tar.zst")
@@ -542,29 +613,389 @@ def archive_in_a_served_folder(place):
     return Situation(host.text(), recorded(file), follow, count=1, cleanup=lambda: end_service(data))
 
 
-def hosts_serving_another_upload_folder(place):
+def restart_to_record(arrange, words):
+    """The installation's host running, and ARRANGE(place, data, store):
+    --backup refuses, WORDS before its step, Resetweb.sh. Followed, the host
+    restarts and records its upload folder again, and once what ARRANGE
+    gave is done (what the line asks first), --backup makes the archive."""
+    def row(place):
+        folder, data, store = installation(place)
+        host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web",
+                                 os.path.join(SOURCE, "web")], os.path.join(place, "host.log"), ENV, folder)
+        expect(host.serving(), f"the host did not serve: {host.text()}")
+        served = probe("value", store, "UploadFolder")
+        first = arrange(place, data, store)
+        archive = os.path.join(place, "a.tar.zst")
+        done, commands = say([program("QuellinBackUp"), "--backup", archive], folder)
+        expect(done.returncode != 0 and words in done.stderr, f"--backup: {done.returncode} {done.stderr}")
+
+        def follow(command, result):
+            expect(command.endswith("/Resetweb.sh"), f"the step: {command}")
+            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+            expect(host.wait_for(r"^Lumora restarted"), f"the host did not restart: {host.text()}")
+            expect(probe("value", store, "UploadFolder") == served, "the host did not record its upload folder again")
+            first()
+            made = backup(folder, "--backup", archive)
+            expect(made.returncode == 0, f"after “{command}” --backup: {made.stdout} {made.stderr}")
+        return Situation(done.stderr, commands, follow, count=1, cleanup=host.stop)
+    return row
+
+
+def another_upload_folder(place, data, store):
     """The store names another upload folder than its running host serves."""
-    folder, data, store = installation(place)
-    host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web",
-                             os.path.join(SOURCE, "web")], os.path.join(place, "host.log"), ENV, folder)
-    expect(host.serving(), f"the host did not serve: {host.text()}")
-    served = probe("value", store, "UploadFolder")
     elsewhere = os.path.join(place, "elsewhere file")
     os.makedirs(elsewhere)
     probe("value", store, "UploadFolder", elsewhere)
-    archive = os.path.join(place, "a.tar.zst")
-    done, commands = say([program("QuellinBackUp"), "--backup", archive], folder)
-    expect(done.returncode != 0 and "不是本安装正在运行的Web服务器使用的上传文件夹" in done.stderr,
-           f"--backup: {done.returncode} {done.stderr}")
+    return lambda: None
+
+
+def every_listed_upload_missing(place, data, store):
+    """A record lists an upload the folder lacks: put back first."""
+    name = os.path.join(data, "file", "20260301080002.png")
+    listed(data, os.path.basename(name))
+
+    def put_back():
+        with open(name, "w") as f:
+            f.write("a picture")
+    return put_back
+
+
+def shown(when):
+    """A time as the backup tool writes and reads it."""
+    return f"{when.year}-{when.month}-{when.day} {when.hour}:{when.minute:02d}:{when.second:02d}"
+
+
+def seconds(n):
+    return datetime.timedelta(seconds=n)
+
+
+class Clock:
+    """The backup tool's clock file for the programs run with `env` (and the
+    services they start, which look at it every 50 ms): from 15:00 DAYS
+    back, its wall time and steady seconds moved on together. A daily 02:00
+    due time it names is one the real clock has passed when DAYS is 3, and
+    has not yet when DAYS is 0."""
+
+    def __init__(self, place, days):
+        self.file = os.path.join(place, "clock")
+        self.env = dict(ENV, LUMORA_BACKUP_CLOCK=self.file)
+        self.wall = (datetime.datetime.now() - datetime.timedelta(days=days)).replace(hour=15, minute=0, second=0,
+                                                                                     microsecond=0)
+        self.steady = 1000
+        self.to(self.wall)
+
+    def to(self, wall):
+        self.steady += int((wall - self.wall).total_seconds())
+        self.wall = wall
+        with open(self.file + ".new", "w") as f:
+            f.write(f"{shown(wall)}\nsteady {self.steady}\n")
+        os.rename(self.file + ".new", self.file)
+
+
+def behind(keep, at, then, words):
+    """A service waiting by the tool's clock, stopped (SIGSTOP) or ended
+    (KEEP) at AT(due, start), both clocks then moved to THEN(due, that time):
+    --next-run's step, WORDS before it. Followed, a stopped one is ended, and
+    this build's serves once it has made the run the real clock finds due."""
+    def row(place):
+        folder, data, store = scheduled(place)
+        clock = Clock(place, 3)
+        start = clock.wall
+        started = backup(folder, "--auto", env=clock.env)
+        expect(started.returncode == 0, f"the service did not start: {started.stdout} {started.stderr}")
+        due = datetime.datetime.strptime(started.stdout.strip(), "%Y-%m-%d %H:%M:%S")
+        pid = service_of(data)
+        clock.to(at(due, start))
+        # Once it has said it waits at that time.
+        expect(until(lambda: f"\nseen {shown(clock.wall)}\n" in text_of(state(data))),
+               f"the service did not say it waits at {shown(clock.wall)}: {text_of(state(data))}")
+        if keep == "stopped":
+            os.kill(pid, signal.SIGSTOP)
+            expect(until(lambda: stopped(pid)), f"the service {pid} did not stop")
+        else:
+            end_service(data)
+        clock.to(then(due, clock.wall))
+        done, commands = say([program("QuellinBackUp"), "--next-run"], folder, clock.env)
+        expect(done.returncode == 1 and words in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
+
+        def follow(command, result):
+            expect(command.endswith(" --auto"), f"the step is not --auto: {command}")
+            expect(ended(pid), f"after “{command}” the service {pid} is still there")
+            expect(until(lambda: "\nresult done\n" in text_of(state(data))),
+                   f"after “{command}” the run due is not made: {text_of(state(data))}")
+            serves_after(folder, data, command, result)
+        return Situation(done.stderr, commands, follow, count=1, cleanup=lambda: end_service(data))
+    return row
+
+
+def moved_under_a_stopped_service(place):
+    """A waiting service stopped, then its installation moved: its service
+    is of the old folder, which it does not back up."""
+    folder, data, store = scheduled(os.path.join(place, "before"))
+    started = backup(folder, "--auto")
+    expect(started.returncode == 0, f"the service did not start: {started.stdout} {started.stderr}")
+    pid = service_of(data)
+    os.kill(pid, signal.SIGSTOP)
+    expect(until(lambda: stopped(pid)), f"the service {pid} did not stop")
+    folder, data, store = moved(place)
+    done, commands = say([program("QuellinBackUp"), "--next-run"], folder)
+    expect(done.returncode == 1 and "不是本安装现在所在的" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
 
     def follow(command, result):
-        expect(command.endswith("/Resetweb.sh"), f"the step: {command}")
-        expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        expect(host.wait_for(r"^Lumora restarted"), f"the host did not restart: {host.text()}")
-        expect(probe("value", store, "UploadFolder") == served, "the host did not record its upload folder again")
-        made = backup(folder, "--backup", archive)
-        expect(made.returncode == 0, f"after “{command}” --backup: {made.stdout} {made.stderr}")
-    return Situation(done.stderr, commands, follow, count=1, cleanup=host.stop)
+        expect(command.endswith(" --auto"), f"the step is not --auto: {command}")
+        serves_after(folder, data, command, result)
+        expect(ended(pid), f"after “{command}” the old folder's service {pid} is still there")
+    return Situation(done.stderr, commands, follow, count=1, cleanup=lambda: end_service(data))
+
+
+def moved_under_a_waiting_service(place):
+    """A waiting service whose installation is moved says so in the log of
+    the folder it went to, and ends."""
+    folder, data, store = scheduled(os.path.join(place, "before"))
+    file = record_file()
+    # By the tool's clock it looks at its folder every 50 ms, not every minute.
+    started = run([program("QuellinBackUp"), "--auto"], folder,
+                  dict(Clock(place, 0).env, LUMORA_TEST_PRINTED_COMMANDS=file))
+    expect(started.returncode == 0, f"the service did not start: {started.stdout} {started.stderr}")
+    pid = service_of(data)
+    folder, data, store = moved(place)
+    expect(until(lambda: ended(pid)), f"the service {pid} of the moved folder did not end")
+    log = text_of(os.path.join(data, "QuellinBackUp.log"))
+    expect("已不在原处" in log, f"the service's log says nothing of the move: {log}")
+
+    def follow(command, result):
+        expect(command.endswith(" --auto"), f"the step is not --auto: {command}")
+        serves_after(folder, data, command, result)
+    return Situation(log, recorded(file), follow, count=1, cleanup=lambda: end_service(data))
+
+
+ACCOUNT = "lumora-walk"
+
+
+def own_account():
+    """For a test run as root, the account of its own the tools and the
+    hosts run as, (uid, gid), made as tests/backup/hosts_account.h makes it;
+    None for a test not run as root, whose account they run as, or when
+    none can be made."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        pw = pwd.getpwnam(ACCOUNT)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", ACCOUNT],
+                       capture_output=True)
+        try:
+            pw = pwd.getpwnam(ACCOUNT)
+        except KeyError:
+            return None
+    return pw.pw_uid, pw.pw_gid
+
+
+def listed(data, name):
+    """A picture record of the production database that lists the upload."""
+    db = sqlite3.connect(os.path.join(data, "LumoraOA.db"))
+    # The hosts' collation: ASCII case-blind, blind to trailing blanks.
+    folded = {c: c + 32 for c in range(ord("A"), ord("Z") + 1)}
+
+    def oa(a, b):
+        a, b = a.rstrip(" ").translate(folded), b.rstrip(" ").translate(folded)
+        return (a > b) - (a < b)
+    db.create_collation("OA", oa)
+    db.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (1, 'M', ?, '1')", (name,))
+    db.commit()
+    db.close()
+
+
+def unreadable_upload(kind):
+    """A listed upload file, or a folder holding one (KIND), that the
+    installation's account cannot read, found by a hand backup while its
+    service waits: --next-run's step, run by root. Followed, the account
+    reads it and --next-run says 0."""
+    def row(place):
+        account = own_account()
+        folder, data, store = scheduled(place)
+        name = "20260301080001.png" if kind == "file" else "locked/20260301080000.png"
+        path = os.path.join(data, "file", name.split("/")[0])
+        os.makedirs(os.path.dirname(os.path.join(data, "file", name)), exist_ok=True)
+        with open(os.path.join(data, "file", name), "w") as f:
+            f.write("a picture")
+        listed(data, name)
+        if account:
+            # The account's installation, in folders it may pass through.
+            for f in (TMP, place):
+                os.chmod(f, 0o711)
+            for top, folders, files in os.walk(folder):
+                for n in [top] + [os.path.join(top, e) for e in folders + files]:
+                    os.lchown(n, *account)
+        started = backup(folder, "--auto", account=account)
+        expect(started.returncode == 0, f"the service did not start: {started.stdout} {started.stderr}")
+        # Root's, or made so, once the schedule is set.
+        if account:
+            os.chown(path, 0, 0)
+            os.chmod(path, 0o700 if kind == "folder" else 0o600)
+        else:
+            os.chmod(path, 0)
+        hand = backup(folder, "--backup", account=account)
+        expect(hand.returncode == 1 and "请以 root 运行" in hand.stderr, f"--backup {hand.returncode}: {hand.stderr}")
+        done, commands = say([program("QuellinBackUp"), "--next-run"], folder, account=account)
+        expect(done.returncode == 1 and "本程序无法读取" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
+
+        def follow(command, result):
+            expect(command.startswith("chown -R "), f"the step is not chown: {command}")
+            serves_after(folder, data, command, result, account=account)
+
+        def cleanup():
+            end_service(data)
+            if os.path.lexists(path):
+                os.chmod(path, 0o700)
+        return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
+    return row
+
+
+class Systemd:
+    """systemd's stand-in of programs.py in a row's place: its programs
+    first on `env`'s PATH (and the fresh shell's, `path`), the unit's file,
+    what systemd loaded of it, and its main process."""
+
+    def __init__(self, place):
+        self.path = programs.systemd_stand_in(place)
+        self.env = dict(ENV, PATH=self.path + ":" + ENV["PATH"])
+        self.unit = os.path.join(place, "etc", "systemd", "system", "quellin-backup.service")
+        self.state = os.path.join(place, "stand-in")
+
+    def install(self, store, runs=None):
+        """The unit as the README installs it, given STORE (in systemd's
+        quotes, for its blanks), running RUNS (this build's QuellinBackUp)."""
+        assignment = "LUMORA_REGISTRY_ROOT=" + store
+        quoted = '"' + assignment.replace("\\", "\\\\").replace('"', '\\"').replace("%", "%%") + '"'
+        with open(self.unit, "w") as f:
+            f.write(f"[Service]\nEnvironment={quoted}\nExecStart={runs or program('QuellinBackUp')} --service\n")
+
+    def loaded(self):
+        return text_of(os.path.join(self.state, "loaded"))
+
+    def main(self):
+        return int(text_of(os.path.join(self.state, "main")) or 0)
+
+    def systemctl(self, *args, env=None):
+        done = run(["systemctl", *args], TMP, env or self.env)
+        expect(done.returncode == 0, f"systemctl {' '.join(args)}: {done.stderr}")
+
+
+def moved_unit(tells, words, held=False):
+    """An installation whose service the unit ran, moved (`mv`), the unit
+    given the old store: TELLS (--auto, which starts a service of its own,
+    or --next-run while that one serves) says so, with the step that gives
+    the unit this store, a command a line; HELD: the unit's service stopped
+    before the move, so that it still runs, for the old folder, when --auto
+    comes. Followed, the unit's file names this store as systemd reads it,
+    and --auto starts the unit, whose service serves."""
+    def row(place):
+        systemd = Systemd(place)
+        folder, data, store = scheduled(os.path.join(place, "before"))
+        systemd.install(store)
+        # Its service, by the tool's clock, finds the move at once.
+        started = backup(folder, "--auto", env=dict(Clock(place, 0).env, PATH=systemd.env["PATH"]))
+        expect(started.returncode == 0 and "systemctl start" in started.stderr,
+               f"--auto did not start the unit: {started.stdout} {started.stderr}")
+        first = systemd.main()
+        expect(first > 0 and service_of(data) == first, f"the unit's service does not serve: {text_of(state(data))}")
+        if held:
+            os.kill(first, signal.SIGSTOP)
+            expect(until(lambda: stopped(first)), f"the unit's service {first} did not stop")
+        folder, data, store = moved(place)
+        if not held:
+            expect(until(lambda: ended(first)), f"the unit's service {first} of the moved folder did not end")
+        if tells == "--next-run":
+            own = backup(folder, "--auto", env=systemd.env)
+            expect(own.returncode == 1 and service_of(data) > 0, f"--auto {own.returncode}: {own.stderr}")
+        done, commands = say([program("QuellinBackUp"), tells], folder, systemd.env)
+        expect(done.returncode == 1 and words in done.stderr, f"{tells} {done.returncode}: {done.stderr}")
+        expect(ended(first), f"{tells} left the unit's service {first} of the old folder")
+        own = service_of(data)
+
+        def follow(command, result):
+            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+            if " sed -i " in " " + command:
+                given = [shlex.split(l[len("Environment="):]) for l in text_of(systemd.unit).splitlines()
+                         if l.startswith("Environment=")]
+                expect(given == [["LUMORA_REGISTRY_ROOT=" + store]],
+                       f"after “{command}” the unit is {text_of(systemd.unit)}")
+            elif command.endswith("systemctl daemon-reload"):
+                expect(systemd.loaded() == text_of(systemd.unit), "the unit was not loaded again")
+            else:
+                expect(command.endswith(" --auto"), f"the step's last command is not --auto: {command}")
+                unit_serves(systemd, folder, data, own, command, result)
+        return Situation(done.stderr, commands, follow, count=3, cleanup=lambda: end_service(data),
+                         path=systemd.path)
+    return row
+
+
+def unit_serves(systemd, folder, data, replaced, command, result):
+    """After COMMAND (--auto) the service REPLACED is gone, and the unit's serves."""
+    expect(ended(replaced), f"after “{command}” the service {replaced} is still there")
+    expect(service_of(data) == systemd.main() > 0, f"after “{command}” the unit's service does not serve: "
+                                                   f"{text_of(state(data))}")
+    serves_after(folder, data, command, result, env=systemd.env)
+
+
+def previous_build(place):
+    """The previous build's QuellinBackUp, as installed in /usr/local/bin
+    (a folder without blanks, as a unit's ExecStart names it): its service
+    locks the pid file and keeps no account (backup_earlier_service)."""
+    previous = os.path.join(tempfile.mkdtemp(dir=TMP, prefix="usr-local-bin-"), "QuellinBackUp")
+    shutil.copy(program("backup_earlier_service"), previous)
+    return previous
+
+
+def unit_to_mend(runs, tells, words):
+    """The installation's unit runs RUNS(place) (a program gone, or the
+    previous build's): TELLS says so, with --auto for once its ExecStart is
+    this build's and systemd has read it again, as the line has it. Followed
+    so, the unit's service of this build serves."""
+    def row(place):
+        systemd = Systemd(place)
+        folder, data, store = scheduled(place)
+        systemd.install(store, runs(place))
+        env = dict(systemd.env, EARLIER_SYSTEM=data)
+        if tells == "--next-run":
+            systemd.systemctl("start", "quellin-backup", env=env)
+            expect(until(lambda: service_of(data) == systemd.main() > 0), "the unit's service did not start")
+        done, commands = say([program("QuellinBackUp"), tells], folder, env)
+        expect(done.returncode == 1 and words in done.stderr, f"{tells} {done.returncode}: {done.stderr}")
+        serving = service_of(data)
+
+        def before(command):
+            systemd.install(store)
+            systemd.systemctl("daemon-reload")
+
+        def follow(command, result):
+            expect(command.endswith(" --auto"), f"the step is not --auto: {command}")
+            unit_serves(systemd, folder, data, serving, command, result)
+        return Situation(done.stderr, commands, follow, before, count=1, cleanup=lambda: end_service(data),
+                         path=systemd.path)
+    return row
+
+
+def previous_builds_service(place):
+    """The previous build's service, started by hand, serves the schedule."""
+    folder, data, store = scheduled(place)
+    service = subprocess.Popen([previous_build(place), "--service"], cwd=folder, env=dict(ENV, EARLIER_SYSTEM=data),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    expect(until(lambda: service_of(data) == service.pid), "the previous build's service did not start")
+    done, commands = say([program("QuellinBackUp"), "--next-run"], folder)
+    expect(done.returncode == 1 and "是本程序的早先版本" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
+
+    def follow(command, result):
+        expect(command.endswith(" --auto"), f"the step is not --auto: {command}")
+        serves_after(folder, data, command, result)
+        expect(ended(service.pid), f"after “{command}” the previous build's service is still there")
+
+    def cleanup():
+        end_service(data)
+        service.kill()
+        service.wait()
+    return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
 
 
 # ---------------------------------------------------------------- the table
@@ -578,27 +1009,60 @@ def rows():
         for j, to in enumerate(PLACES):
             kinds = ("sample", "production") if (i + j) % 2 == 0 else ("production", "sample")
             table.append((f"DbLinkSetup's ways from the {frm} {kinds[0]} to the {to} {kinds[1]}",
-                          switch(frm, to, kinds), "pg" in (frm, to)))
+                          switch(frm, to, kinds), "pg" if "pg" in (frm, to) else None))
     table += [
-        ("DbLinkSetup's way back, the installation's host running", way_back_with_the_host_running, False),
-        ("DbLinkSetup's advice for another installation's folder", anothers_folder, False),
-        ("DbLinkSetup's take-over of a folder whose owner is gone", take_over_of_a_folder, False),
-        ("DbLinkSetup's take-over of a database whose owner is gone", take_over_of_a_database, False),
-        ("DbLinkSetup's advice for a database another installation serves", a_database_of_its_own, False),
+        ("DbLinkSetup's way back, the installation's host running", way_back_with_the_host_running, None),
+        ("DbLinkSetup's advice for another installation's folder", anothers_folder, None),
+        ("DbLinkSetup's take-over of a folder whose owner is gone", take_over_of_a_folder, None),
+        ("DbLinkSetup's take-over of a database whose owner is gone", take_over_of_a_database, None),
+        ("DbLinkSetup's advice for a database another installation serves", a_database_of_its_own, None),
         ("QuellinBackUp's step when no service runs",
-         teller(lambda data: None, "要启动它，请运行：", lambda data: None), False),
+         teller(lambda data: None, "要启动它，请运行：", lambda data: None), None),
         ("QuellinBackUp's step for a state that is a folder",
          teller(lambda data: replaced(state(data), lambda p: os.makedirs(os.path.join(p, "inside"))),
-                "请移走这个文件夹", state), False),
+                "请移走这个文件夹", state), None),
         ("QuellinBackUp's step for a lock file that is a FIFO",
          teller(lambda data: replaced(state(data) + ".lock", os.mkfifo), "请删除它", lambda d: state(d) + ".lock"),
-         False),
+         None),
         ("QuellinBackUp's step for a pid file that is a FIFO",
          teller(lambda data: replaced(os.path.join(data, "QuellinBackUp.pid"), os.mkfifo), "请删除它",
-                lambda d: os.path.join(d, "QuellinBackUp.pid")), False),
-        ("QuellinBackUp's --auto for the archive moved with the folder", moved_archive, False),
-        ("lumora-server's step for a saved archive in a served folder", archive_in_a_served_folder, False),
-        ("Resetweb.sh for hosts serving another upload folder", hosts_serving_another_upload_folder, False),
+                lambda d: os.path.join(d, "QuellinBackUp.pid")), None),
+        ("QuellinBackUp's --auto for the archive moved with the folder", moved_archive, None),
+        ("lumora-server's step for a saved archive in a served folder", archive_in_a_served_folder, None),
+        ("Resetweb.sh for hosts serving another upload folder",
+         restart_to_record(another_upload_folder, "不是本安装正在运行的Web服务器使用的上传文件夹"), None),
+        ("Resetweb.sh for records whose every listed upload is missing",
+         restart_to_record(every_listed_upload_missing, "不在上传文件夹"), None),
+        ("QuellinBackUp's step for a state that is not the program's",
+         teller(lambda data: replaced(state(data), zeros), "会写出新的状态文件", lambda data: None), None),
+        ("QuellinBackUp's step for a service stopped for ten minutes before its due time",
+         behind("stopped", lambda due, start: start, lambda due, at: at + seconds(11 * 60), "没有再更新它的状态"), None),
+        # Stopped half a minute before its due time, then past it by more
+        # than the service's longest wait (a minute).
+        ("QuellinBackUp's step for a service stopped past its due time",
+         behind("stopped", lambda due, start: due - seconds(30), lambda due, at: at + seconds(30 + 61), "已到期超过"),
+         None),
+        ("QuellinBackUp's step for a due time passed with no service",
+         behind("ended", lambda due, start: start, lambda due, at: due + seconds(1), "上次自动备份"), None),
+        ("QuellinBackUp's step for the old folder's service of a moved installation", moved_under_a_stopped_service,
+         None),
+        ("QuellinBackUp's service's step when its installation is moved", moved_under_a_waiting_service, None),
+        ("QuellinBackUp's chown for a listed upload file the account cannot read", unreadable_upload("file"),
+         "account"),
+        ("QuellinBackUp's chown for a folder holding a listed upload the account cannot read",
+         unreadable_upload("folder"), "account"),
+        ("QuellinBackUp's step for the previous build's service", previous_builds_service, None),
+        ("QuellinBackUp's step for the unit whose program is gone",
+         unit_to_mend(lambda place: os.path.join(TMP, "gone", "QuellinBackUp"), "--auto",
+                      "请修好 quellin-backup.service"), None),
+        ("QuellinBackUp's step for the unit that runs the previous build",
+         unit_to_mend(previous_build, "--next-run", "ExecStart 运行的是"), None),
+        ("QuellinBackUp's steps for the unit of a moved installation, told by --auto",
+         moved_unit("--auto", "已改为启动一个独立的自动备份服务"), None),
+        ("QuellinBackUp's steps for the unit of a moved installation, told by --auto as the unit's service still runs",
+         moved_unit("--auto", "已改为启动一个独立的自动备份服务", held=True), None),
+        ("QuellinBackUp's steps for the unit of a moved installation, told by --next-run",
+         moved_unit("--next-run", "原来由 systemd 的 quellin-backup 服务运行"), None),
     ]
     return table
 
@@ -654,8 +1118,11 @@ def main():
     try:
         other_folder, other_data, other_store = installation(os.path.join(TMP, "another"), "--sample")
         other = {"folder": other_folder, "data": other_data, "store": other_store, "text": stored(other_store)}
-        for name, row, on_pg in rows():
-            if on_pg and not pg:
+        available = {None: True, "pg": pg is not None, "account": os.geteuid() != 0 or own_account() is not None}
+        if not available["account"]:
+            print("not walked: the rows of the installation's own account (none of the test's own could be made)")
+        for name, row, needs in rows():
+            if not available[needs]:
                 continue
             for start in ("/", "another installation's folder"):
                 walked += 1

@@ -1,8 +1,10 @@
 """What the server tests in Python share: ./run.sh in a tree of its own, a
-clean environment, a server started and waited for, and sa's sign-in."""
+clean environment, systemd's stand-in, a server started and waited for, and
+sa's sign-in."""
 import http.cookiejar
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import time
@@ -39,6 +41,79 @@ def clean_environment(folder, **settings):
     env["PATH"] = os.path.join(folder, "path") + os.pathsep + env.get("PATH", "")
     env.update(settings)
     return env
+
+
+SYSTEMCTL = r"""#!/bin/bash
+# systemd's part for a test: the one unit quellin-backup, its file in
+# $units (the test's /etc/systemd/system), loaded at daemon-reload or, when
+# none is loaded yet, at its first use (as systemd does), its main process
+# in $state/main. The service gets the unit's Environment= as systemd reads
+# it, an invocation id, and the test's clock; it runs as the test's account.
+state=@STATE@ units=@UNITS@
+file="$units/quellin-backup.service" loaded="$state/loaded"
+echo "$*" >>"$state/calls"
+load() { [ -f "$loaded" ] || [ ! -f "$file" ] || cp "$file" "$loaded"; }
+main() { cat "$state/main" 2>/dev/null || echo 0; }
+alive() { local p; p=$(main); [ "$p" -gt 0 ] && [ -d "/proc/$p" ] && ! grep -q '^State:.*Z' "/proc/$p/status"; }
+# An Environment= line's assignment: in double quotes when it holds a blank
+# (a quote and a backslash escaped in them), "%%" standing for "%".
+assignment() {
+  local v=${1#Environment=}
+  if [[ $v == \"*\" ]]; then
+    v=${v:1:${#v}-2} && v=${v//'\\'/$'\1'} && v=${v//'\"'/\"} && v=${v//$'\1'/\\}
+  fi
+  printf '%s\n' "${v//'%%'/%}"
+}
+start() {
+  load
+  [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 5; }
+  alive && return 0
+  local run line given=()
+  run=$(sed -n 's/^ExecStart=//p' "$loaded")
+  for v in LUMORA_BACKUP_CLOCK EARLIER_SYSTEM; do [ -z "${!v:-}" ] || given+=("$v=${!v}"); done
+  while IFS= read -r line; do given+=("$(assignment "$line")"); done < <(grep '^Environment=' "$loaded")
+  # shellcheck disable=SC2086
+  env -i PATH="$PATH" HOME="$HOME" INVOCATION_ID=stand-in "${given[@]}" setsid $run </dev/null >>"$state/journal" 2>&1 &
+  echo $! >"$state/main"
+}
+# systemd sends SIGTERM and SIGCONT, and waits for the main process to end.
+stop() { if alive; then kill -TERM "$(main)"; kill -CONT "$(main)"; while alive; do sleep 0.02; done; fi; }
+case "$1" in
+  daemon-reload) [ ! -f "$file" ] || cp "$file" "$loaded" ;;
+  enable) load; [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 1; }
+          [ "${2:-}" != --now ] || start ;;
+  start) start ;;
+  stop) stop ;;
+  is-active) alive ;;
+  show) load
+        run=$(sed -n 's/^ExecStart=//p' "$loaded" 2>/dev/null)
+        echo "MainPID=$(alive && main || echo 0)"
+        if [ -f "$loaded" ]; then echo LoadState=loaded; echo "FragmentPath=$file"; else echo LoadState=not-found; fi
+        echo "Environment=$(sed -n 's/^Environment=//p' "$loaded" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
+        echo "ExecStart={ path=${run%% *} ; argv[]=$run ; ignore_errors=no }" ;;
+  reload) alive && kill -HUP "$(main)" ;;
+  *) echo "systemctl (the test's stand-in): $* is not known" >&2; exit 1 ;;
+esac
+"""
+# sudo for a test, which has one account.
+SUDO = "#!/bin/sh\nexec \"$@\"\n"
+
+
+def systemd_stand_in(folder):
+    """systemctl and sudo in FOLDER/path, which stand for systemd's and the
+    administrator's: systemd's state in FOLDER/stand-in (calls, loaded, main,
+    journal), its units in FOLDER/etc/systemd/system. The folder of the
+    programs."""
+    path, state, units = (os.path.join(folder, *p) for p in (("path",), ("stand-in",), ("etc", "systemd", "system")))
+    for f in (path, state, units):
+        os.makedirs(f, exist_ok=True)
+    text = SYSTEMCTL.replace("@STATE@", shlex.quote(state)).replace("@UNITS@", shlex.quote(units))
+    for name, body in (("systemctl", text), ("sudo", SUDO)):
+        with open(os.path.join(path, name), "w") as f:
+            f.write(body)
+        os.chmod(os.path.join(path, name), 0o755)
+    open(os.path.join(state, "calls"), "w").close()
+    return path
 
 
 class Started:

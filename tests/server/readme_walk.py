@@ -940,8 +940,7 @@ def press_automatic_backup(w, registry, served):
     tmux = ["tmux", "-u", "-f", "/dev/null", "-L", socket]
     env = " ".join(f"{k}={v}" for k, v in (("LANG", "C.UTF-8"), ("LC_ALL", "C.UTF-8"), ("TERM", "xterm-256color"),
                                              ("LUMORA_REGISTRY_ROOT", registry), ("LUMORA_BACKUP_CLOCK", w.clock),
-                                             ("PATH", w.env["PATH"])) +
-                   tuple((k, w.env[k]) for k in ("STATE", "UNITS") if k in w.env))
+                                             ("PATH", w.env["PATH"])))
     subprocess.run(tmux + ["new-session", "-d", "-s", "w", "-x", "80", "-y", "25",
                            f"env {env} {os.path.join(BIN, 'QuellinBackUp')}"], check=True)
     try:
@@ -962,65 +961,12 @@ def press_automatic_backup(w, registry, served):
         subprocess.run(tmux + ["kill-server"], capture_output=True)
 
 
-STAND_IN = r"""#!/bin/bash
-# systemd's part for the walk: the one unit quellin-backup, its file in
-# $UNITS (the walk's /etc/systemd/system), loaded at daemon-reload or, when
-# none is loaded yet, at its first use (as systemd does), its main process
-# in $STATE/main. The service gets the unit's Environment= and the walk's
-# clock; it runs as the walk's one account.
-file="$UNITS/quellin-backup.service" loaded="$STATE/loaded"
-echo "$*" >>"$STATE/calls"
-load() { [ -f "$loaded" ] || [ ! -f "$file" ] || cp "$file" "$loaded"; }
-main() { cat "$STATE/main" 2>/dev/null || echo 0; }
-alive() { local p; p=$(main); [ "$p" -gt 0 ] && [ -d "/proc/$p" ] && ! grep -q '^State:.*Z' "/proc/$p/status"; }
-start() {
-  load
-  [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 5; }
-  alive && return 0
-  local run walk=()
-  run=$(sed -n 's/^ExecStart=//p' "$loaded")
-  for v in LUMORA_BACKUP_CLOCK EARLIER_SYSTEM; do [ -z "${!v:-}" ] || walk+=("$v=${!v}"); done
-  # shellcheck disable=SC2046
-  env -i PATH="$PATH" HOME="$HOME" "${walk[@]}" $(sed -n 's/^Environment=//p' "$loaded") setsid $run </dev/null \
-    >>"$STATE/journal" 2>&1 &
-  echo $! >"$STATE/main"
-}
-# systemd sends SIGTERM and waits for the main process to end.
-stop() { if alive; then kill -TERM "$(main)"; while alive; do sleep 0.02; done; fi; }
-case "$1" in
-  daemon-reload) [ ! -f "$file" ] || cp "$file" "$loaded" ;;
-  enable) load; [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 1; }
-          [ "${2:-}" != --now ] || start ;;
-  start) start ;;
-  stop) stop ;;
-  is-active) alive ;;
-  show) load
-        run=$(sed -n 's/^ExecStart=//p' "$loaded" 2>/dev/null)
-        echo "MainPID=$(alive && main || echo 0)"
-        echo "Environment=$(sed -n 's/^Environment=//p' "$loaded" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
-        echo "ExecStart={ path=${run%% *} ; argv[]=$run ; ignore_errors=no }" ;;
-  reload) alive && kill -HUP "$(main)" ;;
-  *) echo "systemctl (the walk's stand-in): $* is not known" >&2; exit 1 ;;
-esac
-"""
-# sudo for the walk, which has one account.
-SUDO = "#!/bin/sh\nexec \"$@\"\n"
-
-
 def systemd(w):
     """The road's systemctl and sudo, its folder for /etc/systemd/system,
     and the checkout's unit file."""
-    state, units = w.path("stand-in"), w.path("etc", "systemd", "system")
-    os.makedirs(state)
-    os.makedirs(units)
-    for name, text in (("systemctl", STAND_IN), ("sudo", SUDO)):
-        with open(w.path("path", name), "w") as f:
-            f.write(text)
-        os.chmod(w.path("path", name), 0o755)
-    open(os.path.join(state, "calls"), "w").close()
+    programs.systemd_stand_in(w.root)
     os.makedirs(os.path.join(w.tree, "backup"), exist_ok=True)
     shutil.copy(os.path.join(SOURCE, "backup", "quellin-backup.service"), os.path.join(w.tree, "backup"))
-    w.env.update(STATE=state, UNITS=units)
 
 
 def user():
