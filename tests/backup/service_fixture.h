@@ -24,6 +24,7 @@
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/daily_schedule.h"
 #include "tests/config/config_test_util.h"
+#include "tests/support/box_text.h"
 
 namespace lumora::backup::testing_backup {
 
@@ -304,22 +305,7 @@ class ServiceFixture : public Installed {
     }
     return last;
   }
-  // What the box says, its lines joined without blanks (the box breaks
-  // lines at them).
-  static std::string boxText(const std::string& shot) {
-    std::string out;
-    std::istringstream lines(shot);
-    for (std::string line; std::getline(lines, line);) {
-      const auto open = line.find("│  ", line.find("│") + 1);
-      if (open == std::string::npos) continue;
-      std::string inner = line.substr(open + std::string("│  ").size());
-      const auto close = inner.find("│");
-      inner = inner.substr(0, close);
-      for (const char ch : inner)
-        if (ch != ' ') out += ch;
-    }
-    return out;
-  }
+  static std::string boxText(const std::string& shot) { return testsupport::boxTextOf(shot); }
 
   fs::path clock_, bin_;
   std::string wall_;
