@@ -149,8 +149,8 @@ bool isKnownMember(std::string_view name) {
   if (name == kManifestMember || name == kChangesMember || name == "database/QuellinOA.backup" ||
       name == "database/QuellinOASample.backup" || name == "registry/machine.key")
     return true;
-  constexpr std::string_view files = "Quellin/file/";
-  return name.substr(0, files.size()) == files && isCleanRelative(name.substr(files.size()));
+  return name.substr(0, kUploadMemberPrefix.size()) == kUploadMemberPrefix &&
+         isCleanRelative(name.substr(kUploadMemberPrefix.size()));
 }
 
 // ---------------------------------------------------------------- manifest
@@ -173,10 +173,8 @@ std::string Manifest::head() const {
   return out.str();
 }
 
-std::string Manifest::memberLine(std::string_view sha256, std::uint64_t size, std::string_view name) {
-  std::string line = "member ";
-  line.append(sha256).append(" ").append(std::to_string(size)).append(" ").append(name).append("\n");
-  return line;
+void Manifest::addMemberLine(std::string& out, std::string_view sha256, std::uint64_t size, std::string_view name) {
+  out.append("member ").append(sha256).append(" ").append(std::to_string(size)).append(" ").append(name).append("\n");
 }
 
 std::string Manifest::tail() const {
@@ -187,7 +185,7 @@ std::string Manifest::tail() const {
 
 std::string Manifest::text() const {
   std::string out = head();
-  for (const MemberInfo& m : members) out += memberLine(m.sha256, m.size, m.name);
+  for (const MemberInfo& m : members) addMemberLine(out, m.sha256, m.size, m.name);
   return out + tail();
 }
 
@@ -603,7 +601,7 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     MemberInfo read{name, size, h.hexDigest()};
     // An upload file that changed as it was packed is judged with the end
     // member; nothing else may differ.
-    if (expected && expected->sha256 != read.sha256 && name.rfind("Quellin/file/", 0) != 0)
+    if (expected && expected->sha256 != read.sha256 && name.rfind(kUploadMemberPrefix, 0) != 0)
       throw ArchiveRefused("备份文件的成员校验失败：" + name);
     result.members.push_back(std::move(read));
   }

@@ -25,6 +25,8 @@ struct archive;
 namespace lumora::backup {
 
 inline constexpr std::string_view kManifestMember = sys::kArchiveManifestMember;
+// Where an upload file lies in the archive: "Quellin/file/a/b.doc".
+inline constexpr std::string_view kUploadMemberPrefix = "Quellin/file/";
 inline constexpr int kManifestFormat = 1;
 // An archive that lacks files the databases list names them, which a
 // reader of format 1 would take for a damaged manifest.
@@ -73,7 +75,8 @@ struct Manifest {
   // of its own before them: text() is head(), the lines, then tail().
   std::string head() const;
   std::string tail() const;
-  static std::string memberLine(std::string_view sha256, std::uint64_t size, std::string_view name);
+  // A member's line, added to `out`.
+  static void addMemberLine(std::string& out, std::string_view sha256, std::uint64_t size, std::string_view name);
   // nullopt and the reason when the text is not a manifest of this format.
   static std::optional<Manifest> parse(std::string_view text, std::string& why);
 };

@@ -239,13 +239,20 @@ std::vector<Manifest::Missing> missingOf(const std::map<std::string, std::string
   return out;
 }
 
+// The first three of a list, each as `say` gives it, joined by `between`;
+// " 等" after them when there are more.
+template <class Item, class Say>
+std::string firstFew(const std::vector<Item>& items, std::string_view between, Say say) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size() && i < 3; ++i) out.append(i ? between : "").append(say(items[i]));
+  return out + (items.size() > 3 ? " 等" : "");
+}
+
 // "a、b、c 等", or with their records "a：r；b：r 等": the first of the list.
 std::string examplesOf(const std::vector<Manifest::Missing>& missing, bool withRecords) {
-  std::string examples;
-  for (std::size_t i = 0; i < missing.size() && i < 3; ++i)
-    examples += (examples.empty() ? "" : withRecords ? "；" : "、") + missing[i].name +
-                (withRecords ? "：" + missing[i].records : "");
-  return examples + (missing.size() > 3 ? " 等" : "");
+  return firstFew(missing, withRecords ? "；" : "、", [&](const Manifest::Missing& m) {
+    return withRecords ? m.name + "：" + m.records : m.name;
+  });
 }
 
 std::string countIn(const Installation& where, std::size_t n) {
@@ -259,37 +266,30 @@ std::string everyListedMissing(const Installation& where, const std::vector<Mani
   return countIn(where, missing.size()) + "（例如 " + examplesOf(missing, false) + "）" + uploadsMissingAdvice(where, kNothingBackedUp);
 }
 
-// Names below the upload folder, the first few of them.
-std::string someOf(const std::vector<std::string>& names) {
-  std::string examples;
-  for (std::size_t i = 0; i < names.size() && i < 3; ++i) examples += (examples.empty() ? "" : "、") + printable(names[i]);
-  return examples + (names.size() > 3 ? " 等" : "");
-}
-
 // The links (and what is neither file nor folder) a run passed over.
 std::string linksText(const Installation& where, const std::vector<std::string>& links) {
   return "备份读取上传文件夹 " + where.uploadFolder.string() + " 时，有 " + std::to_string(links.size()) +
-         " 个不是普通文件（符号链接等），备份跳过了它们，没有读取链接指向的文件：" + someOf(links) + "。";
+         " 个不是普通文件（符号链接等），备份跳过了它们，没有读取链接指向的文件：" +
+         firstFew(links, "、", printable) + "。";
 }
 
 // What changed after the manifest was written, as the end member names it.
 std::string changedText(const Installation& where, const std::vector<Changes::Entry>& changed) {
-  std::string examples;
-  for (std::size_t i = 0; i < changed.size() && i < 3; ++i)
-    examples += (examples.empty() ? "" : "、") + std::string(uploadNameOf(changed[i].member)) + "（" +
-                std::string(Changes::said(changed[i].why)) + "）";
+  const std::string examples = firstFew(changed, "、", [](const Changes::Entry& e) {
+    return std::string(uploadNameOf(e.member)) + "（" + std::string(Changes::said(e.why)) + "）";
+  });
   return "备份写好清单之后，上传文件夹 " + where.uploadFolder.string() + " 中有 " + std::to_string(changed.size()) +
-         " 个文件被换掉或改动：" + examples + (changed.size() > 3 ? " 等" : "") + "；备份文件末尾的 " +
+         " 个文件被换掉或改动：" + examples + "；备份文件末尾的 " +
          std::string(kChangesMember) + " 列出了它们，还原不会放回它们。";
 }
 
 // What went while the run read the upload folder, counted.
 std::string goneText(const Installation& where, const std::vector<fs::path>& gone, bool noneListed) {
-  std::string examples;
-  for (std::size_t i = 0; i < gone.size() && i < 3; ++i)
-    examples += (examples.empty() ? "" : "、") + printable(gone[i].lexically_relative(where.uploadFolder).generic_string());
+  const std::string examples = firstFew(gone, "、", [&](const fs::path& f) {
+    return printable(f.lexically_relative(where.uploadFolder).generic_string());
+  });
   return "备份读取上传文件夹 " + where.uploadFolder.string() + " 时，有 " + std::to_string(gone.size()) +
-         " 个文件或文件夹已不在（读取前被删除或移走）：" + examples + (gone.size() > 3 ? " 等" : "") +
+         " 个文件或文件夹已不在（读取前被删除或移走）：" + examples +
          "，备份中没有它们" + (noneListed ? "；数据库副本没有列出它们。" : "。");
 }
 
@@ -473,7 +473,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     {
       const std::string head = manifest.head(), tail = manifest.tail();
       std::string members;
-      for (const MemberInfo& m : manifest.members) members += Manifest::memberLine(m.sha256, m.size, m.name);
+      for (const MemberInfo& m : manifest.members) Manifest::addMemberLine(members, m.sha256, m.size, m.name);
       std::uint64_t size = head.size() + members.size() + tail.size();
       uploadLines(measured.files, [&](std::string_view line) { size += line.size(); });
       writer.beginMember(std::string(kManifestMember), size);

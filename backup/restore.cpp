@@ -37,7 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFilesPrefix = "Quellin/file/";
 constexpr std::string_view kKeyMember = "registry/machine.key";
 // The values of the store that are kept protected under the machine key.
 constexpr const char* kProtectedValues[] = {"ConnectString", "DataSource", "UserName", "PassWord"};
@@ -83,8 +82,8 @@ class Staging {
   }
   fs::path pathFor(const std::string& name) {
     fs::path p;
-    if (name.rfind(kFilesPrefix, 0) == 0) {
-      p = paths_.files / name.substr(kFilesPrefix.size());
+    if (name.rfind(kUploadMemberPrefix, 0) == 0) {
+      p = paths_.files / name.substr(kUploadMemberPrefix.size());
     } else if (name == kKeyMember) {
       p = paths_.key;
     } else {
@@ -95,7 +94,7 @@ class Staging {
   }
   // The folder that exists already whose file system a member is staged on.
   fs::path roomFor(const std::string& name) const {
-    if (name.rfind(kFilesPrefix, 0) == 0) return paths_.files.parent_path();
+    if (name.rfind(kUploadMemberPrefix, 0) == 0) return paths_.files.parent_path();
     if (name == kKeyMember) return paths_.key.parent_path();
     return paths_.databases;
   }
@@ -198,7 +197,7 @@ std::optional<std::string> leaveOutOthersFolders(const Installation& where, cons
       continue;
     gone.push_back(f.folder);
     fs::remove_all(f.folder);
-    folders += (folders.empty() ? "" : "、") + std::string(kFilesPrefix) +
+    folders += (folders.empty() ? "" : "、") + std::string(kUploadMemberPrefix) +
                f.folder.lexically_relative(staging.files).generic_string();
     if (!f.storeId.empty()) folders += "（编号 " + f.storeId + "）";
   }
@@ -223,7 +222,7 @@ void refuseTargetsOutside(const Installation& where, const StagingPaths& staging
     const fs::path real = config::realPlace(folder);
     it->second = config::isInside(real, upload);
     if (!it->second)
-      throw ArchiveRefused("备份文件中的 " + std::string(kFilesPrefix) + rel.generic_string() + " 要还原到 " +
+      throw ArchiveRefused("备份文件中的 " + std::string(kUploadMemberPrefix) + rel.generic_string() + " 要还原到 " +
                            (where.uploadFolder / rel).string() + "，那里经由链接实际位于上传文件夹之外（" +
                            real.string() + "）：本程序不会写上传文件夹之外的文件。请删除这个链接后再还原。");
   }
@@ -237,7 +236,7 @@ Changes changesOf(const ReadResult& read, const std::map<std::string, const Memb
   auto changes = Changes::parse(read.changesText, why);
   if (!changes) throw ArchiveRefused(why);
   for (const Changes::Entry& e : changes->entries)
-    if (e.member.rfind(kFilesPrefix, 0) != 0 || !listed.count(e.member))
+    if (e.member.rfind(kUploadMemberPrefix, 0) != 0 || !listed.count(e.member))
       throw ArchiveRefused("备份文件末尾的 " + std::string(kChangesMember) + " 列出了清单中没有的上传文件：" + e.member);
   return std::move(*changes);
 }
@@ -262,7 +261,7 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
     if (it->second->size != m.size || it->second->sha256 != m.sha256)
       throw ArchiveRefused("备份文件的成员校验失败：" + m.name);
     // No upload lies in a restore's own folders inside the upload folder.
-    if (const fs::path rel = m.name.rfind(kFilesPrefix, 0) == 0 ? m.name.substr(kFilesPrefix.size()) : "";
+    if (const fs::path rel = m.name.rfind(kUploadMemberPrefix, 0) == 0 ? m.name.substr(kUploadMemberPrefix.size()) : "";
         !rel.empty() && sys::isRestoreRoomName(rel.begin()->string()))
       throw ArchiveRefused("备份文件中有不能还原的成员：" + m.name);
     found.insert(m.name);
@@ -1000,7 +999,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
     // said, so that no one takes the installation for whole.
     std::vector<Manifest::Missing> lacking = manifest.missing;
     for (const Changes::Entry& e : changes.entries)
-      if (!e.records.empty()) lacking.push_back({e.member.substr(kFilesPrefix.size()), e.records});
+      if (!e.records.empty()) lacking.push_back({e.member.substr(kUploadMemberPrefix.size()), e.records});
     if (!lacking.empty()) out.messages.push_back(lackedFilesText(lacking));
     return true;
   } catch (const VbError& e) {

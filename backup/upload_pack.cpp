@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFilesPrefix = "Quellin/file/";
-
 // What opening an upload file found.
 enum class Found { File, Gone, Link, Other, Denied };
 
@@ -60,10 +58,10 @@ UploadFolder::~UploadFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string uploadMember(std::string_view name) { return std::string(kFilesPrefix).append(name); }
+std::string uploadMember(std::string_view name) { return std::string(kUploadMemberPrefix).append(name); }
 
 std::string_view uploadNameOf(std::string_view member) {
-  return member.rfind(kFilesPrefix, 0) == 0 ? member.substr(kFilesPrefix.size()) : member;
+  return member.rfind(kUploadMemberPrefix, 0) == 0 ? member.substr(kUploadMemberPrefix.size()) : member;
 }
 
 MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::string>&& names,
@@ -99,8 +97,8 @@ MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::stri
 void uploadLines(const std::vector<Measured>& files, const std::function<void(std::string_view line)>& sink) {
   std::string line;
   for (const Measured& m : files) {
-    line.assign("member ").append(hexOf(m.sha256)).append(" ").append(std::to_string(m.size)).append(" ");
-    line.append(kFilesPrefix).append(m.name).append("\n");
+    line.clear();
+    Manifest::addMemberLine(line, hexOf(m.sha256), m.size, uploadMember(m.name));
     sink(line);
   }
 }

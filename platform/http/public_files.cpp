@@ -661,13 +661,10 @@ struct PublicFiles::Impl {
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       fileCall();
       const std::string part(parts[i]);
-      const int next = ::openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int next = sys::openFolderStep(dir, part.c_str());
       if (next < 0) {
         // A link is opened as itself, and is no folder.
-        struct stat st {};
-        if (errno == ELOOP || (errno == ENOTDIR && ::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                               S_ISLNK(st.st_mode)))
-          out.kind = Walk::Link;
+        if (errno == ELOOP) out.kind = Walk::Link;
         return out;
       }
       ::close(dir);
@@ -785,7 +782,7 @@ struct PublicFiles::Impl {
         fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
           const int err = errno;
-          if (err == ELOOP) return throughLink(i, path, withBody);
+          if (err == ELOOP) return throughLink(path, withBody);
           // A folder this process may not list still gives its default.htm.
           if (err == EACCES && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
           return err == ENOENT || err == ENOTDIR ? Answer{} : refused();
@@ -795,9 +792,9 @@ struct PublicFiles::Impl {
       } else {
         fileCall();
         if (::lstat(path.c_str(), &st) != 0) return {};
-        if (S_ISLNK(st.st_mode)) return throughLink(i, path, withBody);
+        if (S_ISLNK(st.st_mode)) return throughLink(path, withBody);
       }
-      if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+      if (!S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
         return {S_ISDIR(st.st_mode) ? Outcome::Folder : Outcome::Missing, {}};
       }
@@ -838,7 +835,7 @@ struct PublicFiles::Impl {
         return refused();
       case Walk::Link:
         lock.unlock();
-        return throughLink(i, path, withBody);
+        return throughLink(path, withBody);
       case Walk::Folder:
         return {Outcome::Folder, {}};
       case Walk::Missing:
@@ -848,7 +845,7 @@ struct PublicFiles::Impl {
   }
 
   // A link on the way: what it leads to, judged where it really lies.
-  Answer throughLink(std::size_t, const std::string& path, bool withBody) {
+  Answer throughLink(const std::string& path, bool withBody) {
     fileCall();
     const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
     if (fd < 0) return {};

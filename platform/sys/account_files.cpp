@@ -57,6 +57,13 @@ fs::path shutOutBy(const fs::path& path, const FileAccount& a) {
   return {};
 }
 
+// The path from the root, as the folders above it are judged.
+fs::path fromRoot(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal();
+}
+
 [[noreturn]] void refuse(const std::string& text) { throw std::runtime_error(text); }
 
 }  // namespace
@@ -106,9 +113,7 @@ void giveToAccount(const fs::path& path, mode_t mode, int fd) {
   if (error != 0)
     refuse("本程序以 root 运行，无法把 " + path.string() + " 交给" + ownerText(*account) + "（" +
            std::strerror(error) + "）：Web服务器和以这个账户运行的本程序将读不到它。");
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (const fs::path shut = shutOutBy(ec ? path : absolute.lexically_normal(), *account); !shut.empty())
+  if (const fs::path shut = shutOutBy(fromRoot(path), *account); !shut.empty())
     refuse("本程序以 root 运行，把 " + path.string() + " 交给了" + ownerText(*account) + "，但这个账户进不了文件夹 " +
            shut.string() + "，读不到它，Web服务器也读不到：请让账户 " + account->name + " 可以进入这个文件夹后再运行本程序。");
 }
@@ -158,9 +163,7 @@ void makeFoldersForAccount(const fs::path& folder, mode_t mode) {
 int accountCannotRead(const fs::path& path, bool folder) {
   const auto account = accountWrittenFor();
   if (!account) return ::access(path.c_str(), folder ? R_OK | X_OK : R_OK) == 0 ? 0 : errno;
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (!shutOutBy(ec ? path : absolute.lexically_normal(), *account).empty()) return EACCES;
+  if (!shutOutBy(fromRoot(path), *account).empty()) return EACCES;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno;
   return allows(st, *account, folder ? S_IRUSR | S_IXUSR : S_IRUSR) ? 0 : EACCES;
@@ -171,10 +174,7 @@ bool accountMayWrite(const fs::path& folder) {
   if (!account) return ::access(folder.c_str(), W_OK | X_OK) == 0;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return false;
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(folder, ec);
-  if (allows(st, *account, S_IWUSR | S_IXUSR) &&
-      shutOutBy((ec ? folder : absolute.lexically_normal()) / ".", *account).empty())
+  if (allows(st, *account, S_IWUSR | S_IXUSR) && shutOutBy(fromRoot(folder) / ".", *account).empty())
     return true;
   errno = EACCES;
   return false;

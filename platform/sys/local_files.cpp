@@ -71,6 +71,16 @@ std::atomic<bool> withoutOpenat2{false};
 
 }  // namespace
 
+int openFolderStep(int at, const char* name) {
+  const int fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  // A link where a folder should be says ENOTDIR: it is a link.
+  struct stat st {};
+  if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+  else errno = ENOTDIR;
+  return -1;
+}
+
 int openBeneathByParts(int folder, std::string_view relative, int flags) {
   const auto parts = partsOf(relative);
   if (!parts) {
@@ -81,14 +91,8 @@ int openBeneathByParts(int folder, std::string_view relative, int flags) {
   for (std::size_t i = 0;; ++i) {
     const std::string part((*parts)[i]);
     const bool last = i + 1 == parts->size();
-    const int fd = last ? ::openat(at, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)
-                        : ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = errno;
-    // A link where a folder should be says ENOTDIR: it is a link.
-    struct stat st {};
-    if (fd < 0 && !last && error == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(st.st_mode))
-      error = ELOOP;
+    const int fd = last ? ::openat(at, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC) : openFolderStep(at, part.c_str());
+    const int error = errno;
     if (at != folder) ::close(at);
     if (fd < 0 || last) {
       errno = error;

@@ -34,6 +34,10 @@ std::optional<std::string> readUpTo(int fd, std::size_t most);
 int openBeneath(int folder, std::string_view relative, int flags);
 // The same one part at a time, each opened from the last with O_NOFOLLOW.
 int openBeneathByParts(int folder, std::string_view relative, int flags);
+// The folder `name` in the folder open at `at`, opened as a path (O_PATH)
+// without following a link: -1 with errno ELOOP when it is a link, else as
+// the open says.
+int openFolderStep(int at, const char* name);
 
 // A path as a field of a list's line: '%', CR, LF and each byte of
 // `separators` (a tab at most) written as %XX; fieldPath reads them back.

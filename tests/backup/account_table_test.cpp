@@ -48,6 +48,16 @@ class ByRoot : public ServiceFixture {
     ServiceFixture::TearDown();
   }
   fs::path disk() const { return tmp_.path() / "disk"; }
+  fs::path accountsArchive() const { return tmp_.path() / "by-the-account.tar.zst"; }
+  // The uploads on the other disk backed up by the account, then one of
+  // them changed: what a restore of that archive puts back.
+  void backedUpOnAnotherDiskThenChanged() {
+    lay(Layout::UploadsOnAnotherDisk);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(asTheAccount({"--backup", accountsArchive().string()}).exit(), kExitDone);
+    writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+    account_.give(where_.uploadFolder);
+  }
   // The installation the account's, as its hosts made it; with the upload
   // folder on the other disk, whose top stays root's, recorded by a host
   // started with LUMORA_UPLOAD_DIR.
@@ -210,12 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
 // is left beside it.
 TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder) {
   if (IsSkipped()) return;
-  lay(Layout::UploadsOnAnotherDisk);
+  backedUpOnAnotherDiskThenChanged();
   if (HasFatalFailure()) return;
-  const fs::path archive = tmp_.path() / "by-the-account.tar.zst";
-  ASSERT_EQ(asTheAccount({"--backup", archive.string()}).exit(), kExitDone);
-  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
-  account_.give(where_.uploadFolder);
+  const fs::path archive = accountsArchive();
   // Killed as it puts the files in: its journal names the staging inside
   // the folder, and nothing lies beside it.
   const ToolRun killed = runTool("file:20260101120000.doc", {"--restore", archive.string(), "--yes"},
@@ -240,12 +247,9 @@ TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder
 // top made root's alone) refuses before anything changes, naming it.
 TEST_F(ByRoot, ARestoreTheAccountCouldNotReadIsRefusedBeforeAnyChange) {
   if (IsSkipped()) return;
-  lay(Layout::UploadsOnAnotherDisk);
+  backedUpOnAnotherDiskThenChanged();
   if (HasFatalFailure()) return;
-  const fs::path archive = tmp_.path() / "by-the-account.tar.zst";
-  ASSERT_EQ(asTheAccount({"--backup", archive.string()}).exit(), kExitDone);
-  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
-  account_.give(where_.uploadFolder);
+  const fs::path archive = accountsArchive();
   ASSERT_EQ(::chmod(disk().c_str(), 0700), 0);
   const ToolRun r = tool({"--restore", archive.string(), "--yes"});
   ASSERT_EQ(::chmod(disk().c_str(), 0755), 0);
