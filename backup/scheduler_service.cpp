@@ -1065,6 +1065,9 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     return dueTime(served, s, now);
   };
   const auto ask = [&](pid_t pid, const std::function<bool()>& signal) -> std::optional<bool> {
+    // A stopped service answers nothing, and may be stopped holding the
+    // state's lock, which the question would wait on for good.
+    if (isStopped(pid)) return false;
     writeStart(where, schedule, saved, archive, now);
     const std::string token = sys::randomHex(8);
     updateState(where, [&](SchedulerState& s) { s.asked = token; });
