@@ -394,6 +394,12 @@ void noteServiceStarting(const Installation& where, pid_t pid, const Steady& ste
 pid_t runningServiceOf(const Installation& where);
 // The second kind alone: a service of an earlier build that locks nothing.
 pid_t unlockedServiceOf(const Installation& where);
+namespace detail {
+// Where the kernel's list of locks is read. The tests point it at one
+// that lacks a lock held, as a read of /proc/locks does when a lock listed
+// before it is let go meanwhile.
+extern std::string locksListing;
+}  // namespace detail
 
 // How a service was ended.
 struct Ended {

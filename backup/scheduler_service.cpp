@@ -41,6 +41,10 @@ extern char** environ;
 namespace lumora::backup {
 namespace fs = std::filesystem;
 
+namespace detail {
+std::string locksListing = "/proc/locks";
+}  // namespace detail
+
 namespace {
 
 std::string proc(pid_t pid, const char* what) { return "/proc/" + std::to_string(pid) + "/" + what; }
@@ -156,21 +160,25 @@ pid_t lockHolder(int fd) {
   return lock.l_pid;
 }
 
-// Whether the process has the file open (its descriptors followed).
-bool holdsOpen(pid_t pid, const struct stat& file) {
+// The process's descriptors open on the file (followed), by number.
+std::vector<std::string> descriptorsOn(pid_t pid, const struct stat& file) {
+  std::vector<std::string> out;
   std::error_code ec;
   for (fs::directory_iterator it(proc(pid, "fd"), ec), end; !ec && it != end; it.increment(ec)) {
     struct stat st {};
-    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+      out.push_back(it->path().filename().string());
   }
-  return false;
+  return out;
 }
 
-// The process holding a flock on the file or folder, from /proc/locks; one
+bool holdsOpen(pid_t pid, const struct stat& file) { return !descriptorsOn(pid, file).empty(); }
+
+// The process /proc/locks names holding a flock on the file or folder; one
 // whose entry names the device otherwise (a btrfs subvolume, say) is taken
 // when it has the file open. 0 when none does.
-pid_t flockHolderOf(const struct stat& st) {
-  std::ifstream locks("/proc/locks");
+pid_t listedFlockHolder(const struct stat& st) {
+  std::ifstream locks(detail::locksListing);
   char device[64];
   std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long>(st.st_ino));
@@ -189,13 +197,71 @@ pid_t flockHolderOf(const struct stat& st) {
   return 0;
 }
 
-pid_t flockHolderOf(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  return flockHolderOf(st);
+// Whether the process holds a flock on the file through one of its own
+// descriptors: a descriptor's fdinfo lists the locks it holds, read at once.
+bool holdsFlock(pid_t pid, const struct stat& file) {
+  for (const std::string& fd : descriptorsOn(pid, file)) {
+    std::ifstream info(proc(pid, "fdinfo") + "/" + fd);
+    for (std::string line; std::getline(info, line);) {
+      std::istringstream words(line);
+      std::string label, id, kind;
+      if (words >> label >> id >> kind && label == "lock:" && kind == "FLOCK") return true;
+    }
+  }
+  return false;
+}
+
+// The process holding a flock on the file or folder, 0 when none does.
+// /proc/locks is read a page at a time, and an entry is passed over when
+// a lock listed before it is let go meanwhile, as other programs' SQLite
+// files are all the time: so the processes `named` are asked through
+// their own descriptors, and the listing is read again, three times in all.
+pid_t flockHolderOf(const struct stat& st, const std::vector<pid_t>& named) {
+  if (const pid_t holder = listedFlockHolder(st); holder > 0) return holder;
+  for (const pid_t pid : named)
+    if (pid > 0 && holdsFlock(pid, st)) return pid;
+  for (int read = 1; read < 3; ++read)
+    if (const pid_t holder = listedFlockHolder(st); holder > 0) return holder;
+  return 0;
 }
 
 constexpr const char* kPidFileName = "QuellinBackUp.pid";
+
+// The number the pid file holds; 0 when it holds none (or is no regular
+// file: a FIFO there is never opened).
+pid_t pidFileNumber(const Installation& where) {
+  const int fd = openRegular(pidFileOf(where), O_RDONLY);
+  if (fd < 0) return 0;
+  char text[32] = {};
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  long long pid = 0;
+  if (n <= 0 || !(std::istringstream(std::string(text, static_cast<std::size_t>(n))) >> pid) || pid <= 0 ||
+      pid > (1LL << 31))
+    return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// The process holding the flock on the installation's data folder, asked
+// of the processes the installation names too: its pid file's, the
+// state's account's and the start's before it.
+pid_t folderLockHolder(const Installation& where, const struct stat& folder) {
+  std::vector<pid_t> named = {pidFileNumber(where)};
+  try {
+    const SchedulerState s = loadState(stateFileOf(where));
+    named.push_back(s.account.pid);
+    named.push_back(s.starting.pid);
+  } catch (const std::exception&) {
+    // Unreadable: the pid file's number alone.
+  }
+  return flockHolderOf(folder, named);
+}
+
+pid_t folderLockHolder(const Installation& where) {
+  struct stat st {};
+  if (::stat(where.systemFolder.c_str(), &st) != 0) return 0;
+  return folderLockHolder(where, st);
+}
 
 }  // namespace
 
@@ -224,7 +290,7 @@ ServiceLock::ServiceLock(const Installation& where)
     ::fstat(folder, &st);
     ::close(folder);
     // Held: by whom, unless it let go meanwhile.
-    holder_ = flockHolderOf(st);
+    holder_ = folderLockHolder(where, st);
     if (holder_ > 0) return;
     if (tries >= 10) throw std::runtime_error("the service's lock could not be taken: " + folderPath_.string());
   }
@@ -387,7 +453,7 @@ bool keepsNoPidFileOpen(pid_t pid) {
 // The service that holds the installation's lock: on its data folder, or,
 // a service of the previous build, on its pid file.
 pid_t lockingServiceOf(const Installation& where) {
-  if (const pid_t holder = flockHolderOf(where.systemFolder); holder > 0) return holder;
+  if (const pid_t holder = folderLockHolder(where); holder > 0) return holder;
   const int fd = openRegular(pidFileOf(where), O_RDONLY);
   if (fd < 0) return 0;
   const pid_t holder = lockHolder(fd);
@@ -1258,9 +1324,11 @@ std::optional<Date> startOf(pid_t pid) {
 }  // namespace
 
 std::string heldRunText(const Installation& where, const Date& now, std::string_view act) {
-  const pid_t holder = flockHolderOf(where.databaseFolder() / ".backup.lock");
-  if (holder <= 0) return "";
   const SchedulerState state = loadState(stateFileOf(where));
+  struct stat lock {};
+  if (::stat((where.databaseFolder() / ".backup.lock").c_str(), &lock) != 0) return "";
+  const pid_t holder = flockHolderOf(lock, {state.account.pid});
+  if (holder <= 0) return "";
   const Serving serving = judgeServing(where, state, now, thisBuild());
   if (serving.pid == holder && state.running && serving.account.pid == holder) {
     const ServiceAccount& a = serving.account;

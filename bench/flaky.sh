@@ -15,11 +15,14 @@
 # tool would on a machine shared by several installations; its runs and
 # failures are counted. --churn N adds N stress-ng workers that start and
 # end processes all the time, as a busy machine's builds and test runs do
-# (tests that read /proc meet processes that end under them). --load 0
+# (tests that read /proc meet processes that end under them). --locks N
+# adds N workers that take and let go POSIX locks all the time,
+# as SQLite tests beside do (tests that read /proc/locks meet entries that
+# move under them; with --load 0, as a CPU load slows them down). --load 0
 # runs no CPU load.
 # A failing round's output is kept as build/flaky-<test>[-<engine>]-<round>.log;
 # any failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores]
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--locks N] [--jobs J] [--servers N] [--restores]
 #                  [--engines sqlite,postgresql] [-R REGEX]... [-L LABEL]...
 # A forward that quotes a picture and the last delete of the mail that owns
 # it, at the same moment, on PostgreSQL, round after round:
@@ -35,10 +38,11 @@ JOBS=1
 SERVERS=0
 RESTORES=""
 CHURN=0
+LOCKS=0
 ENGINES=postgresql
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [--engines sqlite,postgresql] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--locks N] [--jobs J] [--servers N] [--restores] [--engines sqlite,postgresql] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
@@ -47,6 +51,7 @@ while [ $# -gt 0 ]; do
     --servers) SERVERS=$2; shift 2 ;;
     --restores) RESTORES=yes; shift ;;
     --churn) CHURN=$2; shift 2 ;;
+    --locks) LOCKS=$2; shift 2 ;;
     --engines) ENGINES=$2; shift 2 ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
@@ -88,12 +93,14 @@ other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
 WORK=$(mktemp -d)
 STRESS=""
 CHURNING=""
+LOCKING=""
 BESIDE=()
 BUSY=()
 RESTORING=""
 cleanup() {
   [ -n "$STRESS" ] && kill "$STRESS" 2>/dev/null && wait "$STRESS" 2>/dev/null || true
   [ -n "$CHURNING" ] && kill "$CHURNING" 2>/dev/null && wait "$CHURNING" 2>/dev/null || true
+  [ -n "$LOCKING" ] && pkill -P "$LOCKING" 2>/dev/null; [ -n "$LOCKING" ] && kill "$LOCKING" 2>/dev/null && wait "$LOCKING" 2>/dev/null || true
   [ -n "$RESTORING" ] && kill "$RESTORING" 2>/dev/null && wait "$RESTORING" 2>/dev/null || true
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do wait "$p" 2>/dev/null || true; done
@@ -113,6 +120,26 @@ fi
 if [ "$CHURN" != 0 ]; then
   stress-ng --fork "$CHURN" --timeout 0 --quiet &
   CHURNING=$!
+fi
+if [ "$LOCKS" != 0 ]; then
+  # Each worker locks its 100 files one by one, then lets them go.
+  python3 - "$WORK/locks" "$LOCKS" <<'PY' &
+import fcntl, os, sys
+folder, workers = sys.argv[1], int(sys.argv[2])
+os.makedirs(folder, exist_ok=True)
+for w in range(workers - 1):
+    if os.fork() == 0:
+        break
+else:
+    w = workers - 1
+files = [open(os.path.join(folder, "%d-%d" % (w, i)), "w") for i in range(100)]
+while True:
+    for f in files:
+        fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    for f in files:
+        fcntl.lockf(f, fcntl.LOCK_UN)
+PY
+  LOCKING=$!
 fi
 
 # busy PORT: 24 clients of the server at PORT until killed; a line a

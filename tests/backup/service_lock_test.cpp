@@ -299,5 +299,90 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(kNoServiceThen)}),
     [](const auto& info) { return info.param.name; });
 
+// The holder found when the kernel's list of locks lacks its lock, as a
+// read of /proc/locks does when a lock listed before it is let go
+// meanwhile: by the tellers, by a second service, and, in a run, by the
+// words of a busy backup. Each row leaves one more of what names the
+// service: its pid file, the state's account, the start before it.
+enum class Naming { AsItWroteThem, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, HeldBeforeItsAccount, InARun };
+struct UnlistedCase {
+  std::string name;
+  Naming naming;
+};
+void PrintTo(const UnlistedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnlistedLock : public ServiceLocks, public ::testing::WithParamInterface<UnlistedCase> {
+ protected:
+  void TearDown() override {
+    detail::locksListing = "/proc/locks";
+    ServiceLocks::TearDown();
+  }
+};
+
+TEST_P(UnlistedLock, TheServiceIsFoundByWhatNamesIt) {
+  const UnlistedCase& c = GetParam();
+  const fs::path pidFile = pidFileOf(where_);
+  ::setenv("BACKUP_TOOL_RELEASE", (tmp_.path() / "release").c_str(), 1);
+  if (c.naming == Naming::HeldBeforeItsAccount) {
+    service_ = startService("stop:held");
+    ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+  } else {
+    service_ = startService(c.naming == Naming::InARun ? "hold:copied:" + dbName(0) : "-");
+    ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
+  }
+  if (c.naming == Naming::InARun) {
+    setClock("2004-7-17 2:00:01");
+    ASSERT_TRUE(waitFor([&] { return begun("2004-7-17 2:00:00") == 1; })) << log();
+  }
+  switch (c.naming) {
+    case Naming::PidFileDeleted:
+    case Naming::HeldBeforeItsAccount:
+      fs::remove(pidFile);
+      break;
+    case Naming::PidFileAFifo:
+      fs::remove(pidFile);
+      ASSERT_EQ(::mkfifo(pidFile.c_str(), 0600), 0);
+      break;
+    case Naming::PidFileAnotherNumber:
+      writeFile(pidFile.string() + ".other", "1\n");
+      fs::rename(pidFile.string() + ".other", pidFile);
+      break;
+    default:
+      break;
+  }
+  const fs::path listing = tmp_.path() / "locks";
+  writeFile(listing, "");
+  detail::locksListing = listing.string();
+
+  EXPECT_EQ(runningServiceOf(where_), service_);
+  const Serving serving = judgeServing(where_, loadState(stateFileOf(where_)), *Date::parse(wall_), thisBuild());
+  EXPECT_TRUE(serving.holds());
+  EXPECT_EQ(serving.pid, service_);
+  {
+    std::optional<ServiceLock> second;
+    EXPECT_NO_THROW(second.emplace(where_));
+    if (second) {
+      EXPECT_FALSE(second->held());
+      EXPECT_EQ(second->holder(), service_);
+    }
+  }
+  if (c.naming == Naming::InARun)
+    EXPECT_THAT(heldRunText(where_, *Date::parse(wall_)),
+                HasSubstr("本安装的自动备份服务（进程 " + std::to_string(service_) + "）"));
+  if (c.naming == Naming::HeldBeforeItsAccount) ::kill(service_, SIGCONT);
+  std::ofstream((tmp_.path() / "release").string()) << "";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unlisted, UnlistedLock,
+    ::testing::Values(UnlistedCase{"ThePidFileAsItWroteIt", Naming::AsItWroteThem},
+                      UnlistedCase{"ThePidFileDeleted", Naming::PidFileDeleted},
+                      UnlistedCase{"ThePidFileAFifo", Naming::PidFileAFifo},
+                      UnlistedCase{"AnotherNumberInThePidFile", Naming::PidFileAnotherNumber},
+                      // Its start alone names it.
+                      UnlistedCase{"HeldBeforeItsFirstAccountThePidFileDeleted", Naming::HeldBeforeItsAccount},
+                      UnlistedCase{"InARun", Naming::InARun}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace lumora::backup::testing_backup
