@@ -24,7 +24,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum class Before { NoService, InARun, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, StuckBeforeItsAccount };
+enum class Before { NoService, Serving, InARun, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, StuckBeforeItsAccount };
 
 struct LockCase {
   std::string name;
@@ -86,6 +86,26 @@ class ServiceLocks : public ServiceFixture {
     }
     return out;
   }
+  // The pid file as the row leaves it beside the service: deleted, a FIFO
+  // put in its place, or another number renamed in.
+  void changePidFile(Before before) {
+    const fs::path pidFile = pidFileOf(where_);
+    switch (before) {
+      case Before::PidFileDeleted:
+        fs::remove(pidFile);
+        break;
+      case Before::PidFileAFifo:
+        fs::remove(pidFile);
+        ASSERT_EQ(::mkfifo(pidFile.c_str(), 0600), 0);
+        break;
+      case Before::PidFileAnotherNumber:
+        writeFile(pidFile.string() + ".other", "1\n");
+        fs::rename(pidFile.string() + ".other", pidFile);
+        break;
+      default:
+        break;
+    }
+  }
   // The runs of `due` begun in the log.
   std::size_t begun(const std::string& due) const {
     const std::string text = log(), line = std::string(kRunBegins) + due + "\n";
@@ -114,26 +134,12 @@ TEST_P(OneServiceAtATime, FoundByWhatItHolds) {
       ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
     }
   }
-  switch (c.before) {
-    case Before::InARun:
-      // Due, and held in the run until the test lets it go on.
-      setClock("2004-7-17 2:00:01");
-      ASSERT_TRUE(waitFor([&] { return begun("2004-7-17 2:00:00") == 1; })) << log();
-      break;
-    case Before::PidFileDeleted:
-      fs::remove(pidFile);
-      break;
-    case Before::PidFileAFifo:
-      fs::remove(pidFile);
-      ASSERT_EQ(::mkfifo(pidFile.c_str(), 0600), 0);
-      break;
-    case Before::PidFileAnotherNumber:
-      writeFile(pidFile.string() + ".other", "1\n");
-      fs::rename(pidFile.string() + ".other", pidFile);
-      break;
-    default:
-      break;
+  if (c.before == Before::InARun) {
+    // Due, and held in the run until the test lets it go on.
+    setClock("2004-7-17 2:00:01");
+    ASSERT_TRUE(waitFor([&] { return begun("2004-7-17 2:00:00") == 1; })) << log();
   }
+  changePidFile(c.before);
   if (c.asked) {
     const ToolRun next = tool({"--next-run"});
     if (c.told.empty()) {
@@ -304,10 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
 // meanwhile: by the tellers, by a second service, and, in a run, by the
 // words of a busy backup. Each row leaves one more of what names the
 // service: its pid file, the state's account, the start before it.
-enum class Naming { AsItWroteThem, PidFileDeleted, PidFileAFifo, PidFileAnotherNumber, HeldBeforeItsAccount, InARun };
 struct UnlistedCase {
   std::string name;
-  Naming naming;
+  Before before;
 };
 void PrintTo(const UnlistedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -315,41 +320,32 @@ class UnlistedLock : public ServiceLocks, public ::testing::WithParamInterface<U
  protected:
   void TearDown() override {
     detail::locksListing = "/proc/locks";
+    ::unsetenv("BACKUP_TOOL_STEPS");
     ServiceLocks::TearDown();
   }
 };
 
 TEST_P(UnlistedLock, TheServiceIsFoundByWhatNamesIt) {
   const UnlistedCase& c = GetParam();
-  const fs::path pidFile = pidFileOf(where_);
-  ::setenv("BACKUP_TOOL_RELEASE", (tmp_.path() / "release").c_str(), 1);
-  if (c.naming == Naming::HeldBeforeItsAccount) {
+  const fs::path release = tmp_.path() / "release", steps = tmp_.path() / "steps";
+  ::setenv("BACKUP_TOOL_RELEASE", release.c_str(), 1);
+  ::setenv("BACKUP_TOOL_STEPS", steps.c_str(), 1);
+  if (c.before == Before::StuckBeforeItsAccount) {
     service_ = startService("stop:held");
     ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+    // Its start alone names it.
+    fs::remove(pidFileOf(where_));
   } else {
-    service_ = startService(c.naming == Naming::InARun ? "hold:copied:" + dbName(0) : "-");
+    service_ = startService(c.before == Before::InARun ? "hold:copied:" + dbName(0) : "-");
     ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
   }
-  if (c.naming == Naming::InARun) {
+  if (c.before == Before::InARun) {
+    // Held in the run, past taking its lock.
     setClock("2004-7-17 2:00:01");
-    ASSERT_TRUE(waitFor([&] { return begun("2004-7-17 2:00:00") == 1; })) << log();
+    ASSERT_TRUE(waitFor([&] { return readFile(steps).find("copied:" + dbName(0) + "\n") != std::string::npos; }))
+        << log();
   }
-  switch (c.naming) {
-    case Naming::PidFileDeleted:
-    case Naming::HeldBeforeItsAccount:
-      fs::remove(pidFile);
-      break;
-    case Naming::PidFileAFifo:
-      fs::remove(pidFile);
-      ASSERT_EQ(::mkfifo(pidFile.c_str(), 0600), 0);
-      break;
-    case Naming::PidFileAnotherNumber:
-      writeFile(pidFile.string() + ".other", "1\n");
-      fs::rename(pidFile.string() + ".other", pidFile);
-      break;
-    default:
-      break;
-  }
+  changePidFile(c.before);
   const fs::path listing = tmp_.path() / "locks";
   writeFile(listing, "");
   detail::locksListing = listing.string();
@@ -366,23 +362,21 @@ TEST_P(UnlistedLock, TheServiceIsFoundByWhatNamesIt) {
       EXPECT_EQ(second->holder(), service_);
     }
   }
-  if (c.naming == Naming::InARun)
+  if (c.before == Before::InARun)
     EXPECT_THAT(heldRunText(where_, *Date::parse(wall_)),
                 HasSubstr("本安装的自动备份服务（进程 " + std::to_string(service_) + "）"));
-  if (c.naming == Naming::HeldBeforeItsAccount) ::kill(service_, SIGCONT);
-  std::ofstream((tmp_.path() / "release").string()) << "";
+  std::ofstream(release.string()) << "";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Unlisted, UnlistedLock,
-    ::testing::Values(UnlistedCase{"ThePidFileAsItWroteIt", Naming::AsItWroteThem},
-                      UnlistedCase{"ThePidFileDeleted", Naming::PidFileDeleted},
-                      UnlistedCase{"ThePidFileAFifo", Naming::PidFileAFifo},
-                      UnlistedCase{"AnotherNumberInThePidFile", Naming::PidFileAnotherNumber},
-                      // Its start alone names it.
-                      UnlistedCase{"HeldBeforeItsFirstAccountThePidFileDeleted", Naming::HeldBeforeItsAccount},
-                      UnlistedCase{"InARun", Naming::InARun}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Unlisted, UnlistedLock,
+                         ::testing::Values(UnlistedCase{"ThePidFileAsItWroteIt", Before::Serving},
+                                           UnlistedCase{"ThePidFileDeleted", Before::PidFileDeleted},
+                                           UnlistedCase{"ThePidFileAFifo", Before::PidFileAFifo},
+                                           UnlistedCase{"AnotherNumberInThePidFile", Before::PidFileAnotherNumber},
+                                           UnlistedCase{"HeldBeforeItsFirstAccountThePidFileDeleted",
+                                                        Before::StuckBeforeItsAccount},
+                                           UnlistedCase{"InARun", Before::InARun}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup
