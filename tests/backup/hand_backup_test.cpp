@@ -56,6 +56,19 @@ class CutHandBackups : public Installed, public ::testing::WithParamInterface<Cu
     return out;
   }
 
+  // Whether the signal waits in the stopped process, or it went on (a
+  // hang-up continues its session's leader).
+  static bool reached(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool stopped = false, pending = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State:", 0) == 0) stopped = line.find("(stopped)") != std::string::npos;
+      if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+        pending = pending || (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return !stopped || pending;
+  }
+
   fs::path archive_;
   std::string before_, step_;
 };
@@ -79,6 +92,9 @@ TEST_P(CutHandBackups, LeaveNothingAndSaySo) {
   if (c.cut == Cut::Term) ::kill(pid, SIGTERM);
   else if (c.cut == Cut::CtrlC) terminal.type("\x03");
   else terminal.close();
+  // The terminal sends its Ctrl-C a moment after the key: the tool goes on
+  // only once it has it, or the run could end first.
+  for (int i = 0; i < 12000 && !reached(pid, signal); ++i) ::usleep(10000);
   ::kill(pid, SIGCONT);
   terminal.drain();
   int status = 0;
