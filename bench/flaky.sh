@@ -74,21 +74,24 @@ if [ ! -x build/bin/lumora-server ]; then
   cmake --build build -j"$(nproc)" >/dev/null
 fi
 
-# The chosen tests and whether each is a browser test, from CTest itself.
+# The chosen tests, whether each is a browser test, and its number, from
+# CTest itself.
 selection=$(cd build && ctest --show-only=json-v1 | python3 -c '
 import json, re, sys
 names, labels = sys.argv[1].split("\n"), sys.argv[2].split("\n")
 names = [n for n in names if n]
 labels = [l for l in labels if l]
-for t in json.load(sys.stdin)["tests"]:
+for number, t in enumerate(json.load(sys.stdin)["tests"], 1):
     props = {p["name"]: p["value"] for p in t.get("properties", [])}
     own = props.get("LABELS", [])
     if any(re.search(n, t["name"]) for n in names) or any(re.search(l, x) for l in labels for x in own):
-        print(("browser" if "e2e" in own else "other") + " " + t["name"])
+        print(("browser" if "e2e" in own else "other") + " " + t["name"] + " " + str(number))
 ' "$(printf '%s\n' "${names[@]}")" "$(printf '%s\n' "${labels[@]}")")
 [ -n "$selection" ] || { echo "flaky: no test matches" >&2; exit 2; }
 browser=$(awk '$1 == "browser" { print $2 }' <<<"$selection")
 other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
+browserNumbers=$(awk '$1 == "browser" { print $3 }' <<<"$selection" | paste -sd,)
+otherNumbers=$(awk '$1 == "other" { print $3 }' <<<"$selection" | paste -sd,)
 
 WORK=$(mktemp -d)
 STRESS=""
@@ -215,7 +218,6 @@ fi
 # One CTest run a round for each part of the set: the browser tests, and
 # the others on each engine; a test's result is read from CTest's own list
 # of failures, and counted under its name and, for the others, its engine.
-regex() { printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[.[\]*+?(){}|^$\\]/\\&/g' | paste -sd'|')"; }
 parts=()
 [ -n "$browser" ] && parts+=(browser)
 if [ -n "$other" ]; then for e in "${engines[@]}"; do parts+=("$e"); done; fi
@@ -227,14 +229,13 @@ for part in "${parts[@]}"; do
 done
 for i in $(seq 1 "$ROUNDS"); do
   for part in "${parts[@]}"; do
-    if [ "$part" = browser ]; then tests=$browser; else tests=$other; fi
-    # shellcheck disable=SC2086
-    re=$(regex $tests)
+    # By number: a regular expression of many names is more than CTest takes.
+    if [ "$part" = browser ]; then numbers=$browserNumbers; else numbers=$otherNumbers; fi
     log="$WORK/$part.$i.log"
     case "$part" in
-      browser|sqlite) (cd build && env -u LUMORA_TEST_DB ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
+      browser|sqlite) (cd build && env -u LUMORA_TEST_DB ctest -I "0,0,0,$numbers" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
       postgresql) (cd build && env LUMORA_TEST_DB=postgresql "$PG_ENV" \
-        ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
+        ctest -I "0,0,0,$numbers" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
     esac
     for t in $(awk '/^The following tests FAILED:/ { on = 1; next } on && / - / { print $3 }' "$log"); do
       key=$(named "$part" "$t")
