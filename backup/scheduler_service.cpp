@@ -230,15 +230,9 @@ constexpr const char* kPidFileName = "QuellinBackUp.pid";
 // The number the pid file holds; 0 when it holds none (or is no regular
 // file: a FIFO there is never opened).
 pid_t pidFileNumber(const Installation& where) {
-  const int fd = openRegular(pidFileOf(where), O_RDONLY);
-  if (fd < 0) return 0;
-  char text[32] = {};
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  std::istringstream pidIn(readJudged(pidFileOf(where), 64, "", "").text);
   long long pid = 0;
-  if (n <= 0 || !(std::istringstream(std::string(text, static_cast<std::size_t>(n))) >> pid) || pid <= 0 ||
-      pid > (1LL << 31))
-    return 0;
+  if (!(pidIn >> pid) || pid <= 0 || pid > (1LL << 31)) return 0;
   return static_cast<pid_t>(pid);
 }
 
@@ -498,11 +492,8 @@ std::string unwritableLinePrefix(pid_t pid) { return "自动备份服务（进�
 }  // namespace
 
 pid_t unlockedServiceOf(const Installation& where) {
-  const JudgedFile read = readJudged(pidFileOf(where), 64, "", "");
-  std::istringstream pidIn(read.text);
-  long long pid = 0;
-  if (!(pidIn >> pid) || pid <= 0 || pid > (1LL << 31) || pid == ::getpid()) return 0;
-  const auto p = static_cast<pid_t>(pid);
+  const pid_t p = pidFileNumber(where);
+  if (p == 0 || p == ::getpid()) return 0;
   if (lockingServiceOf(where) > 0) return 0;
   if (!isOurService(p) || hasEnded(p) || !keepsNoPidFileOpen(p) || givenAnotherStore(p, where)) return 0;
   // A service of this build holds a folder's lock: one named here that
