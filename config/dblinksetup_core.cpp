@@ -19,6 +19,7 @@
 #include "config/tool_command.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_restarts.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/shell_word.h"
 
@@ -79,6 +80,23 @@ std::string missingDatabaseText(const std::string& text) {
   const db::ConnectionText t = db::ConnectionText::parse(text);
   return "数据库服务器 " + t.server + " 上没有数据库 " + t.database + "，Web服务器不会创建它，没有保存任何设置。请先在服务器上创建它" +
          "（例如 CREATE DATABASE \"" + t.database + "\"），或指定服务器上已有的数据库。";
+}
+
+// Whether the server refused the password itself, as PostgreSQL says it;
+// every other failure to sign in (no password, no server, no right) is not.
+bool passwordRefused(std::string_view why) { return why.find("password authentication failed") != std::string_view::npos; }
+
+std::string oneLine(std::string why) {
+  for (char& c : why)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  return why;
+}
+
+std::string passwordRefusedText(const std::string& text, const std::string& why) {
+  const db::ConnectionText t = db::ConnectionText::parse(text);
+  return "数据库服务器 " + t.server + " 拒绝了用户 " + t.uid + " 的密码（" + oneLine(why) +
+         "），没有保存任何设置，数据库连接没有改变：请输入这个用户正确的密码。";
 }
 
 // The database a text names, as the notice shows it, and the flags that
@@ -343,6 +361,11 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
     }
     holds = !databasePrepared(text) ? Holds::Nothing : own ? Holds::OwnData : Holds::Data;
   } catch (const db::DbError& e) {
+    // A password typed or given that the server refuses is never stored;
+    // without one the hosts may sign in in their own way.
+    if (form.engine == Engine::Server && !form.keepPassword && !trimBlanks(form.password).empty() &&
+        passwordRefused(e.what()))
+      return CheckFailure{passwordRefusedText(text, e.what()), Field::Password, true};
     marksUnread_ = e.what();
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
@@ -404,72 +427,63 @@ std::string SetupCore::unreadMessage() const {
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
 }
 
-namespace {
-
-// This installation's marks on the database a text names, by their age in
-// whole seconds of the database's universal clock (a mark timed in its
-// host's zone tells no age this close).
-std::vector<long long> ownMarkAges(const std::string& text, const std::string& mine) {
-  std::vector<long long> ages;
-  if (mine.empty()) return ages;
-  const std::string database = db::ConnectionText::parse(text).database;
-  for (const StoreMark& m : readMarks(text))
-    if (m.storeId == mine && equalsNoCase(m.database, database) && m.age && !m.zoned) ages.push_back(*m.age);
-  return ages;
-}
-
-}  // namespace
-
-// A mark's age is counted in whole seconds, so one written up to a second
-// or two before the restart could pass for one written since: the restart
-// begins once this installation's mark on the database, if any, is older
-// than that.
+// The hosts are counted before they are signalled, and the request they
+// answer is written after the text, so a host that answers it read the
+// text stored.
 void SetupCore::restartBegins() {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  signalled_ = sys::HostsList(registryRoot()).runningHere();
+  asked_.clear();
   try {
-    for (;;) {
-      const std::vector<long long> ages = ownMarkAges(current_, existingStoreId(registryRoot()));
-      if (std::all_of(ages.begin(), ages.end(), [](long long a) { return a >= 3; }) ||
-          std::chrono::steady_clock::now() > limit)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  } catch (const db::DbError&) {
-    // unread now: judged after the restart
+    asked_ = sys::RestartRecords(registryRoot()).ask();
+  } catch (const std::exception& e) {
+    askFailed_ = e.what();
   }
-  restartBegun_ = std::chrono::steady_clock::now();
 }
 
 std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
-  // The hosts restart after the script has signalled them, and each one
-  // that takes the text marks its database anew: a readable database is
-  // given restartWait to carry a mark of this installation written since
-  // the restart began, an unreadable one a second to become readable.
-  const auto start = std::chrono::steady_clock::now();
-  const auto begun = restartBegun_.value_or(start);
-  const std::string mine = existingStoreId(registryRoot());
+  (void)reader;
+  // Each host signalled records what its restart did; one that stopped
+  // since serves nothing, and one that records nothing within the wait
+  // (stopped by a signal, hung) is told as not answering.
+  const auto until = std::chrono::steady_clock::now() + restartWait;
+  const sys::RestartRecords records(registryRoot());
+  std::vector<std::string> kept, silent;
   for (;;) {
-    bool readable = false;
-    try {
-      MarkVerdict verdict = judgeMarks(current_, readMarks(current_), mine);
-      verdict.store = registryRoot();
-      if (verdict.kind == MarkVerdict::Kind::Foreign)
-        return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
-      // Written since: its age, in whole seconds, at most a second more.
-      const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-      for (const long long age : ownMarkAges(current_, mine))
-        if (static_cast<double>(age) <= since + 1) return std::nullopt;
-      readable = true;
-    } catch (const db::DbError& e) {
-      marksUnread_ = e.what();
+    kept.clear();
+    silent.clear();
+    const std::vector<sys::RestartOutcome> outcomes = asked_.empty() ? std::vector<sys::RestartOutcome>{}
+                                                                     : records.outcomes();
+    for (const sys::ListedHost& h : signalled_) {
+      const sys::HostProcess p{h.pid, h.start, h.boot};
+      const auto o = sys::outcomeOf(outcomes, p, asked_);
+      if (!o) {
+        if (sys::runsNow(p)) silent.push_back("进程 " + std::to_string(h.pid) + " 的Web服务器");
+        continue;
+      }
+      if (!o->took)
+        kept.push_back("Web服务器 " + o->site + "（进程 " + std::to_string(h.pid) + "）继续使用原来的数据库 " +
+                       o->database + "：" + o->reason);
     }
-    if (std::chrono::steady_clock::now() - start > (readable ? restartWait : std::chrono::milliseconds(1000))) {
-      if (!readable) return unreadMessage();
-      return "数据库配置已保存，但重新启动的Web服务器没有标记数据库 " + db::ConnectionText::parse(current_).database +
-             "，没有看到它们改用它：Web服务器不能使用它时继续使用原来的数据库，并在日志中记下原因，请查看Web服务器的日志。";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (silent.empty() || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  if (kept.empty() && silent.empty()) return std::nullopt;
+  std::string database;
+  try {
+    database = db::ConnectionText::parse(current_).database;
+  } catch (const db::DbError&) {
+  }
+  std::string out = "数据库配置已保存，但";
+  if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + oneLine(*marksUnread_) + "），";
+  out += "不是本安装的每台Web服务器都改用了数据库 " + database + "：";
+  for (const std::string& line : kept) out += "\r" + line;
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(restartWait).count();
+  for (const std::string& host : silent)
+    out += "\r" + host + "在 " + std::to_string(seconds) + " 秒内没有回应重新启动（" +
+           (askFailed_.empty() ? "它可能被暂停或没有响应" : "无法在注册表存储中记下这次重新启动：" + askFailed_) +
+           "），不知道它使用哪个数据库。";
+  if (wayBack_) out += "\r\r" + *wayBack_;
+  return out;
 }
 
 // The first start of a new installation's host that makes the store the

@@ -14,10 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "platform/sys/registry_hosts.h"
 
 namespace lumora::config::dblink {
 
@@ -131,8 +133,8 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
                                         const std::filesystem::path& dataFolder,
                                         const std::filesystem::path& registryRoot);
 
-// How long a restart's hosts are given to mark a readable database they
-// take (a test of hosts that take nothing shortens it).
+// How long a restart's hosts are given to record what they did (a test
+// setting shortens it).
 inline std::chrono::milliseconds restartWait{30000};
 
 class SetupCore {
@@ -173,12 +175,13 @@ class SetupCore {
   // What to say in place of the success after OK with marks unread and no
   // restart.
   std::string unreadMessage() const;
-  // Just before the restart script runs.
+  // Just before the restart script runs: the running hosts counted, the
+  // request they answer written.
   void restartBegins();
-  // After the restart script ran: nullopt once the database carries a mark
-  // of this installation written since the restart began (its hosts took
-  // it), else what to say in place of the success. Waits a little for the
-  // hosts' restart.
+  // After the restart script ran: nullopt once every host counted has
+  // recorded that it took the stored text, else what to say in place of
+  // the success (each host that kept its database and why, each that did
+  // not answer within restartWait, and the way back). Waits for them.
   std::optional<std::string> confirmAfterRestart(MarkReader reader);
 
  private:
@@ -196,7 +199,9 @@ class SetupCore {
     PlaceReader reader = PlaceReader::CommandLine;
   };
   std::optional<Pending> pending_;
-  std::optional<std::chrono::steady_clock::time_point> restartBegun_;
+  std::vector<sys::ListedHost> signalled_;
+  std::string asked_;
+  std::string askFailed_;
 };
 
 // The installation's store id, when it has one yet; never made here.

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   std::filesystem::path root;
   try {
     root = lumora::sys::RegistryStore::defaultRoot();
+    // The hosts' answer to a restart is waited for at most 30 s; a test of
+    // a host that cannot answer waits less.
+    restartWait = std::chrono::milliseconds(
+        lumora::sys::numberSetting("LUMORA_TEST_RESTART_WAIT_MS", restartWait.count(), 1, restartWait.count()));
   } catch (const lumora::sys::SettingRefused& e) {
     std::cerr << "DbLinkSetup: " << e.what() << "\n";
     return kExitCheckFailed;

@@ -35,6 +35,7 @@
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/registry_restarts.h"
 #include "platform/sys/registry_served.h"
 #include "platform/sys/settings.h"
 #include "runtime/setup/data_folder.h"
@@ -255,10 +256,11 @@ class ForeignMark : public std::runtime_error {
 // for a host, marks the database as its store's. A first start is one
 // transaction, so that one cut short leaves nothing and the next start is
 // a first start again; hosts that start at once take turns. Passwords made
-// here are printed once, after they are stored.
-bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, MarkStore mark,
-                       const fs::path& uploadRoot, const runtime::PageRegistry& pages) {
-  const std::string connectString = component.ConnectString();
+// here are printed once, after they are stored. False, with why in
+// `refusedWhy` when given, when a setting or the sample refused it.
+bool prepareDatabaseOf(const config::quellin& component, const std::string& connectString,
+                       db::ConnectionFactory& factory, MarkStore mark, const fs::path& uploadRoot,
+                       const runtime::PageRegistry& pages, std::string* refusedWhy = nullptr) {
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
   const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
@@ -278,8 +280,10 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
     for (const auto& [name, used, v] : {std::tuple{"LUMORA_SA_PASSWORD", saMissing, &sa},
                                         std::tuple{"LUMORA_SAMPLE_PASSWORD", sample, &given}}) {
       if (used && !v->empty() && !runtime::isLoginFormPassword(*v)) {
-        std::cerr << name << " may hold only letters, digits and \"_\": the login form refuses"
-                  << " anything else. No account was created; set it again and start once more.\n";
+        const std::string why = std::string(name) + " may hold only letters, digits and \"_\": the login form refuses"
+                                " anything else. No account was created; set it again and start once more.";
+        std::cerr << why << "\n";
+        if (refusedWhy) *refusedWhy = why;
         return false;
       }
     }
@@ -292,7 +296,9 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       try {
         runtime::loadSampleData(*conn, *samplePassword);
       } catch (const std::exception& e) {
-        std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
+        const std::string why = std::string("The sample data could not be loaded: ") + e.what();
+        std::cerr << why << "\n";
+        if (refusedWhy) *refusedWhy = why;
         return false;
       }
       stopAfterIfAsked("sample");
@@ -528,6 +534,26 @@ class ServedText {
   std::string text_;
 };
 
+// The database a connection text names, as the logs and the set-up tool
+// name it: its name and where it lies, never the password.
+std::string describedDatabase(const std::string& text) {
+  try {
+    const db::ConnectionText t = db::ConnectionText::parse(text);
+    if (t.driver == "sqlite") return t.database + "（文件夹 " + t.server + "）";
+    return t.database + "（PostgreSQL服务器 " + t.server + (t.uid.empty() ? "" : "，用户 " + t.uid) + "）";
+  } catch (const std::exception&) {
+    return "（无法读取的连接字符串）";
+  }
+}
+
+// A reason on one line: a driver's message may run over several.
+std::string oneLine(std::string why) {
+  for (char& c : why)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  return why;
+}
+
 // An embedded folder outside the data folder carries this installation's
 // record before a database is first opened there (the store's id is made
 // before). The refusal in one line, when it is another's or cannot be
@@ -680,6 +706,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // this start is written; a pair already shared with another is said once.
   const std::string storeId = config::storeId(registryRoot);
   ServedText served;
+  // The restart asked before this start read the text is answered by it.
+  const std::string askedAtStart = signals ? sys::RestartRecords(registryRoot).asked() : "";
   {
     std::string text;
     try {
@@ -724,7 +752,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   auto factory = db::defaultFactory();
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
-    if (!prepareDatabaseOf(component, *factory, mark, uploadRoot, pages)) return 1;
+    if (!prepareDatabaseOf(component, component.ConnectString(), *factory, mark, uploadRoot, pages)) return 1;
   } catch (const ForeignMark& e) {
     throw StartFailure(e.what());
   } catch (const runtime::UploadFolderAbsent& e) {
@@ -803,12 +831,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // waits only for a running page; a sign-in gives its connection back
   // while its hash waits.
   const std::size_t connectionsSet = set.connections;
-  const auto boundConnections = [&component, connectionsSet, pageThreads, cores] {
+  const auto boundConnections = [connectionsSet, pageThreads, cores](const std::string& text) {
     std::size_t bound = connectionsSet;
     if (bound == 0) {
       bool embedded = true;
       try {
-        embedded = db::ConnectionText::parse(component.ConnectString()).driver == "sqlite";
+        embedded = db::ConnectionText::parse(text).driver == "sqlite";
       } catch (const std::exception&) {
         // An unreadable text opens nothing: the bound does not matter.
       }
@@ -816,7 +844,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
     db::setConnectionBound(bound);
   };
-  boundConnections();
+  boundConnections(served.get());
   http::HostOptions hostOptions = set.host;
   hostOptions.address = o.address;
   hostOptions.port = o.port;
@@ -899,6 +927,18 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  // What the host serves, for a tool that asked for a restart meanwhile.
+  const std::string siteServed = "http://" + o.address + ":" + std::to_string(host.port()) + "/";
+  const auto recordRestart = [registryRoot, siteServed, &log](const std::string& asked, bool took,
+                                                              const std::string& text, const std::string& reason) {
+    try {
+      sys::RestartRecords(registryRoot)
+          .record({sys::thisProcess(), asked, took, siteServed, describedDatabase(text), reason});
+    } catch (const std::exception& e) {
+      log.error(std::string("restart: what it did could not be recorded: ") + e.what());
+    }
+  };
+  if (signals) recordRestart(askedAtStart, true, served.get(), "");
   if (const auto stray = strayFileFolderNotice(folders)) {
     std::cerr << "lumora-server: " << *stray << std::endl;
     log.info(*stray);
@@ -993,7 +1033,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages, &folders, data = o.data] {
+       storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart] {
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -1005,43 +1045,61 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
             env.log->error(std::string("restart: the hosts list could not be written: ") + e.what());
           }
         }
+        // The request read before the text: a tool that wrote the text
+        // before its request learns that this restart read it.
+        const std::string asked = sys::RestartRecords(registryRoot).asked();
         std::string text;
+        std::string unread;
         try {
           text = component.ConnectString();
-        } catch (const std::exception&) {
-          // the preparation below says why it cannot be read
+        } catch (const std::exception& e) {
+          unread = e.what();
         }
-        // The database it served stays when the new one is another
-        // installation's; so do the folders recorded with it.
-        const auto keepServing = [&env, &served](const std::string& why) {
+        // The database it served stays whenever the stored one cannot be
+        // served: another installation's, or one it cannot open or
+        // prepare; so do the folders recorded with it and its bound.
+        const auto keepServing = [&env, &served, &boundConnections, &recordRestart, &asked](const std::string& why) {
           const std::string line = "restart: " + why + " 服务器继续使用原来的数据库。";
           env.log->error(line);
           std::cerr << "lumora-server: " << line << std::endl;
-          auto lock = env.application.lock();
-          env.application.set(runtime::kConnectStringKey, served.get());
+          {
+            auto lock = env.application.lock();
+            env.application.set(runtime::kConnectStringKey, served.get());
+          }
+          boundConnections(served.get());
+          recordRestart(asked, false, served.get(), why);
         };
-        const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId, registryRoot);
-        if (const auto refusal =
-                text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
+        const auto cannotServe = [&text](const std::string& reason) {
+          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "（" + oneLine(reason) + "）。";
+        };
+        if (text.empty())
+          return keepServing("无法读取注册表存储中的连接字符串（" + oneLine(unread.empty() ? "它是空的" : unread) + "）。");
+        const auto verdict = judgeDatabase(text, storeId, registryRoot);
+        if (const auto refusal = refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
           return keepServing(*refusal);
         if (const auto inServed = servedFolderRefusal(folders, text)) return keepServing(*inServed);
         if (const auto claimed = claimOutsideFolder(registryRoot, data, text, nullptr)) return keepServing(*claimed);
-        boundConnections();
         recordFolders();
         recordUploads();
         try {
-          prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot, pages);
-          served.set(component.ConnectString());
+          std::string refusedWhy;
+          if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy))
+            return keepServing(cannotServe(refusedWhy));
         } catch (const ForeignMark& e) {
           return keepServing(e.what());
         } catch (const runtime::UploadFolderAbsent& e) {
           return keepServing(e.what());
         } catch (const std::exception& e) {
-          env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
+          return keepServing(cannotServe(e.what()));
         }
-        auto lock = env.application.lock();
-        env.application.set(runtime::kConnectStringKey, Value());
-        embedded.store(-1, std::memory_order_relaxed);
+        served.set(text);
+        boundConnections(text);
+        {
+          auto lock = env.application.lock();
+          env.application.set(runtime::kConnectStringKey, text);
+          embedded.store(-1, std::memory_order_relaxed);
+        }
+        recordRestart(asked, true, text, "");
         env.log->info("web application restarted: the connection text is read again");
         std::cout << "Lumora restarted: the connection text is read again" << std::endl;
       },

@@ -1,0 +1,138 @@
+// The registry store's record of the hosts' restarts.
+#include "platform/sys/registry_restarts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/sys/local_files.h"
+#include "platform/sys/random.h"
+#include "platform/sys/registry.h"
+
+namespace lumora::sys {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAsked = "asked ";
+
+struct Read {
+  std::string asked;
+  std::vector<RestartOutcome> outcomes;
+};
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    const auto at = s.find(sep);
+    out.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) return out;
+    s.remove_prefix(at + 1);
+  }
+}
+
+bool isDigits(std::string_view s) {
+  return !s.empty() && s.size() <= 20 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "<pid> <start> <boot> <asked or -> took|kept\t<site>\t<database>\t<reason>"
+std::optional<RestartOutcome> parseOutcome(std::string_view line) {
+  const auto parts = split(line, '\t');
+  if (parts.size() != 4) return std::nullopt;
+  const auto head = split(parts[0], ' ');
+  if (head.size() != 5 || !isDigits(head[0]) || head[0].size() > 9 || !isDigits(head[1]) || head[2].empty() ||
+      head[3].empty() || (head[4] != "took" && head[4] != "kept"))
+    return std::nullopt;
+  RestartOutcome o;
+  o.host.pid = static_cast<pid_t>(std::stol(std::string(head[0])));
+  o.host.start = head[1];
+  o.host.boot = head[2];
+  o.asked = head[3] == "-" ? "" : std::string(head[3]);
+  o.took = head[4] == "took";
+  o.site = unescapeStoreText(parts[1]);
+  o.database = unescapeStoreText(parts[2]);
+  o.reason = unescapeStoreText(parts[3]);
+  return o;
+}
+
+std::string lineOf(const RestartOutcome& o) {
+  return std::to_string(o.host.pid) + " " + o.host.start + " " + o.host.boot + " " +
+         (o.asked.empty() ? "-" : o.asked) + " " + (o.took ? "took" : "kept") + "\t" + escapeStoreText(o.site) +
+         "\t" + escapeStoreText(o.database) + "\t" + escapeStoreText(o.reason) + "\n";
+}
+
+// As the store's hosts wrote it, within the bound; nothing when it is not
+// a regular file of the store (a link is not followed).
+Read readFile(const fs::path& file) {
+  Read out;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return out;
+  }
+  const auto data = readUpTo(fd, RestartRecords::kMaxBytes);
+  ::close(fd);
+  if (!data) return out;
+  std::string_view text(*data);
+  for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1)) {
+    const std::string_view line = text.substr(0, nl);
+    if (line.rfind(kAsked, 0) == 0) {
+      const std::string_view token = line.substr(kAsked.size());
+      if (!token.empty() && token.find_first_not_of("0123456789abcdef") == std::string_view::npos)
+        out.asked = token;
+    } else if (const auto o = parseOutcome(line)) {
+      out.outcomes.push_back(*o);
+    }
+  }
+  return out;
+}
+
+std::string textOf(const Read& r) {
+  std::string text;
+  if (!r.asked.empty()) text += std::string(kAsked) + r.asked + "\n";
+  for (const RestartOutcome& o : r.outcomes) text += lineOf(o);
+  return text;
+}
+
+}  // namespace
+
+RestartRecords::RestartRecords(fs::path registryRoot) : root_(std::move(registryRoot)) {}
+
+std::string RestartRecords::ask() {
+  ensureStoreFolder(root_);
+  const FileLock lock(root_ / "restarts.lock");
+  Read r = readFile(file());
+  r.asked = randomHex(16);
+  replaceStoreFile(file(), textOf(r));
+  return r.asked;
+}
+
+std::string RestartRecords::asked() const { return readFile(file()).asked; }
+
+void RestartRecords::record(const RestartOutcome& outcome) {
+  ensureStoreFolder(root_);
+  const FileLock lock(root_ / "restarts.lock");
+  Read r = readFile(file());
+  std::vector<RestartOutcome> kept;
+  for (const RestartOutcome& o : r.outcomes)
+    if (o.host.pid != outcome.host.pid && runsNow(o.host)) kept.push_back(o);
+  kept.push_back(outcome);
+  r.outcomes = std::move(kept);
+  replaceStoreFile(file(), textOf(r));
+}
+
+std::vector<RestartOutcome> RestartRecords::outcomes() const { return readFile(file()).outcomes; }
+
+std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
+                                        const std::string& asked) {
+  for (const RestartOutcome& o : outcomes)
+    if (o.host == host && o.asked == asked) return o;
+  return std::nullopt;
+}
+
+}  // namespace lumora::sys

@@ -1,0 +1,59 @@
+// What the hosts of one installation did at their last restart: the file
+// "restarts" in its registry store. Whoever asks for a restart writes a
+// new request ("asked <token>") before it signals the hosts; each host
+// reads the request before it reads the connection text, and records, in a
+// line of its own, the request it answered, whether it took the stored
+// database or kept the one it served and why, the address it serves and
+// the database it serves after it. A tool then knows which of the hosts it
+// signalled took its text, which kept theirs, and which have not answered.
+// The list is read only as a regular file of the store and within a bound;
+// the connection text itself (and so its password) is never written here.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sys/registry_hosts.h"
+
+namespace lumora::sys {
+
+struct RestartOutcome {
+  HostProcess host;
+  std::string asked;  // the request it answered; empty: none was asked yet
+  bool took = false;
+  std::string site;      // the address it serves
+  std::string database;  // the database it serves from then on
+  std::string reason;    // why it kept the database it served
+};
+
+class RestartRecords {
+ public:
+  static constexpr std::size_t kMaxBytes = 256 * 1024;
+
+  explicit RestartRecords(std::filesystem::path registryRoot);
+
+  // A new request, before the hosts are signalled: its token. Throws
+  // std::runtime_error when the store cannot be written.
+  std::string ask();
+  // The request a restarting host answers; empty when none was asked or
+  // the file cannot be read.
+  std::string asked() const;
+  // The host's outcome in place of its earlier one; the lines of hosts that
+  // no longer run on this machine go. Throws std::runtime_error.
+  void record(const RestartOutcome& outcome);
+  // The outcomes recorded (none when the file is missing or unreadable).
+  std::vector<RestartOutcome> outcomes() const;
+
+  std::filesystem::path file() const { return root_ / "restarts"; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The outcome of `host` for the request `asked`, when it has recorded one.
+std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
+                                        const std::string& asked);
+
+}  // namespace lumora::sys
