@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <stdexcept>
@@ -431,6 +432,9 @@ std::string SetupCore::unreadMessage() const {
 // answer is written after the text, so a host that answers it read the
 // text stored.
 void SetupCore::restartBegins() {
+  // A test's seam between the check and the restart: the database it
+  // checked changed before the hosts restart.
+  if (const char* seam = std::getenv("LUMORA_TEST_BEFORE_RESTART"); seam && *seam) (void)std::system(seam);
   signalled_ = sys::HostsList(registryRoot()).runningHere();
   asked_.clear();
   try {
@@ -477,7 +481,7 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
   if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + oneLine(*marksUnread_) + "），";
   out += "不是本安装的每台Web服务器都改用了数据库 " + database + "：";
   for (const std::string& line : kept) out += "\r" + line;
-  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(restartWait).count();
+  const long long seconds = (restartWait.count() + 999) / 1000;
   for (const std::string& host : silent)
     out += "\r" + host + "在 " + std::to_string(seconds) + " 秒内没有回应重新启动（" +
            (askFailed_.empty() ? "它可能被暂停或没有响应" : "无法在注册表存储中记下这次重新启动：" + askFailed_) +

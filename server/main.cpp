@@ -1070,7 +1070,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           recordRestart(asked, false, served.get(), why);
         };
         const auto cannotServe = [&text](const std::string& reason) {
-          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "（" + oneLine(reason) + "）。";
+          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "：" + oneLine(reason) + "。";
         };
         if (text.empty())
           return keepServing("无法读取注册表存储中的连接字符串（" + oneLine(unread.empty() ? "它是空的" : unread) + "）。");

@@ -7,10 +7,14 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "config/dblinksetup_cli.h"
 #include "config/dblinksetup_core.h"
 #include "config/store_mark.h"
 #include "platform/db/db.h"
+#include "platform/sys/registry_hosts.h"
+#include "platform/sys/registry_restarts.h"
 #include "tests/support/tmux_window.h"
 #include "tests/config/config_test_util.h"
 
@@ -178,62 +182,92 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   }
 }
 
-// The installation's one host, for a restart script that leaves
-// `signalled`: once it has, the database stored is marked as a host's
-// restart marks the database it takes.
-class HostThatTakesIt {
+// The installation's one host: this test's process, listed in the store's
+// hosts. Once the restart script has left `signalled`, it records what its
+// restart did, for the request asked or for an older one, or records
+// nothing.
+enum class Answer { Took, Kept, OlderRequest, Nothing };
+
+class ListedHost {
  public:
-  HostThatTakesIt(fs::path root, fs::path signalled)
-      : thread_([root = std::move(root), signalled = std::move(signalled)](std::stop_token stop) {
+  ListedHost(const fs::path& root, const fs::path& uploads, fs::path signalled, Answer answer)
+      : record_(root, uploads),
+        thread_([root, signalled = std::move(signalled), answer](std::stop_token stop) {
           if (!testsupport::waitUntil([&] { return stop.stop_requested() || fs::exists(signalled); }) ||
-              stop.stop_requested())
+              stop.stop_requested() || answer == Answer::Nothing)
             return;
-          const std::string text = quellin(root).ConnectString();
-          auto conn = db::defaultFactory()->open(text);
-          conn->execute(std::string("CREATE TABLE IF NOT EXISTS ") + kStoreMarkTable +
-                        " (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME, RefreshUtc DATETIME,"
-                        " StorePlace VARCHAR(1000), MarkedIn VARCHAR(200))");
-          writeMark(*conn, {storeId(root), storePathOf(root)}, db::ConnectionText::parse(text).database);
+          sys::RestartRecords records(root);
+          const std::string asked = answer == Answer::OlderRequest ? "0123" : records.asked();
+          records.record({sys::thisProcess(), asked, answer != Answer::Kept, "http://127.0.0.1:1/", "LumoraOASample",
+                          answer == Answer::Kept ? "无法打开数据库 LumoraOA（磁盘已满）" : ""});
         }) {}
 
  private:
+  sys::HostRecord record_;
   std::jthread thread_;
 };
 
-// Success is said once the hosts took the text: a database marked by them
-// since the restart began. Hosts that were signalled and took nothing (a
-// host refused it and kept the database it served) are told as such.
-TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
+// Success is said once every listed host recorded that its restart took
+// the text; a host that kept its database is named with its reason, one
+// that answered nothing (or an older request) as not answering, and the
+// way back follows.
+TEST_F(DbLinkCommandLine, RestartReportsWhatEveryHostDid) {
   storeId(root());
   const fs::path signalled = dir_.path() / "signalled";
+  const fs::path uploads = dir_.path() / "file";
+  fs::create_directories(uploads);
   writeFile(script(), "#!/bin/sh\ntouch " + quoted(signalled.string()) + "\n", 0755);
-  {
-    const HostThatTakesIt host(root(), signalled);
-    EXPECT_EQ(run({"--embedded", "--restart", "yes"}), kExitDone) << err_.str();
-  }
-  fs::remove(signalled);
-  EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n" + std::string(kDoneRestarted) + "\n");
-  {
+  const std::string self = "进程 " + std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    std::vector<std::string> flags;
+    Answer answer;
+    int status;
+    std::vector<std::string> said;  // in standard error
+  };
+  const Case cases[] = {
+      {"Took", {"--embedded", "--production"}, Answer::Took, kExitDone, {}},
+      {"Kept", {"--embedded", "--sample"}, Answer::Kept, kExitMarksUnread,
+       {"Web服务器 http://127.0.0.1:1/（" + self + "）继续使用原来的数据库 LumoraOASample：无法打开数据库 LumoraOA（磁盘已满）",
+        "要回到现在的数据库", "--production --restart yes"}},
+      {"NoAnswer", {"--embedded", "--production"}, Answer::Nothing, kExitMarksUnread,
+       {self + " 的Web服务器在 1 秒内没有回应重新启动"}},
+      {"AnOlderRequest", {"--embedded", "--sample"}, Answer::OlderRequest, kExitMarksUnread,
+       {self + " 的Web服务器在 1 秒内没有回应重新启动"}},
+      // A server whose marks cannot be read, kept by the host: both said.
+      {"MarksUnreadAndKept", {"--server", "db", "--uid", "sa"}, Answer::Kept, kExitMarksUnread,
+       {"本程序无法读取数据库 LumoraOASample", "继续使用原来的数据库"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(signalled);
     const auto wait = restartWait;
     restartWait = std::chrono::milliseconds(300);
-    writeFile(script(), "#!/bin/sh\nexit 0\n", 0755);
-    EXPECT_EQ(run({"--embedded", "--production", "--restart", "yes"}), kExitMarksUnread);
+    std::vector<std::string> args = c.flags;
+    args.insert(args.end(), {"--restart", "yes"});
+    int status = 0;
+    {
+      const ListedHost host(root(), uploads, signalled, c.answer);
+      status = run(args);
+    }
     restartWait = wait;
-    EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos) << out_.str();
-    EXPECT_NE(err_.str().find("没有标记数据库 LumoraOA，没有看到它们改用它"), std::string::npos) << err_.str();
-    EXPECT_NE(err_.str().find("继续使用原来的数据库"), std::string::npos) << err_.str();
+    EXPECT_EQ(status, c.status) << err_.str();
+    EXPECT_TRUE(out_.str().ends_with(std::string(kWaitLine) + "\n" +
+                                     (c.status == kExitDone ? std::string(kDoneRestarted) + "\n" : "")))
+        << out_.str();
+    for (const std::string& w : c.said) EXPECT_NE(err_.str().find(w), std::string::npos) << w << "\n" << err_.str();
+    if (c.status != kExitDone) EXPECT_EQ((out_.str() + err_.str()).find(kDoneRestarted), std::string::npos);
   }
-  // A server whose marks cannot be read, after the restart too: no success.
-  EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitMarksUnread);
-  // The switch to another database is said first, then the wait.
-  EXPECT_EQ(out_.str().find("即将改用另一个数据库"), 0u) << out_.str();
-  EXPECT_TRUE(out_.str().ends_with("\n" + std::string(kWaitLine) + "\n")) << out_.str();
-  EXPECT_NE(err_.str().find("无法读取数据库"), std::string::npos) << err_.str();
+}
 
+TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
+  ASSERT_EQ(run({"--embedded", "--production", "--restart", "no"}), kExitDone) << err_.str();
   writeFile(script(), "#!/bin/sh\nexit 5\n", 0755);
   EXPECT_EQ(run({"--server", "db2", "--uid", "sa", "--restart", "yes"}), kExitRestartFailed);
   EXPECT_NE(err_.str().find("退出码为 5"), std::string::npos);
   EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos);
+  // The switch to another database is said first, then the wait.
+  EXPECT_EQ(out_.str().find("即将改用另一个数据库"), 0u) << out_.str();
   // The text was stored before the restart was asked for.
   EXPECT_EQ(stored(), "driver={postgresql};server=db2;database=LumoraOA;uid=sa;pwd=");
 }
@@ -276,7 +310,8 @@ TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
   const fs::path signalled = dir_.path() / "signalled";
   writeFile(bin() / "Resetweb.sh", "#!/bin/sh\ntouch " + quoted(signalled.string()) + "\n", 0755);
   storeId(dir_.path() / "registry");
-  const HostThatTakesIt host(dir_.path() / "registry", signalled);
+  fs::create_directories(dir_.path() / "file");
+  const ListedHost host(dir_.path() / "registry", dir_.path() / "file", signalled, Answer::Took);
   EXPECT_EQ(run("--embedded --restart yes"), kExitDone) << readFile(dir_.path() / "err");
   EXPECT_NE(readFile(dir_.path() / "out").find(kDoneRestarted), std::string::npos);
 }

@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""A switch the hosts cannot take leaves them on the database they serve,
+and the set-up tool says what every host did.
+
+One table: each row a stored connection the installation's host cannot
+open or prepare (a password the server refuses, none for want of a
+terminal, Ctrl-D at the prompt, the server not answering, a role without
+the right to create, the database dropped between the tool's check and
+the restart), run with the host running and signed in, then without a
+host. A password the server refuses is not stored (status 1, the host on
+its database, the next start serving it). Every other row is stored: with
+the host, status 4 naming the host, its record in the store saying it
+kept its database, sa signing in with the password of the database served
+before, the host's log naming the stored database and why; without, the
+next start refuses as it does for a database it cannot open. A host that
+kept its database takes the stored one at the next restart that can open
+it. Two hosts of one store: both took it, success; one stopped (SIGSTOP),
+status 4 naming it as not answering within the wait its test setting
+shortens.
+
+Each wait is for an event (a line printed, a record written, a program's
+end); a generous limit is a safety net only.
+
+  restart_outcomes.py BIN_FOLDER SOURCE_FOLDER
+"""
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import programs  # noqa: E402
+
+BIN = os.path.abspath(sys.argv[1])
+SOURCE = os.path.abspath(sys.argv[2])
+LIMIT = 120  # seconds: a safety net, never a measure
+TMP = tempfile.mkdtemp(prefix="restart-outcomes-")
+ENV = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_") and not k.startswith("PG")}
+ENV.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", LUMORA_LOGIN_FAILURES="1000")
+MARKER = "Kept_1"  # sa's password in the database served before
+PG_PASSWORD = "Pg_pw_1"
+failures = []
+
+
+class Failed(Exception):
+    pass
+
+
+def expect(ok, text):
+    if not ok:
+        raise Failed(text)
+
+
+def program(name):
+    return os.path.join(BIN, name)
+
+
+def run(args, cwd, env=None, stdin=subprocess.DEVNULL):
+    return subprocess.run(args, cwd=cwd, env=env or ENV, capture_output=True, text=True, timeout=LIMIT, stdin=stdin)
+
+
+def until(condition):
+    """Whether the condition comes true within the limit (checked as the
+    shell tests check a line)."""
+    end = time.monotonic() + LIMIT
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+class Installation:
+    def __init__(self, name):
+        self.folder = os.path.join(TMP, name)
+        os.makedirs(self.folder)
+        self.data = os.path.join(self.folder, "data")
+        self.store = os.path.join(self.data, "registry")
+        self.env = dict(ENV, LUMORA_REGISTRY_ROOT=self.store, LUMORA_SA_PASSWORD=MARKER)
+        done = run([program("lumora-server"), "--data", self.data, "--sample", "--prepare-only"], self.folder,
+                   self.env)
+        expect(done.returncode == 0, f"{name} was not prepared: {done.stdout} {done.stderr}")
+        self.hosts = []
+
+    def start(self):
+        log = os.path.join(self.folder, f"host{len(self.hosts)}.log")
+        host = programs.Started([program("lumora-server"), "--port", "0", "--data", self.data, "--web",
+                                 os.path.join(SOURCE, "web")], log, self.env, self.folder)
+        expect(host.serving(), f"the host did not serve: {host.text()}")
+        self.hosts.append(host)
+        return host
+
+    def stop(self):
+        for h in self.hosts:
+            os.kill(h.process.pid, signal.SIGCONT)
+            h.stop()
+        self.hosts = []
+
+    def registry(self):
+        with open(os.path.join(self.store, "registry"), encoding="utf-8") as f:
+            return f.read()
+
+    def asked(self):
+        return self.restarts()[0]
+
+    def restarts(self):
+        """The request last asked, and each host's recorded line by pid."""
+        asked, lines = None, {}
+        try:
+            with open(os.path.join(self.store, "restarts"), encoding="utf-8") as f:
+                for line in f:
+                    if line.startswith("asked "):
+                        asked = line.split()[1]
+                    else:
+                        lines[int(line.split(" ", 1)[0])] = line.rstrip("\n")
+        except FileNotFoundError:
+            pass
+        return asked, lines
+
+    def answered(self, host, what):
+        """Whether the host recorded `what` (took, kept) for the request last asked."""
+        asked, lines = self.restarts()
+        head = lines.get(host.process.pid, "").split("\t", 1)[0].split()
+        return asked is not None and len(head) == 5 and head[3] == asked and head[4] == what
+
+    def tool(self, flags, stdin=subprocess.DEVNULL, env=None):
+        return run([program("DbLinkSetup"), *flags], self.folder, dict(self.env, **(env or {})), stdin)
+
+    def tool_on_a_terminal(self, flags, prompt, answer, env=None):
+        """The tool with a pty for its terminal, the answer typed once the
+        prompt shows; (status, what it said)."""
+        master, slave = pty.openpty()
+        process = subprocess.Popen([program("DbLinkSetup"), *flags], cwd=self.folder, env=dict(self.env, **(env or {})),
+                                   stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        os.close(slave)
+        said, answered = b"", False
+        while True:
+            ready, _, _ = select.select([master], [], [], LIMIT)
+            if not ready:
+                process.kill()
+                raise Failed(f"the tool waits: {said.decode('utf-8', 'replace')}")
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            said += chunk
+            if not answered and prompt.encode() in said:
+                os.write(master, answer.encode())
+                answered = True
+        os.close(master)
+        text = said.decode("utf-8", "replace").replace("\r\n", "\n")
+        expect(answered, f"the tool asked for nothing: {text}")
+        return subprocess.CompletedProcess(flags, process.wait(timeout=LIMIT), text, text)
+
+
+# ---------------------------------------------------------------- PostgreSQL
+
+class Postgres:
+    def __init__(self):
+        self.folder = os.path.join(TMP, "pg")
+        done = run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder], TMP)
+        m = re.search(r"^LUMORA_TEST_PG=(.*)$", done.stdout, re.M)
+        self.conninfo = m.group(1) if done.returncode == 0 and m else None
+        if self.conninfo:
+            self.port = re.search(r"port=(\d+)", self.conninfo).group(1)
+            self.user = re.search(r"user=(\S+)", self.conninfo).group(1)
+
+    def sql(self, statement, database="postgres"):
+        done = run(["psql", "-qtA", f"{self.conninfo} dbname={database}", "-c", statement], TMP)
+        expect(done.returncode == 0, f"{statement}: {done.stderr}")
+        return done.stdout.strip()
+
+    def drop_command(self, database):
+        return f"psql -q '{self.conninfo} dbname=postgres' -c 'DROP DATABASE \"{database}\" WITH (FORCE)'"
+
+    def stop(self):
+        run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "stop", self.folder], TMP)
+
+
+def server_flags(pg, user, database, port=None):
+    return ["--postgresql", "--server", "127.0.0.1", "--port", port or pg.port, "--uid", user, "--database", database]
+
+
+# Each row: how the tool is run (flags; a terminal's answer to the
+# password prompt; the seam between its check and the restart), whether
+# the text is stored, and what the host's log names.
+def rows(pg):
+    return [
+        {"name": "a password the server refuses", "flags": server_flags(pg, "lumora_password", "DW") + ["--pwd", "wrong"],
+         "stored": False, "words": ["拒绝了用户 lumora_password 的密码", "password authentication failed", "没有保存任何设置"]},
+        {"name": "no password for want of a terminal", "flags": server_flags(pg, "lumora_password", "DW"),
+         "stored": True, "log": ["DW", "password"]},
+        {"name": "Ctrl-D at the prompt", "flags": server_flags(pg, "lumora_password", "DW"), "answer": "\x04",
+         "stored": True, "log": ["DW", "password"]},
+        {"name": "the server not answering", "flags": server_flags(pg, pg.user, "DW", port="1"),
+         "stored": True, "log": ["DW", "127.0.0.1:1"]},
+        {"name": "a role without the right to create", "flags": server_flags(pg, "lumora_norights", "DN"),
+         "stored": True, "log": ["DN", "permission denied"]},
+        {"name": "the database dropped after the check", "flags": server_flags(pg, pg.user, "DD"),
+         "seam": pg.drop_command("DD"), "stored": True, "log": ["DD", "does not exist"]},
+    ]
+
+
+def run_row(inst, row, restart="yes"):
+    flags = row["flags"] + ["--restart", restart]
+    env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
+    if "answer" in row:
+        return inst.tool_on_a_terminal(flags, "的密码", row["answer"], env)
+    return inst.tool(flags, env=env)
+
+
+def with_a_host(pg, row):
+    inst = Installation("host " + row["name"])
+    try:
+        host = inst.start()
+        browser = programs.Browser(host.base)
+        expect(browser.sign_in("sa", MARKER), "sa does not sign in before the switch")
+        before = inst.registry()
+        done = run_row(inst, row)
+        said = done.stdout + done.stderr
+        expect("数据库配置成功" not in said, f"told as a success: {said}")
+        if not row["stored"]:
+            expect(done.returncode == 1, f"status {done.returncode}: {said}")
+            for w in row["words"]:
+                expect(w in said, f"the refusal does not say {w}: {said}")
+            expect(inst.registry() == before, "the refused password was stored")
+            expect(inst.asked() is None, "a restart was asked for")
+        else:
+            expect(done.returncode == 4, f"status {done.returncode}: {said}")
+            expect(f"进程 {host.process.pid}" in said and "继续使用原来的数据库" in said,
+                   f"the host is not named as keeping its database: {said}")
+            expect(inst.registry() != before, "nothing was stored")
+            expect(until(lambda: inst.answered(host, "kept")), f"no record of the kept database: {inst.restarts()}")
+            line = host.wait_for(r"^lumora-server: restart: .*继续使用原来的数据库。$")
+            expect(line and all(w in line.group(0) for w in row["log"]),
+                   f"the log does not name {row['log']}: {host.text()}")
+        expect(programs.Browser(host.base).sign_in("sa", MARKER), f"sa no longer signs in: {host.text()}")
+        expect(browser.sign_in("sa", MARKER), "the signed-in session no longer works")
+        if row.get("seam"):
+            # Back again, the text kept from is taken at the next restart.
+            pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+            asked = inst.asked()
+            os.kill(host.process.pid, signal.SIGHUP)
+            expect(until(lambda: inst.restarts()[1].get(host.process.pid, "").split(" ")[3:4] == [asked]
+                         and inst.answered(host, "took")),
+                   f"the restart did not take DD: {inst.restarts()} {host.text()}")
+            expect(pg.sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'lumora'", "DD") != "0",
+                   "DD was not prepared")
+            # This installation's now: a new one for the next row.
+            inst.stop()
+            pg.sql('DROP DATABASE "DD" WITH (FORCE)')
+            pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+    finally:
+        inst.stop()
+
+
+def without_a_host(pg, row):
+    inst = Installation("alone " + row["name"])
+    before = inst.registry()
+    done = run_row(inst, row)
+    said = done.stdout + done.stderr
+    if not row["stored"]:
+        expect(done.returncode == 1 and inst.registry() == before, f"status {done.returncode}: {said}")
+        host = inst.start()
+        expect(programs.Browser(host.base).sign_in("sa", MARKER), "the next start does not serve the database")
+        inst.stop()
+        return
+    expect(done.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in said, f"status {done.returncode}: {said}")
+    start = run([program("lumora-server"), "--port", "0", "--data", inst.data, "--web", os.path.join(SOURCE, "web")],
+                inst.folder, inst.env)
+    expect(start.returncode == 1, f"the next start: {start.returncode} {start.stdout} {start.stderr}")
+    expect("无法准备连接字符串指定的数据库" in start.stderr and "Lumora serving" not in start.stdout,
+           f"the next start's words: {start.stderr}")
+    if row.get("seam"):
+        pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+
+
+# ---------------------------------------------------------------- two hosts
+
+def two_hosts():
+    inst = Installation("two hosts")
+    try:
+        first, second = inst.start(), inst.start()
+        outside = os.path.join(TMP, "two hosts' outside 文件夹")
+        os.makedirs(outside)
+        # Both running: both take it.
+        done = inst.tool(["--embedded", "--production", "--restart", "yes"])
+        expect(done.returncode == 0 and "数据库配置成功." in done.stdout, f"both running: {done.stdout} {done.stderr}")
+        expect(inst.answered(first, "took") and inst.answered(second, "took"), f"records: {inst.restarts()}")
+        # One stopped: named as not answering, within the shortened wait.
+        os.kill(second.process.pid, signal.SIGSTOP)
+        done = inst.tool(["--embedded", "--folder", outside, "--sample", "--restart", "yes"],
+                         env={"LUMORA_TEST_RESTART_WAIT_MS": "1500"})
+        said = done.stdout + done.stderr
+        expect(done.returncode == 4, f"one stopped: status {done.returncode}: {said}")
+        expect(f"进程 {second.process.pid} 的Web服务器在 2 秒内没有回应" in said, f"the stopped host: {said}")
+        expect(f"进程 {first.process.pid}" not in said, f"the host that took it is named: {said}")
+        expect("数据库配置成功" not in said, f"told as a success: {said}")
+        expect(inst.answered(first, "took"), f"the running host: {inst.restarts()}")
+        os.kill(second.process.pid, signal.SIGCONT)
+        expect(until(lambda: inst.answered(second, "took")), f"continued, it did not take it: {inst.restarts()}")
+    finally:
+        inst.stop()
+
+
+def main():
+    situations = [("two hosts of one store", two_hosts)]
+    pg = Postgres() if shutil.which("psql") else None
+    if pg and pg.conninfo:
+        pg.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
+        pg.sql("CREATE ROLE lumora_norights LOGIN")
+        pg.sql('CREATE DATABASE "DW" OWNER lumora_password TEMPLATE template0')
+        pg.sql('CREATE DATABASE "DN" TEMPLATE template0')
+        pg.sql('REVOKE CREATE, TEMPORARY ON DATABASE "DN" FROM PUBLIC')
+        pg.sql('REVOKE CREATE ON SCHEMA public FROM PUBLIC', "DN")
+        pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+        for row in rows(pg):
+            situations.append((row["name"] + ", the host running", lambda r=row: with_a_host(pg, r)))
+            situations.append((row["name"] + ", no host", lambda r=row: without_a_host(pg, r)))
+    else:
+        print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
+    try:
+        for name, check in situations:
+            try:
+                check()
+                print(f"ok: {name}", flush=True)
+            except Failed as e:
+                failures.append(f"{name}: {e}")
+                print(f"FAIL: {name}: {e}", flush=True)
+            except Exception:
+                failures.append(f"{name}: {traceback.format_exc()}")
+                print(f"FAIL: {name}: {traceback.format_exc()}", flush=True)
+    finally:
+        if pg:
+            pg.stop()
+        shutil.rmtree(TMP, ignore_errors=True)
+    if failures:
+        sys.exit(1)
+    print("restart outcomes: ok")
+
+
+main()
