@@ -27,6 +27,7 @@ import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -162,6 +163,71 @@ class Installation:
         return subprocess.CompletedProcess(flags, process.wait(timeout=LIMIT), text, text)
 
 
+# ---------------------------------------------------------------- the window
+
+def flat(text):
+    """A screen's text without its frames and blanks, so that a line the box
+    broke reads whole."""
+    return re.sub(r"[\s│─┌┐└┘├┤]", "", text)
+
+
+class Window:
+    """DbLinkSetup's window in a tmux of 120 x 40 of its own."""
+
+    def __init__(self, inst, env):
+        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", f"restart-outcomes-{os.getpid()}"]
+        given = dict(inst.env, TERM="xterm-256color", **env)
+        assigned = " ".join(f"{k}={shlex.quote(v)}" for k, v in given.items() if k.startswith(("LUMORA_", "LANG", "LC_", "TERM", "PATH")))
+        subprocess.run(self.tmux + ["new-session", "-d", "-s", "w", "-x", "120", "-y", "40", "-c", inst.folder,
+                                    f"env {assigned} {shlex.quote(program('DbLinkSetup'))}"], check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "w"], capture_output=True, text=True).stdout
+
+    def wait_for(self, *texts):
+        """The screen, flattened, once it shows one of the texts."""
+        shown = [""]
+
+        def showing():
+            shown[0] = flat(self.screen())
+            return any(flat(t) in shown[0] for t in texts)
+        expect(until(showing), f"the window does not show {texts}: {self.screen()}")
+        return shown[0]
+
+    def keys(self, *keys, literal=False):
+        subprocess.run(self.tmux + ["send-keys", "-t", "w"] + (["-l"] if literal else []) + list(keys), check=True)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+
+
+def through_the_window(inst, row):
+    """OK and 是 in the window on the stored text (the password fields
+    typed when the row gives one): what its last box said."""
+    env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
+    flags = row["flags"]
+    password = row["extra"][1] if "extra" in row else None
+    # The stored text the window shows: OK then stores the same again.
+    done = inst.tool(flags + ["--restart", "no"], env=env)
+    expect(done.returncode in (0, 4), f"the text for the window: {done.stdout} {done.stderr}")
+    w = Window(inst, env)
+    try:
+        w.wait_for("数据库连接参数")
+        if password is not None:
+            w.keys("Tab", "Tab", "Tab")
+            w.keys(password, literal=True)
+            w.keys("Tab")
+            w.keys(password, literal=True)
+        w.keys("M-o")
+        shown = w.wait_for("是否需要重新启动", "拒绝了用户")
+        if "是否需要重新启动" in shown:
+            w.keys("y")
+            shown = w.wait_for("继续使用原来的数据库", "数据库配置成功.", "没有回应")
+        return done, shown
+    finally:
+        w.close()
+
+
 # ---------------------------------------------------------------- PostgreSQL
 
 class Postgres:
@@ -187,56 +253,81 @@ class Postgres:
 
 
 def server_flags(pg, user, database, port=None):
-    return ["--postgresql", "--server", "127.0.0.1", "--port", port or pg.port, "--uid", user, "--database", database]
+    chosen = ["--production"] if database == "LumoraOA" else ["--database", database]
+    return ["--postgresql", "--server", "127.0.0.1", "--port", port or pg.port, "--uid", user] + chosen
 
 
-# Each row: how the tool is run (flags; a terminal's answer to the
-# password prompt; the seam between its check and the restart), whether
-# the text is stored, and what the host's log names.
-def rows(pg):
+def make_database(pg, name, kind):
+    """A new database: owned by the role that signs in with its password,
+    one the other roles may not create in, or a plain one."""
+    pg.sql(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    pg.sql(f'CREATE DATABASE "{name}"{" OWNER lumora_password" if kind == "owned" else ""} TEMPLATE template0')
+    if kind == "no rights":
+        pg.sql(f'REVOKE CREATE, TEMPORARY ON DATABASE "{name}" FROM PUBLIC')
+        pg.sql("REVOKE CREATE ON SCHEMA public FROM PUBLIC", name)
+
+
+# Each row: how the tool is run (flags for a database of a kind; a
+# terminal's answer to the password prompt; the seam between its check and
+# the restart), whether the text is stored, and what the host's log names.
+# The window chooses only the sample and the production database: its rows
+# make LumoraOA of the row's kind.
+def rows(pg, database=None):
+    def flags(user, name, kind, port=None):
+        return {"flags": server_flags(pg, user, database or name, port), "database": database or name, "kind": kind}
+    d = database
     return [
-        {"name": "a password the server refuses", "flags": server_flags(pg, "lumora_password", "DW") + ["--pwd", "wrong"],
-         "stored": False, "words": ["拒绝了用户 lumora_password 的密码", "password authentication failed", "没有保存任何设置"]},
-        {"name": "no password for want of a terminal", "flags": server_flags(pg, "lumora_password", "DW"),
-         "stored": True, "log": ["DW", "password"]},
-        {"name": "Ctrl-D at the prompt", "flags": server_flags(pg, "lumora_password", "DW"), "answer": "\x04",
-         "stored": True, "log": ["DW", "password"]},
-        {"name": "the server not answering", "flags": server_flags(pg, pg.user, "DW", port="1"),
-         "stored": True, "log": ["DW", "127.0.0.1:1"]},
-        {"name": "a role without the right to create", "flags": server_flags(pg, "lumora_norights", "DN"),
-         "stored": True, "log": ["DN", "permission denied"]},
-        {"name": "the database dropped after the check", "flags": server_flags(pg, pg.user, "DD"),
-         "seam": pg.drop_command("DD"), "stored": True, "log": ["DD", "does not exist"]},
+        {"name": "a password the server refuses", **flags("lumora_password", "DW", "owned"),
+         "extra": ["--pwd", "wrong"], "stored": False,
+         "words": ["拒绝了用户 lumora_password 的密码", "password authentication failed", "没有保存任何设置"]},
+        {"name": "no password for want of a terminal", **flags("lumora_password", "DW", "owned"),
+         "stored": True, "log": [d or "DW", "password"]},
+        {"name": "Ctrl-D at the prompt", **flags("lumora_password", "DW", "owned"), "answer": "\x04",
+         "stored": True, "log": [d or "DW", "password"]},
+        {"name": "the server not answering", **flags(pg.user, "DW", "owned", port="1"),
+         "stored": True, "log": [d or "DW", "127.0.0.1:1"]},
+        {"name": "a role without the right to create", **flags("lumora_norights", "DN", "no rights"),
+         "stored": True, "log": [d or "DN", "permission denied"]},
+        {"name": "the database dropped after the check", **flags(pg.user, "DD", "plain"),
+         "seam": pg.drop_command(d or "DD"), "stored": True, "log": [d or "DD", "does not exist"]},
     ]
 
 
 def run_row(inst, row, restart="yes"):
-    flags = row["flags"] + ["--restart", restart]
+    flags = row["flags"] + row.get("extra", []) + ["--restart", restart]
     env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
     if "answer" in row:
         return inst.tool_on_a_terminal(flags, "的密码", row["answer"], env)
     return inst.tool(flags, env=env)
 
 
-def with_a_host(pg, row):
-    inst = Installation("host " + row["name"])
+def with_a_host(pg, row, window=False):
+    inst = Installation(("window " if window else "host ") + row["name"])
     try:
         host = inst.start()
         browser = programs.Browser(host.base)
         expect(browser.sign_in("sa", MARKER), "sa does not sign in before the switch")
         before = inst.registry()
-        done = run_row(inst, row)
-        said = done.stdout + done.stderr
-        expect("数据库配置成功" not in said, f"told as a success: {said}")
+        if window:
+            pre, said = through_the_window(inst, row)
+            before = inst.registry() if not row["stored"] else before
+            status = {"拒绝了用户" in said: 1, "继续使用原来的数据库" in said: 4}.get(True, 0)
+            words = [flat(w) for w in row.get("words", [])]
+            named = flat(f"进程 {host.process.pid}")
+        else:
+            done = run_row(inst, row)
+            said, status = done.stdout + done.stderr, done.returncode
+            words, named = row.get("words", []), f"进程 {host.process.pid}"
+        expect("数据库配置成功." not in said, f"told as a success: {said}")
         if not row["stored"]:
-            expect(done.returncode == 1, f"status {done.returncode}: {said}")
-            for w in row["words"]:
+            expect(status == 1, f"status {status}: {said}")
+            for w in words:
                 expect(w in said, f"the refusal does not say {w}: {said}")
             expect(inst.registry() == before, "the refused password was stored")
             expect(inst.asked() is None, "a restart was asked for")
         else:
-            expect(done.returncode == 4, f"status {done.returncode}: {said}")
-            expect(f"进程 {host.process.pid}" in said and "继续使用原来的数据库" in said,
+            expect(status == 4, f"status {status}: {said}")
+            expect(named in said and "继续使用原来的数据库" in said,
                    f"the host is not named as keeping its database: {said}")
             expect(inst.registry() != before, "nothing was stored")
             expect(until(lambda: inst.answered(host, "kept")), f"no record of the kept database: {inst.restarts()}")
@@ -247,18 +338,17 @@ def with_a_host(pg, row):
         expect(browser.sign_in("sa", MARKER), "the signed-in session no longer works")
         if row.get("seam"):
             # Back again, the text kept from is taken at the next restart.
-            pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+            make_database(pg, row["database"], row["kind"])
             asked = inst.asked()
             os.kill(host.process.pid, signal.SIGHUP)
             expect(until(lambda: inst.restarts()[1].get(host.process.pid, "").split(" ")[3:4] == [asked]
                          and inst.answered(host, "took")),
                    f"the restart did not take DD: {inst.restarts()} {host.text()}")
-            expect(pg.sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'lumora'", "DD") != "0",
-                   "DD was not prepared")
+            expect(pg.sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'lumora'",
+                          row["database"]) != "0", f"{row['database']} was not prepared")
             # This installation's now: a new one for the next row.
             inst.stop()
-            pg.sql('DROP DATABASE "DD" WITH (FORCE)')
-            pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+            make_database(pg, row["database"], row["kind"])
     finally:
         inst.stop()
 
@@ -281,7 +371,7 @@ def without_a_host(pg, row):
     expect("无法准备连接字符串指定的数据库" in start.stderr and "Lumora serving" not in start.stdout,
            f"the next start's words: {start.stderr}")
     if row.get("seam"):
-        pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+        make_database(pg, row["database"], row["kind"])
 
 
 # ---------------------------------------------------------------- two hosts
@@ -318,14 +408,16 @@ def main():
     if pg and pg.conninfo:
         pg.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
         pg.sql("CREATE ROLE lumora_norights LOGIN")
-        pg.sql('CREATE DATABASE "DW" OWNER lumora_password TEMPLATE template0')
-        pg.sql('CREATE DATABASE "DN" TEMPLATE template0')
-        pg.sql('REVOKE CREATE, TEMPORARY ON DATABASE "DN" FROM PUBLIC')
-        pg.sql('REVOKE CREATE ON SCHEMA public FROM PUBLIC', "DN")
-        pg.sql('CREATE DATABASE "DD" TEMPLATE template0')
+        for name, kind in (("DW", "owned"), ("DN", "no rights"), ("DD", "plain")):
+            make_database(pg, name, kind)
         for row in rows(pg):
             situations.append((row["name"] + ", the host running", lambda r=row: with_a_host(pg, r)))
             situations.append((row["name"] + ", no host", lambda r=row: without_a_host(pg, r)))
+        for row in rows(pg, "LumoraOA") if shutil.which("tmux") else []:
+            if "answer" not in row:
+                situations.append((row["name"] + ", the window's 是",
+                                   lambda r=row: make_database(pg, r["database"], r["kind"]) or
+                                   with_a_host(pg, r, window=True)))
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
     try:
