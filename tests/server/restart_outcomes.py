@@ -302,6 +302,7 @@ def run_row(inst, row, restart="yes"):
 
 
 def with_a_host(pg, row, window=False):
+    make_database(pg, row["database"], row["kind"])
     inst = Installation(("window " if window else "host ") + row["name"])
     try:
         host = inst.start()
@@ -346,14 +347,12 @@ def with_a_host(pg, row, window=False):
                    f"the restart did not take DD: {inst.restarts()} {host.text()}")
             expect(pg.sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'lumora'",
                           row["database"]) != "0", f"{row['database']} was not prepared")
-            # This installation's now: a new one for the next row.
-            inst.stop()
-            make_database(pg, row["database"], row["kind"])
     finally:
         inst.stop()
 
 
 def without_a_host(pg, row):
+    make_database(pg, row["database"], row["kind"])
     inst = Installation("alone " + row["name"])
     before = inst.registry()
     done = run_row(inst, row)
@@ -370,8 +369,6 @@ def without_a_host(pg, row):
     expect(start.returncode == 1, f"the next start: {start.returncode} {start.stdout} {start.stderr}")
     expect("无法准备连接字符串指定的数据库" in start.stderr and "Lumora serving" not in start.stdout,
            f"the next start's words: {start.stderr}")
-    if row.get("seam"):
-        make_database(pg, row["database"], row["kind"])
 
 
 # ---------------------------------------------------------------- two hosts
@@ -408,16 +405,12 @@ def main():
     if pg and pg.conninfo:
         pg.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
         pg.sql("CREATE ROLE lumora_norights LOGIN")
-        for name, kind in (("DW", "owned"), ("DN", "no rights"), ("DD", "plain")):
-            make_database(pg, name, kind)
         for row in rows(pg):
             situations.append((row["name"] + ", the host running", lambda r=row: with_a_host(pg, r)))
             situations.append((row["name"] + ", no host", lambda r=row: without_a_host(pg, r)))
         for row in rows(pg, "LumoraOA") if shutil.which("tmux") else []:
             if "answer" not in row:
-                situations.append((row["name"] + ", the window's 是",
-                                   lambda r=row: make_database(pg, r["database"], r["kind"]) or
-                                   with_a_host(pg, r, window=True)))
+                situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
     try:
