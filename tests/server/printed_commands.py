@@ -998,6 +998,32 @@ def previous_builds_service(place):
     return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
 
 
+# ---------------------------------------------------------------- a switch the hosts cannot take
+
+def way_back_after_the_host_kept_its_database(place):
+    """A server's database the host cannot sign in to (no password given,
+    no terminal): stored, the host keeps the one it served, and the tool's
+    last words name it and end with the way back."""
+    folder, data, store = installation(place, "--sample")
+    host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web",
+                             os.path.join(SOURCE, "web")], os.path.join(place, "host.log"), ENV, folder)
+    expect(host.serving(), f"the host did not serve: {host.text()}")
+    found = stored(store)
+    done, commands = say([program("DbLinkSetup"), "--postgresql", "--server", "127.0.0.1", "--port", pg["port"],
+                          "--uid", "lumora_password", "--production", "--restart", "yes"], folder)
+    expect(done.returncode == 4 and f"进程 {host.process.pid}" in done.stderr,
+           f"the switch: {done.returncode} {done.stdout} {done.stderr}")
+    expect(done.stderr.rstrip("\n").endswith(" --restart yes"), f"the way back is not its last line: {done.stderr}")
+
+    def follow(command, result):
+        if "--prepare-only" in command:
+            return
+        expect(result.returncode == 0 and "数据库配置成功." in result.stdout,
+               f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+        expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
+    return Situation(done.stdout + done.stderr, commands, follow, cleanup=host.stop)
+
+
 # ---------------------------------------------------------------- the table
 
 PLACES = ["data", "outside", "pg"]
@@ -1063,6 +1089,10 @@ def rows():
          moved_unit("--auto", "已改为启动一个独立的自动备份服务", held=True), None),
         ("QuellinBackUp's steps for the unit of a moved installation, told by --next-run",
          moved_unit("--next-run", "原来由 systemd 的 quellin-backup 服务运行"), None),
+    ]
+    # A switch the hosts cannot take.
+    table += [
+        ("DbLinkSetup's way back after the host kept its database", way_back_after_the_host_kept_its_database, "pg"),
     ]
     return table
 
