@@ -87,16 +87,9 @@ std::string missingDatabaseText(const std::string& text) {
 // every other failure to sign in (no password, no server, no right) is not.
 bool passwordRefused(std::string_view why) { return why.find("password authentication failed") != std::string_view::npos; }
 
-std::string oneLine(std::string why) {
-  for (char& c : why)
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  while (!why.empty() && why.back() == ' ') why.pop_back();
-  return why;
-}
-
 std::string passwordRefusedText(const std::string& text, const std::string& why) {
   const db::ConnectionText t = db::ConnectionText::parse(text);
-  return "数据库服务器 " + t.server + " 拒绝了用户 " + t.uid + " 的密码（" + oneLine(why) +
+  return "数据库服务器 " + t.server + " 拒绝了用户 " + t.uid + " 的密码（" + sys::oneLine(why) +
          "），没有保存任何设置，数据库连接没有改变：请输入这个用户正确的密码。";
 }
 
@@ -417,12 +410,16 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   return store();
 }
 
-std::string SetupCore::unreadMessage() const {
-  std::string database;
+std::string SetupCore::storedDatabase() const {
   try {
-    database = db::ConnectionText::parse(current_).database;
+    return db::ConnectionText::parse(current_).database;
   } catch (const db::DbError&) {
+    return "";
   }
+}
+
+std::string SetupCore::unreadMessage() const {
+  const std::string database = storedDatabase();
   return "数据库配置已保存，但无法读取数据库 " + database + " 的安装标记（" + marksUnread_.value_or("") +
          "），不知道它是否属于另一个安装。\r\r重新启动Web服务时服务器会检查它：它若属于另一个安装，"
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
@@ -472,13 +469,9 @@ std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (kept.empty() && silent.empty()) return std::nullopt;
-  std::string database;
-  try {
-    database = db::ConnectionText::parse(current_).database;
-  } catch (const db::DbError&) {
-  }
+  const std::string database = storedDatabase();
   std::string out = "数据库配置已保存，但";
-  if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + oneLine(*marksUnread_) + "），";
+  if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + sys::oneLine(*marksUnread_) + "），";
   out += "不是本安装的每台Web服务器都改用了数据库 " + database + "：";
   for (const std::string& line : kept) out += "\r" + line;
   const long long seconds = (restartWait.count() + 999) / 1000;

@@ -185,6 +185,9 @@ class SetupCore {
   std::optional<std::string> confirmAfterRestart(MarkReader reader);
 
  private:
+  // The name of the database the stored text names; empty when unread.
+  std::string storedDatabase() const;
+
   quellin component_;
   std::filesystem::path dataFolder_;
   std::string current_;

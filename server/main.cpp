@@ -546,14 +546,6 @@ std::string describedDatabase(const std::string& text) {
   }
 }
 
-// A reason on one line: a driver's message may run over several.
-std::string oneLine(std::string why) {
-  for (char& c : why)
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  while (!why.empty() && why.back() == ' ') why.pop_back();
-  return why;
-}
-
 // An embedded folder outside the data folder carries this installation's
 // record before a database is first opened there (the store's id is made
 // before). The refusal in one line, when it is another's or cannot be
@@ -1070,10 +1062,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           recordRestart(asked, false, served.get(), why);
         };
         const auto cannotServe = [&text](const std::string& reason) {
-          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "：" + oneLine(reason) + "。";
+          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "：" + sys::oneLine(reason) + "。";
         };
         if (text.empty())
-          return keepServing("无法读取注册表存储中的连接字符串（" + oneLine(unread.empty() ? "它是空的" : unread) + "）。");
+          return keepServing("无法读取注册表存储中的连接字符串（" + sys::oneLine(unread.empty() ? "它是空的" : unread) + "）。");
         const auto verdict = judgeDatabase(text, storeId, registryRoot);
         if (const auto refusal = refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
           return keepServing(*refusal);

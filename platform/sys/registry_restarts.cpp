@@ -128,6 +128,13 @@ void RestartRecords::record(const RestartOutcome& outcome) {
 
 std::vector<RestartOutcome> RestartRecords::outcomes() const { return readFile(file()).outcomes; }
 
+std::string oneLine(std::string why) {
+  for (char& c : why)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  return why;
+}
+
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
                                         const std::string& asked) {
   for (const RestartOutcome& o : outcomes)

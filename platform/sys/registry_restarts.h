@@ -52,6 +52,10 @@ class RestartRecords {
   std::filesystem::path root_;
 };
 
+// A reason as the record, a log and a message hold it: a driver's message
+// may run over several lines.
+std::string oneLine(std::string why);
+
 // The outcome of `host` for the request `asked`, when it has recorded one.
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
                                         const std::string& asked);

@@ -205,7 +205,7 @@ def through_the_window(inst, row):
     """OK and 是 in the window on the stored text (the password fields
     typed when the row gives one): what its last box said."""
     env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
-    flags = row["flags"]
+    flags = row["setup"]()
     password = row["extra"][1] if "extra" in row else None
     # The stored text the window shows: OK then stores the same again.
     done = inst.tool(flags + ["--restart", "no"], env=env)
@@ -274,7 +274,10 @@ def make_database(pg, name, kind):
 # make LumoraOA of the row's kind.
 def rows(pg, database=None):
     def flags(user, name, kind, port=None):
-        return {"flags": server_flags(pg, user, database or name, port), "database": database or name, "kind": kind}
+        def setup():
+            make_database(pg, database or name, kind)
+            return server_flags(pg, user, database or name, port)
+        return {"setup": setup, "database": database or name}
     d = database
     return [
         {"name": "a password the server refuses", **flags("lumora_password", "DW", "owned"),
@@ -290,11 +293,21 @@ def rows(pg, database=None):
          "stored": True, "log": [d or "DN", "permission denied"]},
         {"name": "the database dropped after the check", **flags(pg.user, "DD", "plain"),
          "seam": pg.drop_command(d or "DD"), "stored": True, "log": [d or "DD", "does not exist"]},
-    ]
+    ] + embedded_rows()
+
+
+def embedded_rows():
+    """The embedded engine's: a damaged database file in a folder of its own."""
+    def damaged():
+        folder = tempfile.mkdtemp(dir=TMP, prefix="damaged ")
+        with open(os.path.join(folder, "LumoraOA.db"), "wb") as f:
+            f.write(b"not a database, " * 512)
+        return ["--embedded", "--folder", folder, "--production"]
+    return [{"name": "a damaged embedded database", "setup": damaged, "stored": True, "log": ["LumoraOA", "文件夹"]}]
 
 
 def run_row(inst, row, restart="yes"):
-    flags = row["flags"] + row.get("extra", []) + ["--restart", restart]
+    flags = row["setup"]() + row.get("extra", []) + ["--restart", restart]
     env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
     if "answer" in row:
         return inst.tool_on_a_terminal(flags, "的密码", row["answer"], env)
@@ -302,7 +315,6 @@ def run_row(inst, row, restart="yes"):
 
 
 def with_a_host(pg, row, window=False):
-    make_database(pg, row["database"], row["kind"])
     inst = Installation(("window " if window else "host ") + row["name"])
     try:
         host = inst.start()
@@ -339,7 +351,7 @@ def with_a_host(pg, row, window=False):
         expect(browser.sign_in("sa", MARKER), "the signed-in session no longer works")
         if row.get("seam"):
             # Back again, the text kept from is taken at the next restart.
-            make_database(pg, row["database"], row["kind"])
+            row["setup"]()
             asked = inst.asked()
             os.kill(host.process.pid, signal.SIGHUP)
             expect(until(lambda: inst.restarts()[1].get(host.process.pid, "").split(" ")[3:4] == [asked]
@@ -352,7 +364,6 @@ def with_a_host(pg, row, window=False):
 
 
 def without_a_host(pg, row):
-    make_database(pg, row["database"], row["kind"])
     inst = Installation("alone " + row["name"])
     before = inst.registry()
     done = run_row(inst, row)
@@ -405,14 +416,16 @@ def main():
     if pg and pg.conninfo:
         pg.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
         pg.sql("CREATE ROLE lumora_norights LOGIN")
-        for row in rows(pg):
-            situations.append((row["name"] + ", the host running", lambda r=row: with_a_host(pg, r)))
-            situations.append((row["name"] + ", no host", lambda r=row: without_a_host(pg, r)))
-        for row in rows(pg, "LumoraOA") if shutil.which("tmux") else []:
-            if "answer" not in row:
-                situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
+        table, in_the_window = rows(pg), rows(pg, "LumoraOA")
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
+        table = in_the_window = embedded_rows()
+    for row in table:
+        situations.append((row["name"] + ", the host running", lambda r=row: with_a_host(pg, r)))
+        situations.append((row["name"] + ", no host", lambda r=row: without_a_host(pg, r)))
+    for row in in_the_window if shutil.which("tmux") else []:
+        if "answer" not in row:
+            situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
     try:
         for name, check in situations:
             try:
