@@ -925,7 +925,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                                                               const std::string& text, const std::string& reason) {
     try {
       sys::RestartRecords(registryRoot)
-          .record({sys::thisProcess(), asked, took, siteServed, describedDatabase(text), reason});
+          .record({sys::thisProcess(), "", asked, took, siteServed, describedDatabase(text), reason});
     } catch (const std::exception& e) {
       log.error(std::string("restart: what it did could not be recorded: ") + e.what());
     }

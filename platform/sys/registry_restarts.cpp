@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <string_view>
 
 #include "platform/sys/local_files.h"
@@ -19,9 +20,16 @@ namespace {
 
 constexpr std::string_view kAsked = "asked ";
 
+// The request asked on each machine, and the outcomes.
 struct Read {
-  std::string asked;
+  std::vector<std::pair<std::string, std::string>> asked;
   std::vector<RestartOutcome> outcomes;
+  std::string askedHere() const {
+    const std::string here = thisMachine();
+    for (const auto& [machine, token] : asked)
+      if (machine == here) return token;
+    return "";
+  }
 };
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
@@ -38,20 +46,26 @@ bool isDigits(std::string_view s) {
   return !s.empty() && s.size() <= 20 && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// "<pid> <start> <boot> <asked or -> took|kept\t<site>\t<database>\t<reason>"
+bool isToken(std::string_view s) {
+  return !s.empty() && s.size() <= 64 && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// "<pid> <start> <boot> <machine> <asked or -> took|kept\t<site>\t<database>\t<reason>"
 std::optional<RestartOutcome> parseOutcome(std::string_view line) {
   const auto parts = split(line, '\t');
   if (parts.size() != 4) return std::nullopt;
   const auto head = split(parts[0], ' ');
-  if (head.size() != 5 || !isDigits(head[0]) || head[0].size() > 9 || !isDigits(head[1]) || head[2].empty() ||
-      head[3].empty() || (head[4] != "took" && head[4] != "kept"))
+  if (head.size() != 6 || !isDigits(head[0]) || head[0].size() > 9 || !isDigits(head[1]) || head[2].empty() ||
+      head[3].empty() || (head[4] != "-" && !isToken(head[4])) || (head[5] != "took" && head[5] != "kept"))
     return std::nullopt;
   RestartOutcome o;
   o.host.pid = static_cast<pid_t>(std::stol(std::string(head[0])));
+  if (o.host.pid <= 0) return std::nullopt;
   o.host.start = head[1];
   o.host.boot = head[2];
-  o.asked = head[3] == "-" ? "" : std::string(head[3]);
-  o.took = head[4] == "took";
+  o.machine = head[3];
+  o.asked = head[4] == "-" ? "" : std::string(head[4]);
+  o.took = head[5] == "took";
   o.site = unescapeStoreText(parts[1]);
   o.database = unescapeStoreText(parts[2]);
   o.reason = unescapeStoreText(parts[3]);
@@ -59,7 +73,7 @@ std::optional<RestartOutcome> parseOutcome(std::string_view line) {
 }
 
 std::string lineOf(const RestartOutcome& o) {
-  return std::to_string(o.host.pid) + " " + o.host.start + " " + o.host.boot + " " +
+  return std::to_string(o.host.pid) + " " + o.host.start + " " + o.host.boot + " " + o.machine + " " +
          (o.asked.empty() ? "-" : o.asked) + " " + (o.took ? "took" : "kept") + "\t" + escapeStoreText(o.site) +
          "\t" + escapeStoreText(o.database) + "\t" + escapeStoreText(o.reason) + "\n";
 }
@@ -82,9 +96,10 @@ Read readFile(const fs::path& file) {
   for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1)) {
     const std::string_view line = text.substr(0, nl);
     if (line.rfind(kAsked, 0) == 0) {
-      const std::string_view token = line.substr(kAsked.size());
-      if (!token.empty() && token.find_first_not_of("0123456789abcdef") == std::string_view::npos)
-        out.asked = token;
+      // "asked <machine> <token>"
+      const auto fields = split(line.substr(kAsked.size()), ' ');
+      if (fields.size() == 2 && !fields[0].empty() && isToken(fields[1]))
+        out.asked.emplace_back(std::string(fields[0]), std::string(fields[1]));
     } else if (const auto o = parseOutcome(line)) {
       out.outcomes.push_back(*o);
     }
@@ -94,7 +109,7 @@ Read readFile(const fs::path& file) {
 
 std::string textOf(const Read& r) {
   std::string text;
-  if (!r.asked.empty()) text += std::string(kAsked) + r.asked + "\n";
+  for (const auto& [machine, token] : r.asked) text += std::string(kAsked) + machine + " " + token + "\n";
   for (const RestartOutcome& o : r.outcomes) text += lineOf(o);
   return text;
 }
@@ -107,21 +122,26 @@ std::string RestartRecords::ask() {
   ensureStoreFolder(root_);
   const FileLock lock(root_ / "restarts.lock");
   Read r = readFile(file());
-  r.asked = randomHex(16);
+  const std::string here = thisMachine(), token = randomHex(16);
+  std::erase_if(r.asked, [&here](const auto& a) { return a.first == here; });
+  r.asked.emplace_back(here, token);
   replaceStoreFile(file(), textOf(r));
-  return r.asked;
+  return token;
 }
 
-std::string RestartRecords::asked() const { return readFile(file()).asked; }
+std::string RestartRecords::asked() const { return readFile(file()).askedHere(); }
 
 void RestartRecords::record(const RestartOutcome& outcome) {
   ensureStoreFolder(root_);
   const FileLock lock(root_ / "restarts.lock");
   Read r = readFile(file());
+  RestartOutcome mine = outcome;
+  mine.machine = thisMachine();
+  // Another machine's lines are its own hosts' to replace.
   std::vector<RestartOutcome> kept;
   for (const RestartOutcome& o : r.outcomes)
-    if (o.host.pid != outcome.host.pid && runsNow(o.host)) kept.push_back(o);
-  kept.push_back(outcome);
+    if (o.machine != mine.machine || (o.host.pid != mine.host.pid && runsNow(o.host))) kept.push_back(o);
+  kept.push_back(mine);
   r.outcomes = std::move(kept);
   replaceStoreFile(file(), textOf(r));
 }
@@ -137,8 +157,9 @@ std::string oneLine(std::string why) {
 
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
                                         const std::string& asked) {
+  const std::string here = thisMachine();
   for (const RestartOutcome& o : outcomes)
-    if (o.host == host && o.asked == asked) return o;
+    if (o.machine == here && o.host == host && o.asked == asked) return o;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // What the hosts of one installation did at their last restart: the file
 // "restarts" in its registry store. Whoever asks for a restart writes a
-// new request ("asked <token>") before it signals the hosts; each host
+// new request for its machine ("asked <machine> <token>") before it
+// signals the hosts there; each host
 // reads the request before it reads the connection text, and records, in a
 // line of its own, the request it answered, whether it took the stored
 // database or kept the one it served and why, the address it serves and
@@ -21,6 +22,7 @@ namespace lumora::sys {
 
 struct RestartOutcome {
   HostProcess host;
+  std::string machine;  // this machine's name, whatever is given
   std::string asked;  // the request it answered; empty: none was asked yet
   bool took = false;
   std::string site;      // the address it serves
@@ -34,14 +36,16 @@ class RestartRecords {
 
   explicit RestartRecords(std::filesystem::path registryRoot);
 
-  // A new request, before the hosts are signalled: its token. Throws
+  // A new request of this machine, before its hosts are signalled: its
+  // token. Throws
   // std::runtime_error when the store cannot be written.
   std::string ask();
   // The request a restarting host answers; empty when none was asked or
   // the file cannot be read.
   std::string asked() const;
-  // The host's outcome in place of its earlier one; the lines of hosts that
-  // no longer run on this machine go. Throws std::runtime_error.
+  // The host's outcome in place of its earlier one; the lines of this
+  // machine's hosts that no longer run go, another machine's stay. Throws
+  // std::runtime_error.
   void record(const RestartOutcome& outcome);
   // The outcomes recorded (none when the file is missing or unreadable).
   std::vector<RestartOutcome> outcomes() const;
@@ -56,7 +60,8 @@ class RestartRecords {
 // may run over several lines.
 std::string oneLine(std::string why);
 
-// The outcome of `host` for the request `asked`, when it has recorded one.
+// The outcome of this machine's `host` for the request `asked`, when it has
+// recorded one.
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,
                                         const std::string& asked);
 

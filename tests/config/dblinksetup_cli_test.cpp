@@ -198,7 +198,7 @@ class ListedHost {
             return;
           sys::RestartRecords records(root);
           const std::string asked = answer == Answer::OlderRequest ? "0123" : records.asked();
-          records.record({sys::thisProcess(), asked, answer != Answer::Kept, "http://127.0.0.1:1/", "LumoraOASample",
+          records.record({sys::thisProcess(), "", asked, answer != Answer::Kept, "http://127.0.0.1:1/", "LumoraOASample",
                           answer == Answer::Kept ? "无法打开数据库 LumoraOA（磁盘已满）" : ""});
         }) {}
 

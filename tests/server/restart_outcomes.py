@@ -112,13 +112,14 @@ class Installation:
         return self.restarts()[0]
 
     def restarts(self):
-        """The request last asked, and each host's recorded line by pid."""
+        """The request last asked on this machine (the only one here), and
+        each host's recorded line by pid."""
         asked, lines = None, {}
         try:
             with open(os.path.join(self.store, "restarts"), encoding="utf-8") as f:
                 for line in f:
                     if line.startswith("asked "):
-                        asked = line.split()[1]
+                        asked = line.split()[2]
                     else:
                         lines[int(line.split(" ", 1)[0])] = line.rstrip("\n")
         except FileNotFoundError:
@@ -129,7 +130,7 @@ class Installation:
         """Whether the host recorded `what` (took, kept) for the request last asked."""
         asked, lines = self.restarts()
         head = lines.get(host.process.pid, "").split("\t", 1)[0].split()
-        return asked is not None and len(head) == 5 and head[3] == asked and head[4] == what
+        return asked is not None and len(head) == 6 and head[4] == asked and head[5] == what
 
     def tool(self, flags, stdin=subprocess.DEVNULL, env=None):
         return run([program("DbLinkSetup"), *flags], self.folder, dict(self.env, **(env or {})), stdin)
@@ -354,7 +355,7 @@ def with_a_host(pg, row, window=False):
             row["setup"]()
             asked = inst.asked()
             os.kill(host.process.pid, signal.SIGHUP)
-            expect(until(lambda: inst.restarts()[1].get(host.process.pid, "").split(" ")[3:4] == [asked]
+            expect(until(lambda: inst.restarts()[1].get(host.process.pid, "").split(" ")[4:5] == [asked]
                          and inst.answered(host, "took")),
                    f"the restart did not take DD: {inst.restarts()} {host.text()}")
             expect(pg.sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'lumora'",
