@@ -217,7 +217,7 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     return kExitRestartFailed;
   }
   // Success once the hosts took the text, not when they were signalled.
-  if (const auto instead = core.confirmAfterRestart(MarkReader::CommandLine)) {
+  if (const auto instead = core.confirmAfterRestart()) {
     err << asLines(*instead) << "\n";
     return kExitMarksUnread;
   }

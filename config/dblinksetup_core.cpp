@@ -434,6 +434,7 @@ void SetupCore::restartBegins() {
   if (const char* seam = std::getenv("LUMORA_TEST_BEFORE_RESTART"); seam && *seam) (void)std::system(seam);
   signalled_ = sys::HostsList(registryRoot()).runningHere();
   asked_.clear();
+  askFailed_.clear();
   try {
     asked_ = sys::RestartRecords(registryRoot()).ask();
   } catch (const std::exception& e) {
@@ -441,8 +442,7 @@ void SetupCore::restartBegins() {
   }
 }
 
-std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
-  (void)reader;
+std::optional<std::string> SetupCore::confirmAfterRestart() {
   // Each host signalled records what its restart did; one that stopped
   // since serves nothing, and one that records nothing within the wait
   // (stopped by a signal, hung) is told as not answering.

@@ -182,7 +182,7 @@ class SetupCore {
   // recorded that it took the stored text, else what to say in place of
   // the success (each host that kept its database and why, each that did
   // not answer within restartWait, and the way back). Waits for them.
-  std::optional<std::string> confirmAfterRestart(MarkReader reader);
+  std::optional<std::string> confirmAfterRestart();
 
  private:
   // The name of the database the stored text names; empty when unread.

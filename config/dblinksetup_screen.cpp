@@ -343,7 +343,7 @@ void SetupWindow::restart() {
     say(restartFailureMessage(result, script_));
     return;
   }
-  const std::optional<std::string> instead = core_.confirmAfterRestart(MarkReader::Window);
+  const std::optional<std::string> instead = core_.confirmAfterRestart();
   say(instead ? *instead : std::string(kDoneRestarted));
 }
 
