@@ -174,9 +174,11 @@ def flat(text):
 
 class Window:
     """DbLinkSetup's window in a tmux of 120 x 40 of its own."""
+    opened = 0
 
     def __init__(self, inst, env):
-        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", f"restart-outcomes-{os.getpid()}"]
+        Window.opened += 1
+        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", f"restart-outcomes-{os.getpid()}-{Window.opened}"]
         given = dict(inst.env, TERM="xterm-256color", **env)
         assigned = " ".join(f"{k}={shlex.quote(v)}" for k, v in given.items() if k.startswith(("LUMORA_", "LANG", "LC_", "TERM", "PATH")))
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "w", "-x", "120", "-y", "40", "-c", inst.folder,
