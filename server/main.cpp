@@ -1073,16 +1073,24 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         if (const auto claimed = claimOutsideFolder(registryRoot, data, text, nullptr)) return keepServing(*claimed);
         recordFolders();
         recordUploads();
-        try {
-          std::string refusedWhy;
-          if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy))
-            return keepServing(cannotServe(refusedWhy));
-        } catch (const ForeignMark& e) {
-          return keepServing(e.what());
-        } catch (const runtime::UploadFolderAbsent& e) {
-          return keepServing(e.what());
-        } catch (const std::exception& e) {
-          return keepServing(cannotServe(e.what()));
+        // Another host of the store preparing the same new database holds
+        // its lock for as long as the preparation takes: its turn is waited
+        // for a few times before this host keeps the one it served, so that
+        // the hosts of one store do not part.
+        for (int turn = 1;; ++turn) {
+          try {
+            std::string refusedWhy;
+            if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy))
+              return keepServing(cannotServe(refusedWhy));
+            break;
+          } catch (const ForeignMark& e) {
+            return keepServing(e.what());
+          } catch (const runtime::UploadFolderAbsent& e) {
+            return keepServing(e.what());
+          } catch (const std::exception& e) {
+            if (turn < 3 && std::string_view(e.what()).find("database is locked") != std::string_view::npos) continue;
+            return keepServing(cannotServe(e.what()));
+          }
         }
         served.set(text);
         boundConnections(text);

@@ -216,30 +216,10 @@ def in_a_fresh_shell(command, cwd, path=None):
 def on_a_terminal(command, cwd, prompt, answer):
     """Runs the command in a fresh shell with a pty for its terminal, types
     the answer once the prompt is shown; what it said, and its status."""
-    master, slave = pty.openpty()
-    process = subprocess.Popen(["sh", "-c", command], cwd=cwd, env=FRESH, stdin=slave, stdout=slave, stderr=slave,
-                               start_new_session=True)
-    os.close(slave)
-    said, answered = b"", False
-    while True:
-        ready, _, _ = select.select([master], [], [], LIMIT)
-        if not ready:
-            process.kill()
-            raise Failed(f"“{command}” waits: {said.decode('utf-8', 'replace')}")
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            chunk = b""
-        if not chunk:
-            break
-        said += chunk
-        if not answered and prompt.encode() in said:
-            os.write(master, answer.encode())
-            answered = True
-    os.close(master)
-    expect(answered, f"“{command}” asked for nothing: {said.decode('utf-8', 'replace')}")
-    text = said.decode("utf-8", "replace").replace("\r\n", "\n")
-    return subprocess.CompletedProcess(command, process.wait(timeout=LIMIT), text, text)
+    status, text, answered = programs.on_a_terminal(["sh", "-c", command], cwd, FRESH, prompt, answer, LIMIT)
+    expect(status is not None, f"“{command}” waits: {text}")
+    expect(answered, f"“{command}” asked for nothing: {text}")
+    return subprocess.CompletedProcess(command, status, text, text)
 
 
 class Situation:

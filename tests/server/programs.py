@@ -3,7 +3,9 @@ clean environment, systemd's stand-in, a server started and waited for, and
 sa's sign-in."""
 import http.cookiejar
 import os
+import pty
 import re
+import select
 import shlex
 import shutil
 import subprocess
@@ -190,3 +192,33 @@ class Browser:
         self.request("/login.asp")
         _, location, _ = self.request("/loginverify.asp", {"UserName": account, "password": password})
         return "main.asp" in location
+
+
+def on_a_terminal(args, cwd, env, prompt, answer, limit):
+    """Runs the program with a pty for its terminal and types the answer
+    once the prompt shows: (its status, or None when it said nothing more
+    within the limit and was killed; what it said; whether it was asked)."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(args, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
+                               start_new_session=True)
+    os.close(slave)
+    said, answered = b"", False
+    while True:
+        ready, _, _ = select.select([master], [], [], limit)
+        if not ready:
+            process.kill()
+            process.wait()
+            os.close(master)
+            return None, said.decode("utf-8", "replace"), answered
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            break
+        said += chunk
+        if not answered and prompt.encode() in said:
+            os.write(master, answer.encode())
+            answered = True
+    os.close(master)
+    return process.wait(timeout=limit), said.decode("utf-8", "replace").replace("\r\n", "\n"), answered

@@ -24,9 +24,7 @@ end); a generous limit is a safety net only.
   restart_outcomes.py BIN_FOLDER SOURCE_FOLDER
 """
 import os
-import pty
 import re
-import select
 import shlex
 import shutil
 import signal
@@ -137,31 +135,12 @@ class Installation:
 
     def tool_on_a_terminal(self, flags, prompt, answer, env=None):
         """The tool with a pty for its terminal, the answer typed once the
-        prompt shows; (status, what it said)."""
-        master, slave = pty.openpty()
-        process = subprocess.Popen([program("DbLinkSetup"), *flags], cwd=self.folder, env=dict(self.env, **(env or {})),
-                                   stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
-        os.close(slave)
-        said, answered = b"", False
-        while True:
-            ready, _, _ = select.select([master], [], [], LIMIT)
-            if not ready:
-                process.kill()
-                raise Failed(f"the tool waits: {said.decode('utf-8', 'replace')}")
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                break
-            said += chunk
-            if not answered and prompt.encode() in said:
-                os.write(master, answer.encode())
-                answered = True
-        os.close(master)
-        text = said.decode("utf-8", "replace").replace("\r\n", "\n")
+        prompt shows."""
+        status, text, answered = programs.on_a_terminal([program("DbLinkSetup"), *flags], self.folder,
+                                                        dict(self.env, **(env or {})), prompt, answer, LIMIT)
+        expect(status is not None, f"the tool waits: {text}")
         expect(answered, f"the tool asked for nothing: {text}")
-        return subprocess.CompletedProcess(flags, process.wait(timeout=LIMIT), text, text)
+        return subprocess.CompletedProcess(flags, status, text, text)
 
 
 # ---------------------------------------------------------------- the window
