@@ -208,6 +208,35 @@ TEST_F(DbLinkSave, PasswordIsKeptUnshownAcrossSaveAndReopen) {
   }
 }
 
+// Both password fields left empty (the window's, or no --pwd) keep the
+// stored password only for the same user on the same server and port.
+TEST_F(DbLinkSave, AnEmptyPasswordKeepsOnlyItsOwnServersPortsAndUsers) {
+  const std::string before = "driver={postgresql};server=srv:5432;database=LumoraOA;uid=sa;pwd={p=w}";
+  const struct {
+    const char* name;
+    Form form;
+    std::string kept;
+  } rows[] = {
+      {"TheSame", server("srv", "5432", "sa", ""), "p=w"},
+      {"TheServerInOtherLetters", server("SRV", "5432", "sa", ""), "p=w"},
+      {"WithBlanksAround", server(" srv ", " 5432", "sa ", ""), "p=w"},
+      {"AnotherServer", server("srv2", "5432", "sa", ""), ""},
+      {"AnotherPort", server("srv", "5433", "sa", ""), ""},
+      {"NoPort", server("srv", "", "sa", ""), ""},
+      {"AnotherUser", server("srv", "5432", "sb", ""), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    quellin(root()).writeConnectString(before);
+    SetupCore core(root());
+    core.load();
+    Form f = row.form;
+    f.keepPassword = true;
+    ASSERT_FALSE(core.save(f));
+    EXPECT_EQ(db::ConnectionText::parse(*storedText()).pwd, row.kept);
+  }
+}
+
 // The engine is the form's choice: a server's text becomes the embedded
 // one and back, and a relative folder is the data folder's.
 TEST_F(DbLinkSave, TheEngineIsChosenBothWays) {
