@@ -221,6 +221,19 @@ def in_a_fresh_shell(command, cwd, path=None, exports=None):
     return run(["sh", "-c", command], cwd, env)
 
 
+def pty_output(master, process, said, waits):
+    """What the program on the pty says next, b"" once it has ended; one
+    that says nothing within the limit is killed, the words `waits` said."""
+    ready, _, _ = select.select([master], [], [], LIMIT)
+    if not ready:
+        process.kill()
+        raise Failed(f"{waits}: {said.decode('utf-8', 'replace')[-4000:]}")
+    try:
+        return os.read(master, 65536)
+    except OSError:
+        return b""
+
+
 def on_a_terminal(command, cwd, prompt, answer):
     """Runs the command in a fresh shell with a pty for its terminal, types
     the answer once the prompt is shown; what it said, and its status."""
@@ -230,14 +243,7 @@ def on_a_terminal(command, cwd, prompt, answer):
     os.close(slave)
     said, answered = b"", False
     while True:
-        ready, _, _ = select.select([master], [], [], LIMIT)
-        if not ready:
-            process.kill()
-            raise Failed(f"“{command}” waits: {said.decode('utf-8', 'replace')}")
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            chunk = b""
+        chunk = pty_output(master, process, said, f"“{command}” waits")
         if not chunk:
             break
         said += chunk
@@ -300,6 +306,20 @@ def place_flags(where, kind, place):
             PASSWORD, "--" + kind]
 
 
+def back_without_a_host(store, found):
+    """What a switch's steps do where no host runs: the preparation prepares
+    the database switched to, the way back stores the text found again."""
+    def follow(command, result):
+        if "--prepare-only" in command:
+            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+            expect(probe("prepared", store) == "yes", f"“{command}” prepared no database")
+            return
+        expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
+               f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+        expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
+    return follow
+
+
 def switch(frm, to, kinds):
     """From FRM to TO ("data", "outside" or "pg"), KINDS the databases."""
     def row(place):
@@ -311,16 +331,7 @@ def switch(frm, to, kinds):
         expect(done.returncode == 0 and "即将改用另一个数据库" in done.stdout,
                f"the switch: {done.returncode} {done.stdout} {done.stderr}")
         expect(any("--restart yes" in c for c in commands), f"no way back: {done.stdout}")
-
-        def follow(command, result):
-            if "--prepare-only" in command:
-                expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-                expect(probe("prepared", store) == "yes", f"“{command}” prepared no database")
-                return
-            expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
-                   f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-            expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
-        return Situation(done.stdout, commands, follow)
+        return Situation(done.stdout, commands, back_without_a_host(store, found))
     return row
 
 
@@ -360,15 +371,30 @@ def anothers_folder(place):
     return Situation(done.stderr, commands, follow, count=1)
 
 
-def take_over_of_a_folder(place):
-    gone, _, _ = installation(place, name="gone")
-    shared = os.path.join(place, "shared folder")
-    done = setup(gone, "--embedded", "--folder", shared, "--production", "--restart", "no")
+def outside_installation(place, name, outside):
+    """An installation NAME whose LumoraOA lies in the folder OUTSIDE,
+    prepared there: its folder."""
+    folder, _, _ = installation(place, name=name)
+    done = setup(folder, "--embedded", "--folder", outside, "--production", "--restart", "no")
     expect(done.returncode == 0, f"the owner's folder: {done.stdout} {done.stderr}")
-    done = run([program("lumora-server"), "--data", "data", "--prepare-only"], gone,
+    done = run([program("lumora-server"), "--data", "data", "--prepare-only"], folder,
                dict(ENV, LUMORA_SA_PASSWORD="Gone_1"))
     expect(done.returncode == 0, f"the owner's database: {done.stdout} {done.stderr}")
-    shutil.rmtree(gone)
+    return folder
+
+
+def stored_lumoraoa_in(folder, store, command, result, ending):
+    """The step, ending with ENDING, ran and stored the embedded LumoraOA in FOLDER."""
+    expect(command.endswith(ending), f"the step does not end with {ending}: {command}")
+    expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+    now = stored(store)
+    expect(now["driver"] == "sqlite" and os.path.realpath(now["server"]) == os.path.realpath(folder) and
+           now["database"] == "LumoraOA", f"after “{command}”: {now}")
+
+
+def take_over_of_a_folder(place):
+    shared = os.path.join(place, "shared folder")
+    shutil.rmtree(outside_installation(place, "gone", shared))
     folder, data, store = installation(place)
     done, commands = say([program("DbLinkSetup"), "--embedded", "--folder", shared, "--production", "--restart",
                           "no"], folder)
@@ -377,11 +403,7 @@ def take_over_of_a_folder(place):
     expect(m, f"no step that takes it: {done.stderr}")
 
     def follow(command, result):
-        expect(command.endswith("--take-over"), f"the step takes nothing over: {command}")
-        expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        now = stored(store)
-        expect(now["driver"] == "sqlite" and os.path.realpath(now["server"]) == os.path.realpath(shared) and
-               now["database"] == "LumoraOA", f"after “{command}”: {now}")
+        stored_lumoraoa_in(shared, store, command, result, "--take-over")
     return Situation(done.stderr, commands, follow, before=lambda c: os.path.exists(m.group(1)) and os.remove(m.group(1)),
                      count=1)
 
@@ -446,13 +468,8 @@ def outside_original(place):
     """An installation "original" whose LumoraOA lies in an outside folder,
     prepared there, its host serving it (its mark written, the folder's
     record renewed): its folder, the outside folder and the host."""
-    original, _, _ = installation(place, name="original")
     outside = os.path.join(place, "outside 库 'q")
-    done = setup(original, "--embedded", "--folder", outside, "--production", "--restart", "no")
-    expect(done.returncode == 0, f"the original's outside folder: {done.stdout} {done.stderr}")
-    done = run([program("lumora-server"), "--data", "data", "--prepare-only"], original,
-               dict(ENV, LUMORA_SA_PASSWORD="Orig_1"))
-    expect(done.returncode == 0, f"the original's database: {done.stdout} {done.stderr}")
+    original = outside_installation(place, "original", outside)
     host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web",
                              os.path.join(SOURCE, "web")], os.path.join(place, "original.log"), ENV, original)
     if not host.serving():
@@ -493,11 +510,7 @@ def copy_beside_a_running_original(place):
            f"a sentence follows the command: {said}")
 
     def follow(command, result):
-        expect(command.endswith(" --embedded --folder ."), f"the advice: {command}")
-        expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        now = stored(store)
-        expect(now["driver"] == "sqlite" and os.path.realpath(now["server"]) == os.path.realpath(data) and
-               now["database"] == "LumoraOA", f"after “{command}”: {now}")
+        stored_lumoraoa_in(data, store, command, result, " --embedded --folder .")
         expect(host.process.poll() is None, f"the original stopped: {host.text()}")
     return Situation(said, commands, follow, count=1, cleanup=host.stop)
 
@@ -543,11 +556,7 @@ def take_over_a_day_after_the_mark(place):
             os.remove(record)
 
     def follow(command, result):
-        expect(command.endswith(" --take-over"), f"the step takes nothing over: {command}")
-        expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        now = stored(store)
-        expect(os.path.realpath(now["server"]) == os.path.realpath(outside) and now["database"] == "LumoraOA",
-               f"after “{command}”: {now}")
+        stored_lumoraoa_in(outside, store, command, result, " --take-over")
         with sqlite3.connect(database) as db:
             marks = [r[0] for r in db.execute("SELECT StoreID FROM OA_StoreMark")]
         expect(marks == [probe("value", store, "StoreID")], f"after “{command}” the marks are {marks}")
@@ -562,15 +571,11 @@ def way_back_in_a_shell_exporting_another_store(place):
     done, commands = say([program("DbLinkSetup"), "--embedded", "--production", "--restart", "no"], folder)
     expect(done.returncode == 0, f"the switch: {done.stdout} {done.stderr}")
 
+    back = back_without_a_host(store, found)
+
     def follow(command, result):
         expect(stored(elsewhere) == theirs, f"“{command}” changed the store the shell exports: {stored(elsewhere)}")
-        if "--prepare-only" in command:
-            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-            expect(probe("prepared", store) == "yes", f"“{command}” prepared no database")
-            return
-        expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
-               f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
+        back(command, result)
     return Situation(done.stdout, commands, follow, exports={"LUMORA_REGISTRY_ROOT": elsewhere})
 
 
@@ -591,22 +596,11 @@ def in_the_window(folder, env, steps):
                 if found >= 0:
                     at = found + len(wait.encode())
                     break
-                ready, _, _ = select.select([master], [], [], LIMIT)
-                expect(ready, f"the window did not show “{wait}”: {said.decode('utf-8', 'replace')[-2000:]}")
-                try:
-                    said += os.read(master, 65536)
-                except OSError:
-                    raise Failed(f"the window ended before “{wait}”: {said.decode('utf-8', 'replace')[-2000:]}")
+                chunk = pty_output(master, process, said, f"the window did not show “{wait}”")
+                expect(chunk, f"the window ended before “{wait}”: {said.decode('utf-8', 'replace')[-4000:]}")
+                said += chunk
             os.write(master, keys.encode())
-        while True:
-            ready, _, _ = select.select([master], [], [], LIMIT)
-            expect(ready, f"the window did not end: {said.decode('utf-8', 'replace')[-2000:]}")
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                break
+        while chunk := pty_output(master, process, said, "the window did not end"):
             said += chunk
     finally:
         os.close(master)
@@ -647,11 +641,7 @@ def the_windows_store_that_fails(place):
     now = stored(store)
     expect(os.path.realpath(now["server"]) == os.path.realpath(good), f"the second switch was not stored: {now}")
 
-    def follow(command, result):
-        expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
-               f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
-    return Situation(said, recorded(record), follow, count=1)
+    return Situation(said, recorded(record), back_without_a_host(store, found), count=1)
 
 
 # ---------------------------------------------------------------- the backup tool's steps
