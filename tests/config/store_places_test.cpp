@@ -361,6 +361,17 @@ TEST_F(StorePlaces, EveryRefusalsCommandEndsItsLine) {
          return std::pair{copy, outside};
        },
        {takeOver, takeOver, takeOver}, {"再删除或移走它的文件夹"}},
+      {"WhatItsOriginalNamedWhenCopied",
+       [&] {
+         const fs::path original = installation("named", "aaaa");
+         const fs::path outside = folder_.path() / "named outside" / "db";
+         fs::create_directories(outside);
+         setValue(original, "ConnectString", textOf(outside));
+         const fs::path copy = copiedFrom(original, "named-copy");
+         fs::rename(folder_.path() / "named", folder_.path() / "named-away");
+         return std::pair{copy, outside};
+       },
+       {ownFolder, ownFolder, ""}, {"本安装复制自的安装"}},
       {"InsideAnothersDataFolder",
        [&] {
          const fs::path inner = owner.parent_path() / "inner";
