@@ -587,10 +587,12 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
       const bool present = folderRecord && ownerThere(recorded->owner, root);
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present, root, mine.value_or(""));
+      std::string taking;
       if (age && *age <= kMarkLiveSeconds && present)
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
+      else if (!brought)
+        taking = takingOf(kind, place.path, real, recorded->owner, present, root, mine.value_or(""));
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, root, taking);
       const std::size_t at = r.line.find("记着它）");
       if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
