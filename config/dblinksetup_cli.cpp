@@ -1,7 +1,6 @@
 // The set-up tool's command-line mode.
 #include "config/dblinksetup_cli.h"
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 
@@ -103,18 +102,6 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
   return true;
 }
 
-// Whether the stored text holds the password of the form's user on the
-// form's server, which a save keeps: another server's or user's is not.
-bool holdsPasswordFor(const std::string& text, const Form& form) {
-  const Form stored = formFromText(text);
-  const auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  return stored.engine == Engine::Server && lower(stored.server) == lower(form.server) && stored.port == form.port &&
-         stored.user == form.user;
-}
-
 }  // namespace
 
 std::string usageText() {
@@ -124,8 +111,9 @@ std::string usageText() {
          "                   [--sample | --production | --database NAME] [--restart yes|no]\n"
          "       DbLinkSetup ... --take-over   (the databases of an installation gone for good)\n"
          "Flags left out keep the stored values (the stored password of the same\n"
-         "user on the same server is kept when --pwd is left out, else it is asked\n"
-         "for on the terminal); --confirm defaults to --pwd. The embedded database\n"
+         "user on the same server and port is kept when --pwd is left out, else it\n"
+         "is asked for on the terminal, and without one none is stored); --confirm\n"
+         "defaults to --pwd. The embedded database\n"
          "lies in the data folder unless --folder names another; a relative folder\n"
          "is taken from the data folder. --database names a database of the\n"
          "installation's own beside LumoraOA and LumoraOASample, which belong to one\n"
@@ -182,12 +170,16 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   form.keepPassword = !flags.password && !flags.confirm;
   // No password to keep: a switch to a server from the embedded database or
   // from another server (the way back a notice prints) asks for it rather
-  // than printing one.
-  if (form.keepPassword && form.engine == Engine::Server && !holdsPasswordFor(core.currentText(), form) && askPassword)
-    if (const auto typed = askPassword("数据库用户 " + form.user + " 在 " + form.server + " 上的密码（没有密码时直接按回车）：")) {
-      form.password = form.confirm = *typed;
-      form.keepPassword = false;
-    }
+  // than printing one; with no one to ask, none is stored.
+  bool noneAsked = false;
+  if (form.keepPassword && form.engine == Engine::Server && !holdsPasswordFor(core.currentText(), form)) {
+    const auto typed = askPassword ? askPassword("数据库用户 " + form.user + " 在 " + form.server +
+                                                 " 上的密码（没有密码时直接按回车）：")
+                                   : std::nullopt;
+    form.password = form.confirm = typed.value_or("");
+    form.keepPassword = false;
+    noneAsked = !typed;
+  }
 
   try {
     if (const auto failure = core.save(form)) {
@@ -198,6 +190,7 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     err << e.what() << "\n";
     return kExitCheckFailed;
   }
+  if (noneAsked) err << asLines(passwordNotAsked(form)) << "\n";
   // Said before the hosts switch, whether this run restarts them or not.
   if (core.notice()) out << asLines(*core.notice()) << std::endl;
   if (!flags.restart) {

@@ -252,6 +252,18 @@ Form formFromText(std::string_view text) {
   return form;
 }
 
+bool holdsPasswordFor(std::string_view text, const Form& form) {
+  const Form stored = formFromText(text);
+  return stored.engine == Engine::Server && equalsNoCase(stored.server, trimBlanks(form.server)) &&
+         stored.port == trimBlanks(form.port) && stored.user == trimBlanks(form.user);
+}
+
+std::string passwordNotAsked(const Form& form) {
+  return "没有得到数据库用户 " + trimBlanks(form.user) + " 在 " + trimBlanks(form.server) +
+         " 上的密码（没有终端可以询问，或输入已经结束），没有保存任何密码：那个服务器要求密码时，Web服务器要有它才能连接。"
+         "请在终端上再运行本命令（它会询问密码），或用 --pwd 给出它，或让Web服务器的账户用 ~/.pgpass 或 PGPASSWORD 提供它。";
+}
+
 std::string buildText(const Form& form, const fs::path& dataFolder) {
   db::ConnectionText t;
   t.database = !form.databaseName.empty()
@@ -306,8 +318,9 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
     return failure;
   }
   Form stored = form;
-  // The password left empty is the one the stored text holds for a server.
-  if (form.keepPassword && form.engine == Engine::Server && !current_.empty()) {
+  // The password left empty is the one the stored text holds for the same
+  // user on the same server and port; another's is not this one's.
+  if (form.keepPassword && form.engine == Engine::Server && holdsPasswordFor(current_, form)) {
     try {
       const db::ConnectionText t = db::ConnectionText::parse(current_);
       if (t.driver != "sqlite") stored.password = t.pwd;

@@ -104,6 +104,15 @@ std::optional<CheckFailure> checkForm(const Form& form);
 // sample database chosen.
 Form formFromText(std::string_view text);
 
+// Whether the stored text holds the password of the form's user on the
+// form's server and port, the only one a save keeps.
+bool holdsPasswordFor(std::string_view text, const Form& form);
+
+// What a switch to a server's user whose password no one could be asked
+// for (no terminal, or its input ended) says: none was stored, and one is
+// needed where the server asks for it.
+std::string passwordNotAsked(const Form& form);
+
 // The five-part text, fields trimmed of blanks: "driver={sqlite};server=
 // <folder>;database=LumoraOA or LumoraOASample;uid=;pwd=" with the folder
 // resolved against the data folder, or "driver={postgresql};server=host[:

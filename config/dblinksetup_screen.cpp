@@ -372,13 +372,19 @@ void SetupWindow::pressOk() {
       return;
     }
   }
+  // A store that fails did nothing of the switch either.
+  const auto notStored = [&] {
+    if (core_.notice()) term::withdrawAfterWindow(*core_.notice());
+  };
   try {
     failure = core_.store();
   } catch (const std::exception& e) {
+    notStored();
     say(e.what());
     return;
   }
   if (failure) {
+    notStored();
     say(failure->message);
     focus_ = kServer + static_cast<int>(failure->focus);
     return;

@@ -187,19 +187,21 @@ std::string labelOf(PlaceKind kind, const fs::path& place, const fs::path& real)
   return out;
 }
 
-// What to do about a place refused. A line ends with its one command: the
-// data folder's own databases for an embedded folder, unless `ownCommand`
-// is false (the line ends with another).
+// What to do about a place refused, with the sentence `then` after its
+// words. A line ends with its one command: the data folder's own databases
+// for an embedded folder, after `then`, unless `ownCommand` is false (the
+// line ends with another).
 std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, bool twin, const fs::path& root,
-                     bool ownCommand = true) {
+                     bool ownCommand = true, const std::string& then = {}) {
   const std::string newId = twin ? "本安装已取得新的注册表存储编号。" : "";
   switch (kind) {
     case PlaceKind::Uploads:
       if (reader == PlaceReader::Host)
         return "：服务器没有启动，也没有改动那里的任何文件。" + newId +
-               "请用 LUMORA_UPLOAD_DIR 为本安装指定自己的上传文件夹，或把 " + place.string() + " 换成本安装自己的文件夹。";
+               "请用 LUMORA_UPLOAD_DIR 为本安装指定自己的上传文件夹，或把 " + place.string() + " 换成本安装自己的文件夹。" +
+               then;
       return "：本程序不会备份或还原它。请用 LUMORA_UPLOAD_DIR 为本安装的Web服务器指定自己的上传文件夹（或把 " +
-             place.string() + " 换成本安装自己的文件夹），启动它们后再运行本程序。";
+             place.string() + " 换成本安装自己的文件夹），启动它们后再运行本程序。" + then;
     case PlaceKind::Embedded: {
       // Followed, --folder . serves the databases in the data folder: an
       // empty sample one unless this installation's own are copied there,
@@ -209,24 +211,26 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
                                 " 中的，请先停止使用它们的Web服务器，再不用硬链接把那里的数据库文件复制到本安装的数据文件夹，"
                                 "例如 cp -a）";
       if (reader == PlaceReader::Window)
-        return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）" + bring + "。";
+        return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）" + bring + "。" +
+               then;
       const std::string words =
           (reader == PlaceReader::Host ? "：服务器没有启动，也没有改动那里的任何数据库。" + newId
                                        : std::string("：本安装不能使用其中的数据库。")) +
           "请为本安装指定它自己的数据库：用 " + (reader == PlaceReader::Host ? "DbLinkSetup 的 " : "") +
           "--folder 指定本安装自己的另一个文件夹，或用它数据文件夹中的数据库（--embedded --folder .）" + bring;
-      if (!ownCommand) return words + "。";
-      return commandStep(words + "；要使用本安装数据文件夹中的数据库，请运行", "DbLinkSetup", root, "--embedded --folder .");
+      if (!ownCommand) return words + "。" + then;
+      return commandStep(words + (then.empty() ? "；" : "。" + then) + "要使用本安装数据文件夹中的数据库，请运行",
+                         "DbLinkSetup", root, "--embedded --folder .");
     }
     case PlaceKind::Archive:
       return "：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup 或 --auto 后写本安装文件夹中的路径；"
-             "窗口：在“备份目录”中另选）。";
+             "窗口：在“备份目录”中另选）。" + then;
     case PlaceKind::System:
     case PlaceKind::Store:
       return "：本程序不会在那里写备份时间调度、状态、日志或数据库备份。请为本安装指定它自己的数据文件夹"
-             "（服务器的 --data，或注册表存储中的 syspath），它和注册表存储都不在另一个安装的文件夹中。";
+             "（服务器的 --data，或注册表存储中的 syspath），它和注册表存储都不在另一个安装的文件夹中。" + then;
   }
-  return {};
+  return then;
 }
 
 // While the installation of the store `owner` is there it goes on using
@@ -245,18 +249,56 @@ bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
          (there.kind == FoundStore::Kind::Unreadable || there.id == owner.storeId);
 }
 
+std::optional<long long> ageOf(const fs::path& file);
+
+// When a take-over of the embedded databases in `real` is taken: a day
+// after the other installation last marked them, which its hosts do as
+// they renew the folder's record `recordFile` (its time, where no mark is
+// read). Empty when neither says.
+std::string takeOverWhen(const fs::path& real, const std::string& mine, const fs::path& recordFile) {
+  std::optional<long long> newest;
+  std::error_code ec;
+  for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".db" || !it->is_regular_file(ec)) continue;
+    db::ConnectionText t;
+    t.driver = "sqlite";
+    t.server = real.string();
+    t.database = it->path().stem().string();
+    try {
+      for (const StoreMark& m : readMarks(t.str()))
+        if (m.storeId != mine && m.age && (!newest || *m.age < *newest)) newest = *m.age;
+    } catch (const std::exception&) {
+      // unread: the record's time says it
+    }
+  }
+  if (!newest) newest = ageOf(recordFile);
+  if (!newest) return {};
+  const auto at = [](long long secondsAgo) {
+    std::tm tm{};
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(secondsAgo);
+    char text[32];
+    if (!::localtime_r(&t, &tm) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm)) return std::string();
+    return std::string(text);
+  };
+  std::string out = "那个安装最后一次标记其中的数据库是在 " + at(*newest) + "（" + durationText(*newest) + "前）";
+  if (*newest >= kMarkGoneSeconds) return out + "，已满 " + durationText(kMarkGoneSeconds) + "，现在可以接管。";
+  return out + "，标记满 " + durationText(kMarkGoneSeconds) + "之后，即 " + at(*newest - kMarkGoneSeconds) +
+         " 之后，才能接管。";
+}
+
 // The one step that takes a place recorded as another's: while the
 // installation of the store it names is there, that one is stopped and its
 // folder deleted or moved first.
 // `present`: ownerThere for the record's owner.
 std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
-                     bool present, const fs::path& root) {
+                     bool present, const fs::path& root, const std::string& mine) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
   const fs::path record = real / std::string(sys::kPlaceOwnerName);
   const std::string what = kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库";
-  std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
-                            : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
+  std::string out = kind == PlaceKind::Embedded ? takeOverWhen(real, mine, record) : std::string();
+  out += present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
+                 : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
   out += "请删除 " + record.string();
   if (kind == PlaceKind::Embedded)
     return commandStep(out + "，再运行", "DbLinkSetup", root, "--embedded --folder " + shellWord(place.string()) + " --take-over");
@@ -301,10 +343,10 @@ PlaceRefusal refusal(PlaceKind kind, const fs::path& place, const fs::path& real
             " 的安装使用，它与本安装的注册表存储编号相同：两者原是同一个安装，一个是另一个的副本或移走的原件，它先用了这里";
   else
     line += " 属于另一个安装（注册表存储 " + owner.string() + " 记着它）";
-  // A taking that ends with its command leaves the advice its words.
-  std::string advice = adviceOf(kind, place, reader, twin, root, !commandIn(taking));
-  if (!taking.empty()) advice += taking;
-  return {line + advice, twin, owner};
+  // A taking that ends with its command leaves the advice its words; one
+  // of words alone goes before the advice's own command.
+  if (commandIn(taking)) return {line + adviceOf(kind, place, reader, twin, root, false) + taking, twin, owner};
+  return {line + adviceOf(kind, place, reader, twin, root, true, taking), twin, owner};
 }
 
 // A file with other hard links, in one line.
@@ -545,10 +587,12 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
       const bool present = folderRecord && ownerThere(recorded->owner, root);
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, present, root);
+      std::string taking;
       if (age && *age <= kMarkLiveSeconds && present)
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
+      else if (!brought)
+        taking = takingOf(kind, place.path, real, recorded->owner, present, root, mine.value_or(""));
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, root, taking);
       const std::size_t at = r.line.find("记着它）");
       if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
@@ -589,7 +633,9 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     std::string taking;
     if (kind == PlaceKind::Uploads || kind == PlaceKind::Embedded)
       taking = kind == PlaceKind::Embedded
-                   ? commandStep("要让本安装接管它，" + stopAndMoveFirst(original) + "，再运行", "DbLinkSetup", root,
+                   ? commandStep(takeOverWhen(real, mine.value_or(""), real / std::string(sys::kPlaceOwnerName)) +
+                                     "要让本安装接管它，" + stopAndMoveFirst(original) + "，再运行",
+                                 "DbLinkSetup", root,
                                  "--embedded --folder " + shellWord(place.path.string()) + " --take-over")
                    : "要让本安装接管它，" + stopAndMoveFirst(original) + "。";
     return refusal(kind, place.path, real, original, twin, reader, root, taking);

@@ -538,10 +538,28 @@ std::optional<std::string> windowRefusal(std::string_view program, std::string_v
          "（见 " + name + " --help）。";
 }
 
+namespace {
+
+// What lies under a box, painted afresh on a blank screen: a box wider
+// than the window under it leaves nothing of itself beside that window.
+void paintUnder(const std::function<void()>& redraw) {
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  if (redraw) redraw();
+}
+
+}  // namespace
+
 int messageBox(std::string_view title, std::string_view text, const std::vector<std::string_view>& buttons,
                const BoxColours& colours, const std::function<void()>& redraw,
                const std::function<void()>& resized) {
   int chosen = 0;
+  // Closed, the box is gone from the screen whatever comes next.
+  const auto close = [&](int answer) {
+    paintUnder(redraw);
+    doupdate();
+    return answer;
+  };
   for (;;) {
     const MessageLayout laid = messageLines(text, boxLineWidth(COLS), wholeNote);
     const std::vector<std::wstring>& lines = laid.lines;
@@ -573,26 +591,26 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
       col += captionWidth(buttons[i]) + 6;
     }
     curs_set(0);
-    if (redraw) redraw();
+    paintUnder(redraw);
     wnoutrefresh(b);
     doupdate();
     const Key k = readKey(b);
     delwin(b);
-    if (k.ended()) return -1;
+    if (k.ended()) return close(-1);
     if (k.isCode(KEY_RESIZE)) {
       if (resized) resized();
       continue;
     }
-    if (k.isEnter() || k.isChar(L' ')) return chosen;
+    if (k.isEnter() || k.isChar(L' ')) return close(chosen);
     // Esc is the last button: the only one, or 取消 (否) beside 确定 (是).
-    if (k.isChar(27)) return static_cast<int>(buttons.size()) - 1;
+    if (k.isChar(27)) return close(static_cast<int>(buttons.size()) - 1);
     if (k.isChar(L'\t') || k.isCode(KEY_BTAB) || k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))
       chosen = (chosen + 1) % static_cast<int>(buttons.size());
     // The access keys of Yes and No, with or without Alt.
     if (buttons.size() == 2) {
       const wint_t c = k.value;
-      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'y' || c == L'Y')) return 0;
-      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'n' || c == L'N')) return 1;
+      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'y' || c == L'Y')) return close(0);
+      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'n' || c == L'N')) return close(1);
     }
   }
 }

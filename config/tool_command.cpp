@@ -86,7 +86,7 @@ std::string storeReach(const fs::path& registryRoot) {
   const fs::path store = storePathOf(registryRoot);
   if (!sys::settingValue("LUMORA_REGISTRY_ROOT") && store.filename() == "registry" &&
       store.parent_path().filename() == sys::kDefaultDataFolder)
-    return "cd " + shellWord(store.parent_path().parent_path().string()) + " && ";
+    return "cd " + shellWord(store.parent_path().parent_path().string()) + " && env -u LUMORA_REGISTRY_ROOT ";
   return "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ";
 }
 

@@ -19,9 +19,9 @@ namespace lumora::config {
 using sys::shellWord;
 
 // The words before a command that make it act on the registry store at
-// `registryRoot` from any folder: "cd FOLDER && " for a store that a run
-// there finds by itself (its data/registry, LUMORA_REGISTRY_ROOT unset),
-// else "LUMORA_REGISTRY_ROOT=STORE ".
+// `registryRoot` from any folder, whatever the reader's shell exports:
+// "cd FOLDER && env -u LUMORA_REGISTRY_ROOT " for a store that a run there
+// finds by itself (its data/registry), else "LUMORA_REGISTRY_ROOT=STORE ".
 std::string storeReach(const std::filesystem::path& registryRoot);
 
 // The program `name` of this build (QuellinBackUp, DbLinkSetup,
@@ -30,7 +30,8 @@ std::string storeReach(const std::filesystem::path& registryRoot);
 std::filesystem::path programPath(std::string_view name);
 
 // The program `name` with its arguments (shell words already), on the
-// store at `registryRoot`: "cd /srv/lumora && /opt/lumora/bin/QuellinBackUp --auto".
+// store at `registryRoot`:
+// "cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /opt/lumora/bin/QuellinBackUp --auto".
 std::string commandLine(std::string_view name, const std::filesystem::path& registryRoot,
                         std::string_view arguments = {});
 
@@ -38,7 +39,7 @@ std::string commandLine(std::string_view name, const std::filesystem::path& regi
 // program prints is printed: `words` say what running it does (with any
 // note, such as a password it asks for), then "：" and the command, which
 // ends the line. A text naming two commands gives each a line of its own.
-// "要启动它，请运行：cd /srv/lumora && /opt/lumora/bin/QuellinBackUp --auto"
+// "要启动它，请运行：cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /opt/lumora/bin/QuellinBackUp --auto"
 std::string commandStep(std::string_view words, std::string_view command);
 // The same for a program of this build on the store at `registryRoot`.
 std::string commandStep(std::string_view words, std::string_view name, const std::filesystem::path& registryRoot,

@@ -3,13 +3,17 @@
 // Chinese characters, a word or path is never broken, and the command
 // that ends a line is either whole on a line of its own words' line or,
 // wider than a line, not shown at all: the note says where it is printed
-// whole, and its line is handed on for that.
+// whole, and its line is handed on for that. A box that closes leaves
+// nothing of itself on the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "config/terminal.h"
 #include "config/terminal_text.h"
 #include "config/tool_command.h"
 
@@ -134,6 +138,149 @@ TEST(CommandIn, FindsACommandOfAnotherProcessByItsForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, BoxLayout, ::testing::Values(80, 120),
+                         [](const auto& info) { return std::to_string(info.param) + "Columns"; });
+
+// The boxes drawn by curses on a screen of its own, 24 rows and the
+// parameter's columns: keys from a pipe, written before a box reads them,
+// the screen as curses last sent it (curscr) read back. Under each box the
+// tools' window, 57 cells wide, full of "M".
+class BoxScreen : public ::testing::TestWithParam<int> {
+ protected:
+  static constexpr int kMainWidth = 57, kMainHeight = 24;
+  // Each box's cells carry an attribute of its own, to be told apart.
+  static constexpr attr_t kFirst = A_BLINK, kNext = A_UNDERLINE;
+
+  void SetUp() override {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    in_ = ::fdopen(fds[0], "r");
+    keys_ = fds[1];
+    out_ = std::fopen("/dev/null", "w");
+    screen_ = newterm("xterm-256color", out_, in_);
+    ASSERT_NE(screen_, nullptr);
+    set_term(screen_);
+    resizeterm(kMainHeight, GetParam());
+    raw();
+    noecho();
+    main_ = newwin(kMainHeight, kMainWidth, 0, left());
+  }
+  void TearDown() override {
+    if (main_) delwin(main_);
+    if (screen_) {
+      endwin();
+      delscreen(screen_);
+    }
+    if (keys_ >= 0) ::close(keys_);
+    if (in_) std::fclose(in_);
+    if (out_) std::fclose(out_);
+  }
+  int left() const { return (COLS - kMainWidth) / 2; }
+  void send(std::string_view bytes) { ASSERT_EQ(::write(keys_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void endInput() {
+    ::close(keys_);
+    keys_ = -1;
+  }
+  void drawMain() {
+    for (int r = 0; r < kMainHeight; ++r) put(main_, r, 0, std::wstring(kMainWidth, L'M'), A_NORMAL);
+    wnoutrefresh(main_);
+  }
+  int box(std::string_view text, const std::vector<std::string_view>& buttons, attr_t mark,
+          const std::function<void()>& under) {
+    return messageBox("系统提示", text, buttons, {mark, mark, mark}, under, [] {});
+  }
+  // What lies outside the main window and is not blank, by the attribute
+  // it carries (kFirst, kNext, or 0 for anything else).
+  std::vector<attr_t> outsideMain() const {
+    std::vector<attr_t> out;
+    for (int r = 0; r < LINES; ++r)
+      for (int c = 0; c < COLS; ++c) {
+        if (r < kMainHeight && c >= left() && c < left() + kMainWidth) continue;
+        cchar_t cell;
+        wchar_t wch[CCHARW_MAX + 1] = {};
+        attr_t attrs = 0;
+        short pair = 0;
+        if (mvwin_wch(curscr, r, c, &cell) == ERR) continue;
+        getcchar(&cell, wch, &attrs, &pair, nullptr);
+        if (wch[0] == L' ' && (attrs & (kFirst | kNext)) == 0) continue;
+        out.push_back(attrs & kFirst ? kFirst : attrs & kNext ? kNext : 0);
+      }
+    return out;
+  }
+  static std::string wideWarning() {
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+      text += "即将改用另一个数据库：嵌入式数据库 /srv/lumora/outside/LumoraOA.db。它不是现在的数据库，现在数据库中的数据留在原处。";
+    return text + "\r\r" +
+           commandStep("要回到现在的数据库并重新启动Web服务，请运行",
+                       "cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /opt/lumora/bin/DbLinkSetup --embedded --folder . "
+                       "--sample --restart yes");
+  }
+
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  int keys_ = -1;
+  SCREEN* screen_ = nullptr;
+  WINDOW* main_ = nullptr;
+};
+
+// A wide box closed by each of its answers, the input's end too: the
+// screen holds the main window alone.
+TEST_P(BoxScreen, AClosedBoxLeavesNothingOfItself) {
+  const struct {
+    const char* name;
+    std::vector<std::string_view> buttons;
+    std::string keys;  // empty: the input ends
+    int answer;
+  } rows[] = {
+      {"Enter", {"确定", "取消"}, "\r", 0},
+      {"Space", {"确定"}, " ", 0},
+      {"TabEnter", {"确定", "取消"}, "\t\r", 1},
+      {"Yes", {"是(&Y)", "否(&N)"}, "y", 0},
+      {"No", {"是(&Y)", "否(&N)"}, "n", 1},
+      {"InputEnded", {"确定", "取消"}, "", -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.keys.empty())
+      endInput();
+    else
+      send(row.keys);
+    bool shown = false;
+    const int answer = box(wideWarning(), row.buttons, kFirst, [&] {
+      drawMain();
+      shown = true;
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(outsideMain(), std::vector<attr_t>{});
+  }
+}
+
+// While the next box is open, nothing of the one before is beside the
+// main window: only the open box's cells; once it closes, none.
+TEST_P(BoxScreen, TheNextBoxShowsOnlyItselfBesideTheMainWindow) {
+  send("\r");
+  box(wideWarning(), {"确定", "取消"}, kFirst, [&] { drawMain(); });
+  // A key the box does not use, then Enter: the second painting under it
+  // comes once the box has been shown.
+  send("x\r");
+  int paintings = 0;
+  std::vector<attr_t> whileOpen;
+  // Wider than the main window too, and not as tall as the one before.
+  box("无法在嵌入式数据库的文件夹 /srv/lumora/outside 中记下本安装（Permission denied），没有保存任何设置："
+      "请让本程序的账户可以写入它。",
+      {"确定"}, kNext, [&] {
+    if (++paintings == 2) whileOpen = outsideMain();
+    drawMain();
+  });
+  ASSERT_EQ(paintings, 3);  // shown, shown again after "x", closed
+  EXPECT_FALSE(whileOpen.empty());
+  EXPECT_EQ(std::count(whileOpen.begin(), whileOpen.end(), kNext), std::ptrdiff_t(whileOpen.size()));
+  EXPECT_EQ(outsideMain(), std::vector<attr_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, BoxScreen, ::testing::Values(80, 120),
                          [](const auto& info) { return std::to_string(info.param) + "Columns"; });
 
 }  // namespace

@@ -115,9 +115,10 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}");
   EXPECT_EQ(run({"--database", "SiteC"}), kExitMarksUnread);
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=SiteC;uid=sa;pwd={p=w}");
+  // Another user's password is not this one's: none is kept.
   EXPECT_EQ(run({"--uid", "sb"}), kExitMarksUnread);
-  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=SiteC;uid=sb;pwd={p=w}");
-  EXPECT_EQ(run({"--sample", "--uid", "sa"}), kExitMarksUnread);
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=SiteC;uid=sb;pwd=");
+  EXPECT_EQ(run({"--sample", "--uid", "sa", "--pwd", "p=w"}), kExitMarksUnread);
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}");
   EXPECT_EQ(run({"--pwd", ""}), kExitMarksUnread);
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd=");
@@ -128,8 +129,9 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
 }
 
 // A switch to a server with no password given and none stored for its user
-// on that server (the way back a notice prints) takes the one the reader
-// types; given, kept or with no one to ask, none is asked for.
+// on that server and port (the way back a notice prints) takes the one the
+// reader types; given or kept, none is asked for. With no one to ask (no
+// terminal, or its input ended) none is stored, and the tool says so.
 TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
   const std::string embedded = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOA;uid=;pwd=";
   const std::string server = "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}";
@@ -139,6 +141,7 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
     std::optional<std::string> typed;  // what the reader types; nullopt: no terminal
     bool asked;
     std::string stored;
+    bool toldNone = false;  // says that no password was stored
   };
   const std::vector<std::string> back = {"--postgresql", "--server", "pg", "--port", "5432", "--uid", "sa",
                                          "--production"};
@@ -149,7 +152,7 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
       {"NoPasswordTyped", embedded, back, "", true,
        "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd="},
       {"NoTerminal", embedded, back, std::nullopt, true,
-       "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd="},
+       "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd=", true},
       {"AFirstRun", "", back, "p=w", true, server},
       {"Given", embedded, given, "unused", false, "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={x;y}"},
       {"KeptFromTheStoredServer", server, {"--sample"}, "unused", false,
@@ -162,6 +165,23 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
        "p=w", true, server},
       {"TheWayBackOnTheSameServer", "driver={postgresql};server=PG:5432;database=LumoraOASample;uid=sa;pwd={p=w}",
        back, "unused", false, server},
+      {"TheWayBackFromAnotherPort", "driver={postgresql};server=pg:5433;database=LumoraOA;uid=sa;pwd=other", back,
+       "p=w", true, server},
+      // No terminal: the same server's is kept, another's never.
+      {"TheSameServerWithoutATerminal",
+       "driver={postgresql};server=PG:5432;database=LumoraOASample;uid=sa;pwd={p=w}", back, std::nullopt, false,
+       server},
+      {"AnotherServerWithoutATerminal", "driver={postgresql};server=pg2:5432;database=LumoraOA;uid=sa;pwd=other",
+       back, std::nullopt, true, "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd=", true},
+      {"AnotherUserWithoutATerminal", "driver={postgresql};server=PG:5432;database=LumoraOA;uid=sa2;pwd=other", back,
+       std::nullopt, true, "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd=", true},
+      {"AnotherPortWithoutATerminal", "driver={postgresql};server=pg:5433;database=LumoraOA;uid=sa;pwd=other", back,
+       std::nullopt, true, "driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd=", true},
+      // The flags left out keep the stored port: another server and user.
+      {"AnotherServerAndUserByTheirFlags",
+       "driver={postgresql};server=127.0.0.1:5432;database=LumoraOA;uid=lumora;pwd=pw_A1",
+       {"--server", "localhost", "--uid", "sa"}, std::nullopt, true,
+       "driver={postgresql};server=localhost:5432;database=LumoraOA;uid=sa;pwd=", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +199,8 @@ TEST_F(DbLinkCommandLine, APasswordNeitherGivenNorKeptIsAskedFor) {
     if (!prompts.empty()) EXPECT_NE(prompts[0].find("sa"), std::string::npos) << prompts[0];
     EXPECT_EQ(stored(), c.stored);
     EXPECT_EQ(out_.str().find("p=w"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("pw_A1"), std::string::npos) << out_.str();
+    EXPECT_EQ(err_.str().find("没有保存任何密码") != std::string::npos, c.toldNone) << err_.str();
   }
 }
 

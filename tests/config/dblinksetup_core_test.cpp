@@ -208,6 +208,35 @@ TEST_F(DbLinkSave, PasswordIsKeptUnshownAcrossSaveAndReopen) {
   }
 }
 
+// Both password fields left empty (the window's, or no --pwd) keep the
+// stored password only for the same user on the same server and port.
+TEST_F(DbLinkSave, AnEmptyPasswordKeepsOnlyItsOwnServersPortsAndUsers) {
+  const std::string before = "driver={postgresql};server=srv:5432;database=LumoraOA;uid=sa;pwd={p=w}";
+  const struct {
+    const char* name;
+    Form form;
+    std::string kept;
+  } rows[] = {
+      {"TheSame", server("srv", "5432", "sa", ""), "p=w"},
+      {"TheServerInOtherLetters", server("SRV", "5432", "sa", ""), "p=w"},
+      {"WithBlanksAround", server(" srv ", " 5432", "sa ", ""), "p=w"},
+      {"AnotherServer", server("srv2", "5432", "sa", ""), ""},
+      {"AnotherPort", server("srv", "5433", "sa", ""), ""},
+      {"NoPort", server("srv", "", "sa", ""), ""},
+      {"AnotherUser", server("srv", "5432", "sb", ""), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    quellin(root()).writeConnectString(before);
+    SetupCore core(root());
+    core.load();
+    Form f = row.form;
+    f.keepPassword = true;
+    ASSERT_FALSE(core.save(f));
+    EXPECT_EQ(db::ConnectionText::parse(*storedText()).pwd, row.kept);
+  }
+}
+
 // The engine is the form's choice: a server's text becomes the embedded
 // one and back, and a relative folder is the data folder's.
 TEST_F(DbLinkSave, TheEngineIsChosenBothWays) {
@@ -292,16 +321,16 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
       {"embedded to a new server database", embeddedOA, pgOA, Holds::Nothing,
        {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db", fresh,
         "sa 的密码也是它自己的",
-        "\r\r要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd /srv/lumora && " + kBin +
+        "\r\r要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT " + kBin +
             "lumora-server --data /srv/lumora/data --prepare-only\r\r",
         "留在原处", "不能用备份还原",
-        "\r\r要回到现在的数据库并重新启动Web服务，请运行：cd /srv/lumora && " + kBin +
+        "\r\r要回到现在的数据库并重新启动Web服务，请运行：cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT " + kBin +
             "DbLinkSetup --embedded --folder . --production --restart yes"},
-       {"secret", kept, "LUMORA_REGISTRY_ROOT"}},
+       {"secret", kept, "LUMORA_REGISTRY_ROOT="}},
       {"a server back to the embedded database left behind", pgOA, embeddedOA, Holds::OwnData,
        {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db", "本安装以前在那里留下的数据", kept,
         "sa 的密码是它自己原来的那个", "不能用备份还原",
-        "请运行（它在终端上询问 lumora 的密码）：cd /srv/lumora && " + kBin +
+        "请运行（它在终端上询问 lumora 的密码）：cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT " + kBin +
             "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production --restart yes"},
        {"secret", fresh, "--prepare-only"}},
       {"a server database with data of its own", embeddedOA, pgOA, Holds::Data,
@@ -322,7 +351,7 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
       // The user's password on that server is kept: nothing is asked.
       {"another database of the server", pgOA,
        "driver={postgresql};server=DB:5433;database=LumoraOASample;uid=lumora;pwd=secret", Holds::Data,
-       {"请运行：cd /srv/lumora && " + kBin +
+       {"请运行：cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT " + kBin +
         "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --production --restart yes"},
        {"询问"}},
       {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new",
@@ -369,8 +398,8 @@ TEST(DbLinkSwitch, PrintedCommandsNameTheirStore) {
     std::string back, prepare;
   };
   const Case cases[] = {
-      {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && " + kBin + "DbLinkSetup",
-       "请运行：cd /srv/two && " + kBin + "lumora-server --data /srv/two/data --prepare-only\r"},
+      {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && env -u LUMORA_REGISTRY_ROOT " + kBin + "DbLinkSetup",
+       "请运行：cd /srv/two && env -u LUMORA_REGISTRY_ROOT " + kBin + "lumora-server --data /srv/two/data --prepare-only\r"},
       {"named, beside its data", "/srv/two/data/registry", "/srv/two/data/registry",
        "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "DbLinkSetup",
        "LUMORA_REGISTRY_ROOT=/srv/two/data/registry " + kBin + "lumora-server --data /srv/two/data --prepare-only"},

@@ -247,6 +247,35 @@ TEST_F(DbLinkKeys, CtrlCInTheRestartQuestionEndsTheWindowWithoutARestart) {
   EXPECT_EQ(stored(), "driver={sqlite};server=" + folder_.string() + ";database=LumoraOASample;uid=;pwd=");
 }
 
+// 确定 whose store then fails (a folder that cannot be made): the box says
+// nothing was saved, and nothing of the switch is left on the terminal
+// after the window, neither the preparation nor the way back.
+TEST_F(DbLinkKeys, AStoreThatFailsAfterOkLeavesNoStepOnTheTerminal) {
+  const fs::path file = dir_.path() / "a file";
+  testing_config::writeFile(file, "x");
+  // A long path, so that the notice's commands are printed whole after the window.
+  const std::string folder = (file / std::string(60, 'd')).string();
+  // An outside folder is claimed, and so made, by a store with its id.
+  sys::RegistryStore(root()).write(std::string(kQuellinKey) + std::string(kStoreIdValue), "aaaa");
+  open("xterm-256color");
+  if (HasFatalFailure()) return;
+  window_->send("\x1b[H");
+  for (std::size_t i = 0; i < system_.string().size(); ++i) window_->send("\x1b[3~");
+  window_->type(folder);
+  window_->send(kAltO);
+  ASSERT_TRUE(window_->waitFor("即将改用另一个数据库")) << window_->screen();
+  window_->send("\r");
+  ASSERT_TRUE(window_->waitFor("没有保存任何设置")) << window_->screen();
+  window_->send("\r");
+  ASSERT_TRUE(window_->waitForGone("没有保存任何设置")) << window_->screen();
+  window_->send(kEsc);
+  EXPECT_EQ(window_->ended(), 0) << window_->screen();
+  const std::string printed = window_->printed();
+  EXPECT_EQ(printed.find("请运行："), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("DbLinkSetup --"), std::string::npos) << printed;
+  EXPECT_EQ(stored(), stored_);
+}
+
 // The switch's boxes, each answered by each key: the warning by 确定,
 // 取消, Esc and Ctrl-C, and after 确定 the restart question by 是, 否, Esc
 // and Ctrl-C. Nothing is stored unless 确定 was pressed, and then the way

@@ -309,6 +309,110 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
   }
 }
 
+// Every refusal of a folder that prints a command, for each reader: the
+// command ends the line, nothing after it, and no other command is on it;
+// the words of a take-over say when it will be taken.
+TEST_F(StorePlaces, EveryRefusalsCommandEndsItsLine) {
+  const fs::path me = installation("me", "aaaa");
+  const fs::path owner = installation("owner", "eeee");
+  const fs::path gone = folder_.path() / "gone" / "data" / "registry";
+  const auto textOf = [](const fs::path& f) {
+    return "driver={sqlite};server=" + f.string() + ";database=LumoraOA;uid=;pwd=";
+  };
+  const std::string takeOver = "--take-over";
+  const std::string ownFolder = "--embedded --folder .";
+  struct Row {
+    std::string name;
+    // Lays the folder out; the store that judges it and the folder.
+    std::function<std::pair<fs::path, fs::path>()> make;
+    // The command that ends the line for each reader: CommandLine, Host,
+    // Window (empty: none).
+    std::string command[3];
+    std::vector<std::string> says = {};
+  };
+  int made = 0;
+  const auto sharedOf = [&](const std::string& id, const fs::path& store, long long secondsAgo) {
+    const fs::path shared = folder_.path() / ("shared-" + std::to_string(++made));
+    fs::create_directories(shared);
+    recordAt(shared, id, store, realPlace(shared));
+    if (secondsAgo) age(shared, secondsAgo);
+    return std::pair{me, shared};
+  };
+  const Row rows[] = {
+      // Its hosts renewed it a moment ago: no take-over, the advice's own command.
+      {"RenewedByAnInstallationThere", [&] { return sharedOf("eeee", owner, 0); },
+       {ownFolder, ownFolder, ""}, {"仍在使用它"}},
+      {"StoppedMinutesAgoItsFolderThere", [&] { return sharedOf("eeee", owner, kMarkLiveSeconds + 60); },
+       {takeOver, takeOver, takeOver}, {"再删除或移走它的文件夹", "6 分钟前", "才能接管"}},
+      {"StoppedADayAgoItsFolderThere", [&] { return sharedOf("eeee", owner, kMarkGoneSeconds + 60); },
+       {takeOver, takeOver, takeOver}, {"24 小时前", "现在可以接管"}},
+      {"ItsStoreGone", [&] { return sharedOf("bbbb", gone, kMarkLiveSeconds + 60); },
+       {takeOver, takeOver, takeOver}, {"确认那个安装不再使用它之后", "才能接管"}},
+      {"ACopyBesideItsOriginalsFolder",
+       [&] {
+         const fs::path original = installation("original", "oooo");
+         const fs::path outside = folder_.path() / "outside" / "db";
+         fs::create_directories(outside);
+         setValue(original, "ConnectString", textOf(outside));
+         EXPECT_FALSE(claimEmbeddedFolder(original, textOf(outside), PlaceReader::Host));
+         fs::remove(outside / std::string(sys::kPlaceOwnerName));
+         setValue(original, kStoreIdValue, "aaaa");
+         const fs::path copy = copiedFrom(original, "copy");
+         return std::pair{copy, outside};
+       },
+       {takeOver, takeOver, takeOver}, {"再删除或移走它的文件夹"}},
+      {"WhatItsOriginalNamedWhenCopied",
+       [&] {
+         const fs::path original = installation("named", "aaaa");
+         const fs::path outside = folder_.path() / "named outside" / "db";
+         fs::create_directories(outside);
+         setValue(original, "ConnectString", textOf(outside));
+         const fs::path copy = copiedFrom(original, "named-copy");
+         fs::rename(folder_.path() / "named", folder_.path() / "named-away");
+         return std::pair{copy, outside};
+       },
+       {ownFolder, ownFolder, ""}, {"本安装复制自的安装"}},
+      {"InsideAnothersDataFolder",
+       [&] {
+         const fs::path inner = owner.parent_path() / "inner";
+         fs::create_directories(inner);
+         return std::pair{me, inner};
+       },
+       {ownFolder, ownFolder, ""}},
+  };
+  const PlaceReader readers[] = {PlaceReader::CommandLine, PlaceReader::Host, PlaceReader::Window};
+  std::vector<std::string> printed;
+  recordCommands([&](const std::string& c) { printed.push_back(c); });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto [root, folder] = row.make();
+    for (int r = 0; r < 3; ++r) {
+      SCOPED_TRACE(r);
+      printed.clear();
+      const auto refused = embeddedFolderRefusal(root, textOf(folder), readers[r]);
+      ASSERT_TRUE(refused);
+      const std::string& line = refused->line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+      for (const std::string& part : row.says) EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+      std::vector<std::string> on;
+      for (const std::string& c : printed)
+        if (line.find(c) != std::string::npos) on.push_back(c);
+      if (row.command[r].empty()) {
+        EXPECT_TRUE(on.empty()) << line;
+        EXPECT_FALSE(commandIn(line)) << line;
+        continue;
+      }
+      ASSERT_EQ(on.size(), 1u) << line;
+      EXPECT_TRUE(on[0].ends_with(row.command[r])) << on[0];
+      EXPECT_EQ(line.find(on[0]), line.size() - on[0].size()) << line;
+      const auto at = commandIn(line);
+      ASSERT_TRUE(at) << line;
+      EXPECT_EQ(line.substr(*at), on[0]);
+    }
+  }
+  recordCommands({});
+}
+
 // Below each folder the store names, at every depth: another
 // installation's data folder is found by its store or its record, and said
 // in one line naming that folder; the installation's own, a store of its

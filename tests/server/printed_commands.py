@@ -8,7 +8,11 @@ folder and a PostgreSQL server to each, between the sample and the
 production database (and the way back with the installation's host running,
 which restarts on it); its refusals' steps (another installation's folder,
 the take-over of a folder or of a database whose owner is gone, the
-database of its own); the backup tool's tellers with a step (no service,
+database of its own), and its lines true to their end (the refusal of a copy
+beside its running original, the window's store that fails after its
+warning, the take-over's words with the other's mark a day old, a way back
+run in a shell that exports another store); the backup tool's tellers with
+a step (no service,
 a state that is a folder or not the program's, a lock or pid file that is a
 FIFO, a service stopped before or past its due time, or none with its due
 time passed, the previous build's service, a unit whose program is gone or
@@ -59,6 +63,7 @@ import shutil
 import signal
 import sqlite3
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -208,9 +213,25 @@ def probe_box(line, columns):
     return [tuple(l.split("\t", 1)) for l in done.stdout.split("\n") if "\t" in l]
 
 
-def in_a_fresh_shell(command, cwd, path=None):
-    """PATH: a folder of stand-ins for the system's programs, first."""
-    return run(["sh", "-c", command], cwd, dict(FRESH, PATH=path + ":" + FRESH["PATH"]) if path else FRESH)
+def in_a_fresh_shell(command, cwd, path=None, exports=None):
+    """PATH: a folder of stand-ins for the system's programs, first;
+    EXPORTS: what the shell exports besides."""
+    env = dict(FRESH, PATH=path + ":" + FRESH["PATH"]) if path else dict(FRESH)
+    env.update(exports or {})
+    return run(["sh", "-c", command], cwd, env)
+
+
+def pty_output(master, process, said, waits):
+    """What the program on the pty says next, b"" once it has ended; one
+    that says nothing within the limit is killed, the words `waits` said."""
+    ready, _, _ = select.select([master], [], [], LIMIT)
+    if not ready:
+        process.kill()
+        raise Failed(f"{waits}: {said.decode('utf-8', 'replace')[-4000:]}")
+    try:
+        return os.read(master, 65536)
+    except OSError:
+        return b""
 
 
 def on_a_terminal(command, cwd, prompt, answer):
@@ -225,12 +246,12 @@ def on_a_terminal(command, cwd, prompt, answer):
 class Situation:
     """What a row brought about: what the programs said, the commands they
     printed, and what each does when run (`follow`, after `before`), with
-    the stand-ins in `path` first."""
+    the stand-ins in `path` first and `exports` in the shell's environment."""
 
     def __init__(self, said, commands, follow, before=lambda command: None, count=None, cleanup=lambda: None,
-                 path=None):
+                 path=None, exports=None):
         self.said, self.commands, self.follow, self.before = said, commands, follow, before
-        self.count, self.cleanup, self.path = count, cleanup, path
+        self.count, self.cleanup, self.path, self.exports = count, cleanup, path, exports
 
 
 def walk(row, start, other):
@@ -253,7 +274,7 @@ def walk(row, start, other):
             situation.before(command)
             asked = re.search(r"（它在终端上询问 (.*?) 的密码）：", line)
             done = (on_a_terminal(command, cwd, "上的密码（没有密码时直接按回车）：", PASSWORD + "\n") if asked
-                    else in_a_fresh_shell(command, cwd, situation.path))
+                    else in_a_fresh_shell(command, cwd, situation.path, situation.exports))
             situation.follow(command, done)
         expect(stored(other["store"]) == other["text"], "the other installation's connection changed")
         expect(service_of(other["data"]) == 0, "a service was started for the other installation")
@@ -272,6 +293,20 @@ def place_flags(where, kind, place):
             PASSWORD, "--" + kind]
 
 
+def back_without_a_host(store, found):
+    """What a switch's steps do where no host runs: the preparation prepares
+    the database switched to, the way back stores the text found again."""
+    def follow(command, result):
+        if "--prepare-only" in command:
+            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+            expect(probe("prepared", store) == "yes", f"“{command}” prepared no database")
+            return
+        expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
+               f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+        expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
+    return follow
+
+
 def switch(frm, to, kinds):
     """From FRM to TO ("data", "outside" or "pg"), KINDS the databases."""
     def row(place):
@@ -283,16 +318,7 @@ def switch(frm, to, kinds):
         expect(done.returncode == 0 and "即将改用另一个数据库" in done.stdout,
                f"the switch: {done.returncode} {done.stdout} {done.stderr}")
         expect(any("--restart yes" in c for c in commands), f"no way back: {done.stdout}")
-
-        def follow(command, result):
-            if "--prepare-only" in command:
-                expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-                expect(probe("prepared", store) == "yes", f"“{command}” prepared no database")
-                return
-            expect(result.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in result.stderr,
-                   f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-            expect(stored(store) == found, f"after “{command}”: {stored(store)}, not {found}")
-        return Situation(done.stdout, commands, follow)
+        return Situation(done.stdout, commands, back_without_a_host(store, found))
     return row
 
 
@@ -332,15 +358,30 @@ def anothers_folder(place):
     return Situation(done.stderr, commands, follow, count=1)
 
 
-def take_over_of_a_folder(place):
-    gone, _, _ = installation(place, name="gone")
-    shared = os.path.join(place, "shared folder")
-    done = setup(gone, "--embedded", "--folder", shared, "--production", "--restart", "no")
+def outside_installation(place, name, outside):
+    """An installation NAME whose LumoraOA lies in the folder OUTSIDE,
+    prepared there: its folder."""
+    folder, _, _ = installation(place, name=name)
+    done = setup(folder, "--embedded", "--folder", outside, "--production", "--restart", "no")
     expect(done.returncode == 0, f"the owner's folder: {done.stdout} {done.stderr}")
-    done = run([program("lumora-server"), "--data", "data", "--prepare-only"], gone,
+    done = run([program("lumora-server"), "--data", "data", "--prepare-only"], folder,
                dict(ENV, LUMORA_SA_PASSWORD="Gone_1"))
     expect(done.returncode == 0, f"the owner's database: {done.stdout} {done.stderr}")
-    shutil.rmtree(gone)
+    return folder
+
+
+def stored_lumoraoa_in(folder, store, command, result, ending):
+    """The step, ending with ENDING, ran and stored the embedded LumoraOA in FOLDER."""
+    expect(command.endswith(ending), f"the step does not end with {ending}: {command}")
+    expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+    now = stored(store)
+    expect(now["driver"] == "sqlite" and os.path.realpath(now["server"]) == os.path.realpath(folder) and
+           now["database"] == "LumoraOA", f"after “{command}”: {now}")
+
+
+def take_over_of_a_folder(place):
+    shared = os.path.join(place, "shared folder")
+    shutil.rmtree(outside_installation(place, "gone", shared))
     folder, data, store = installation(place)
     done, commands = say([program("DbLinkSetup"), "--embedded", "--folder", shared, "--production", "--restart",
                           "no"], folder)
@@ -349,11 +390,7 @@ def take_over_of_a_folder(place):
     expect(m, f"no step that takes it: {done.stderr}")
 
     def follow(command, result):
-        expect(command.endswith("--take-over"), f"the step takes nothing over: {command}")
-        expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
-        now = stored(store)
-        expect(now["driver"] == "sqlite" and os.path.realpath(now["server"]) == os.path.realpath(shared) and
-               now["database"] == "LumoraOA", f"after “{command}”: {now}")
+        stored_lumoraoa_in(shared, store, command, result, "--take-over")
     return Situation(done.stderr, commands, follow, before=lambda c: os.path.exists(m.group(1)) and os.remove(m.group(1)),
                      count=1)
 
@@ -410,6 +447,188 @@ def a_database_of_its_own(place):
         expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
         expect(stored(store) == found, f"after “{command}”: {stored(store)}")
     return Situation(done.stderr, commands, follow, count=1)
+
+
+# ---------------------------------------------------------------- DbLinkSetup's lines true to their end
+
+def outside_original(place):
+    """An installation "original" whose LumoraOA lies in an outside folder,
+    prepared there, its host serving it (its mark written, the folder's
+    record renewed): its folder, the outside folder and the host."""
+    outside = os.path.join(place, "outside 库 'q")
+    original = outside_installation(place, "original", outside)
+    host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web",
+                             os.path.join(SOURCE, "web")], os.path.join(place, "original.log"), ENV, original)
+    if not host.serving():
+        host.stop()
+        raise Failed(f"the original did not serve: {host.text()}")
+    return original, outside, host
+
+
+def copy_of(original, place):
+    """The original copied as `cp -a` copies it: its folder, data and store."""
+    folder = os.path.join(place, NAME)
+    done = run(["cp", "-a", original, folder], place)
+    expect(done.returncode == 0, f"the copy: {done.stderr}")
+    return folder, os.path.join(folder, "data"), os.path.join(folder, "data", "registry")
+
+
+def refused_in_the_copy(folder):
+    """The copy's first start and its DbLinkSetup, both refused: what they
+    said, and the commands they printed."""
+    first, commands = say([program("lumora-server"), "--data", "data", "--prepare-only"], folder)
+    expect(first.returncode != 0, f"the copy started on its original's folder: {first.stdout} {first.stderr}")
+    done, more = say([program("DbLinkSetup"), "--restart", "no"], folder)
+    expect(done.returncode == 1 and "属于另一个安装" in done.stderr, f"the copy's DbLinkSetup: {done.stderr}")
+    return first.stderr + done.stderr, list(dict.fromkeys(commands + more))
+
+
+def copy_beside_a_running_original(place):
+    original, outside, host = outside_original(place)
+    try:
+        folder, data, store = copy_of(original, place)
+        said, commands = refused_in_the_copy(folder)
+    except BaseException:
+        host.stop()
+        raise
+    # The words that the original still serves it come before the command.
+    lines = [l for l in said.split("\n") if "仍在使用它" in l]
+    expect(lines and all(any(l.endswith("：" + c) for c in commands) for l in lines),
+           f"a sentence follows the command: {said}")
+
+    def follow(command, result):
+        stored_lumoraoa_in(data, store, command, result, " --embedded --folder .")
+        expect(host.process.poll() is None, f"the original stopped: {host.text()}")
+    return Situation(said, commands, follow, count=1, cleanup=host.stop)
+
+
+def local_times(utc):
+    """A stored universal time as this machine's clock shows it, and the
+    seconds either side (the tool counts its age in whole seconds)."""
+    at = datetime.datetime.strptime(utc, "%Y-%m-%d %H:%M:%S").replace(tzinfo=datetime.timezone.utc).astimezone()
+    return [(at + datetime.timedelta(seconds=d)).strftime("%Y-%m-%d %H:%M:%S") for d in (-1, 0, 1)]
+
+
+def take_over_a_day_after_the_mark(place):
+    original, outside, host = outside_original(place)
+    host.stop()
+    database = os.path.join(outside, "LumoraOA.db")
+    record = os.path.join(outside, ".lumora-owner")
+    db = sqlite3.connect(database)
+    db.execute("UPDATE OA_StoreMark SET RefreshTime = datetime(RefreshTime, '-1 days', '-60 seconds'),"
+               " RefreshUtc = datetime(RefreshUtc, '-1 days', '-60 seconds')")
+    db.commit()
+    db.close()
+    os.utime(record, (os.stat(record).st_atime, os.stat(record).st_mtime - 86400 - 60))
+
+    def other_marks():
+        with sqlite3.connect(database) as db:
+            marks = sorted(db.execute("SELECT StoreID, RefreshUtc FROM OA_StoreMark").fetchall())
+        return marks, os.stat(record).st_mtime
+    before_all = other_marks()
+    folder, data, store = copy_of(original, place)
+    said, commands = refused_in_the_copy(folder)
+    # Nothing of the copy (its refused start, the tool's check) renewed them.
+    expect(other_marks() == before_all, f"the other's mark or record was renewed: {other_marks()}, not {before_all}")
+    shown = local_times(before_all[0][0][1])
+    expect(any(f"最后一次标记其中的数据库是在 {t}" in said for t in shown) and "现在可以接管" in said,
+           f"the take-over does not say when it is taken ({shown[1]}): {said}")
+    moved = original + " moved"
+
+    def before(command):
+        # As the step says: the original's folder moved away, its record deleted.
+        if os.path.exists(original):
+            os.rename(original, moved)
+        if os.path.exists(record):
+            os.remove(record)
+
+    def follow(command, result):
+        stored_lumoraoa_in(outside, store, command, result, " --take-over")
+        with sqlite3.connect(database) as db:
+            marks = [r[0] for r in db.execute("SELECT StoreID FROM OA_StoreMark")]
+        expect(marks == [probe("value", store, "StoreID")], f"after “{command}” the marks are {marks}")
+    return Situation(said, commands, follow, before=before, count=1)
+
+
+def way_back_in_a_shell_exporting_another_store(place):
+    _, _, elsewhere = installation(place, "--sample", name="elsewhere")
+    theirs = stored(elsewhere)
+    folder, data, store = installation(place, "--sample")
+    found = stored(store)
+    done, commands = say([program("DbLinkSetup"), "--embedded", "--production", "--restart", "no"], folder)
+    expect(done.returncode == 0, f"the switch: {done.stdout} {done.stderr}")
+
+    back = back_without_a_host(store, found)
+
+    def follow(command, result):
+        expect(stored(elsewhere) == theirs, f"“{command}” changed the store the shell exports: {stored(elsewhere)}")
+        back(command, result)
+    return Situation(done.stdout, commands, follow, exports={"LUMORA_REGISTRY_ROOT": elsewhere})
+
+
+def in_the_window(folder, env, steps):
+    """DbLinkSetup's window on a pty of 24 rows and 80 columns: each step a
+    text to wait for (None: none) and the keys to send then. What the
+    terminal holds once the window has ended, and its status."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    process = subprocess.Popen([program("DbLinkSetup")], cwd=folder, env=dict(env, TERM="xterm-256color"),
+                               stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    said, at = b"", 0
+    try:
+        for wait, keys in steps:
+            while wait is not None:
+                found = said.find(wait.encode(), at)
+                if found >= 0:
+                    at = found + len(wait.encode())
+                    break
+                chunk = pty_output(master, process, said, f"the window did not show “{wait}”")
+                expect(chunk, f"the window ended before “{wait}”: {said.decode('utf-8', 'replace')[-4000:]}")
+                said += chunk
+            os.write(master, keys.encode())
+        while chunk := pty_output(master, process, said, "the window did not end"):
+            said += chunk
+    finally:
+        os.close(master)
+    status = process.wait(timeout=LIMIT)
+    text = said.decode("utf-8", "replace")
+    # What the window's end left: after the terminal's own screen came
+    # back, without the sequences that put its modes back.
+    after = text[text.rfind("\x1b[?1049l") + len("\x1b[?1049l"):]
+    return re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>])", "", after).replace("\r\n", "\n").replace("\r", ""), status
+
+
+def the_windows_store_that_fails(place):
+    folder, data, store = installation(place, "--sample")
+    found = stored(store)
+    blocked = os.path.join(place, "a file")
+    with open(blocked, "w") as f:
+        f.write("x")
+    failing = os.path.join(blocked, "不能建的文件夹")
+    # The second switch leads to data of this installation's own: it prints
+    # no preparation, so one left of the first would show.
+    good = os.path.join(place, "outside 库")
+    os.makedirs(good)
+    shutil.copy(os.path.join(data, "LumoraOASample.db"), good)
+    home, delete = "\x1b[H", "\x1b[3~"
+    record = record_file()
+    # Each box's words waited for (a few, which one line of it holds); the
+    # keys after a box are read by the window once the box has taken its own.
+    said, status = in_the_window(folder, dict(ENV, LUMORA_TEST_PRINTED_COMMANDS=record), [
+        (None, home + delete * len(found["server"]) + failing + "\x1bo"),
+        ("即将改用", "\r"),
+        ("可以写入它", "\r" + home + delete * len(failing) + good + "\x1bo"),
+        ("即将改用", "\r"),
+        ("是否需要重新启动", "n"),
+        ("数据库配置成功", "\r\x1b"),
+    ])
+    expect(status == 0, f"the window ended with {status}: {said}")
+    expect("不能建的文件夹" not in said and "--prepare-only" not in said, f"the store that failed left its steps: {said}")
+    now = stored(store)
+    expect(os.path.realpath(now["server"]) == os.path.realpath(good), f"the second switch was not stored: {now}")
+
+    return Situation(said, recorded(record), back_without_a_host(store, found), count=1)
 
 
 # ---------------------------------------------------------------- the backup tool's steps
@@ -1022,6 +1241,11 @@ def rows():
         ("DbLinkSetup's take-over of a folder whose owner is gone", take_over_of_a_folder, None),
         ("DbLinkSetup's take-over of a database whose owner is gone", take_over_of_a_database, None),
         ("DbLinkSetup's advice for a database another installation serves", a_database_of_its_own, None),
+        ("DbLinkSetup's refusal in a copy beside its running original", copy_beside_a_running_original, None),
+        ("DbLinkSetup's take-over a day after the other's last mark", take_over_a_day_after_the_mark, None),
+        ("DbLinkSetup's way back in a shell that exports another store", way_back_in_a_shell_exporting_another_store,
+         None),
+        ("DbLinkSetup's window after a store that fails", the_windows_store_that_fails, None),
         ("QuellinBackUp's step when no service runs",
          teller(lambda data: None, "要启动它，请运行：", lambda data: None), None),
         ("QuellinBackUp's step for a state that is a folder",

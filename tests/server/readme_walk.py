@@ -408,15 +408,15 @@ def first_screen():
         expect(lumora_tables(w, "LumoraOA") == "0", "the new database is not empty")
 
     def store(w, step):
-        done = w.run("cd /srv/lumora && /path/to/build/bin/DbLinkSetup --postgresql --server HOST --uid USER"
+        done = w.run("cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --postgresql --server HOST --uid USER"
                      " --production --restart no")
         said = done.stdout
         expect(said.strip().endswith("数据库配置成功，重新启动Web服务后修改才会起作用。"), f"it does not say it stored: {said}")
         srv = w.path("srv", "lumora")
         for part in ("即将改用另一个数据库", "新建的数据库是空的", "留在原处",
-                     f"要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd {srv} && {PROGRAMS}/lumora-server"
+                     f"要在重新启动Web服务之前准备新的数据库并打印 sa 的密码，请运行：cd {srv} && env -u LUMORA_REGISTRY_ROOT {PROGRAMS}/lumora-server"
                      f" --data {srv}/data --prepare-only\n",
-                     f"要回到现在的数据库并重新启动Web服务，请运行：cd {srv} && {PROGRAMS}/DbLinkSetup --embedded --folder ."
+                     f"要回到现在的数据库并重新启动Web服务，请运行：cd {srv} && env -u LUMORA_REGISTRY_ROOT {PROGRAMS}/DbLinkSetup --embedded --folder ."
                      " --production --restart yes\n"):
             expect(part in said, f"before the switch it does not say “{part}”: {said}")
         expect("按它留下的样子" not in said, f"a new database is said to hold data: {said}")
@@ -442,14 +442,14 @@ def first_screen():
     def back(w, step):
         # Taken from another folder: the way back names the folder to run in.
         w.cwd = w.root
-        done = w.run("cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --folder . --production --restart yes")
+        done = w.run("cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --embedded --folder . --production --restart yes")
         said = done.stdout
         expect(said.strip().endswith("数据库配置成功."), f"the way back did not end in success: {said}")
         # Said before the switch: the embedded database as this installation
         # left it, with its own accounts; nothing new, no password to print.
         for part in ("即将改用另一个数据库", "本安装以前在那里留下的数据", "按它留下的样子", "sa 的密码是它自己原来的那个",
                      "要回到现在的数据库并重新启动Web服务，请运行（它在终端上询问 ",
-                     f" 的密码）：cd {w.path('srv', 'lumora')} && {PROGRAMS}/DbLinkSetup --postgresql"):
+                     f" 的密码）：cd {w.path('srv', 'lumora')} && env -u LUMORA_REGISTRY_ROOT {PROGRAMS}/DbLinkSetup --postgresql"):
             expect(part in said, f"before the way back it does not say “{part}”: {said}")
         for part in ("新建的数据库是空的", "--prepare-only"):
             expect(part not in said, f"before the way back it says “{part}”: {said}")
@@ -464,12 +464,12 @@ def first_screen():
                  lambda w, step: w.skip("./test.sh", "it runs every test, this one among them")),
             Case("LumoraOA, embedded", ["./run.sh --production --data /srv/lumora/data"], production),
             Case("on the PostgreSQL server", ["createdb -h HOST -U USER LumoraOA"], createdb),
-            Case("says where it leads", ["cd /srv/lumora && /path/to/build/bin/DbLinkSetup --postgresql --server HOST"
+            Case("says where it leads", ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --postgresql --server HOST"
                                          " --uid USER --production --restart no"], store),
             Case("makes its tables and sa", ["/path/to/build/bin/lumora-server --data /srv/lumora/data --prepare-only"],
                  prepare),
             Case("the hosts restart on PostgreSQL", ["/path/to/build/bin/DbLinkSetup --restart yes"], restart),
-            Case("To go back", ["cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --folder . --production"
+            Case("To go back", ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --embedded --folder . --production"
                                 " --restart yes"],
                  back)]
 
@@ -862,7 +862,7 @@ def taking_over():
         done = tool(w, w.root, "DbLinkSetup", "--embedded", "--folder", folder, "--restart", "no")
         said = one_line(done)
         # The step as printed: on this installation's store, the tool by its full path.
-        command = f"cd {w.root} && {PROGRAMS}/DbLinkSetup --embedded --folder {folder} --take-over"
+        command = f"cd {w.root} && env -u LUMORA_REGISTRY_ROOT {PROGRAMS}/DbLinkSetup --embedded --folder {folder} --take-over"
         expect(done.returncode == 1 and len(said) == 1 and "属于另一个安装" in said[0] and "最后写于" in said[0] and
                said[0].endswith(f"请删除 {folder}/.lumora-owner，再运行：{command}"),
                f"the refusal does not name the file and the step: {said}")
