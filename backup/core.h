@@ -388,7 +388,17 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // inside a folder a host of the installation serves (the store's list of
 // them, or the web folder of a store without one), named with the host
 // and when it recorded it; nullopt when it may.
+// A place that cannot be told (a folder on its path the account may not
+// enter) is refused as archiveFolderRefusal says.
 std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
+// Why the installation's account (the one root's tools write for, else this
+// process's) cannot write the archive in its folder: one line naming the
+// archive, the folder, the account and `why`, with the step.
+std::string archiveFolderRefusal(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                 const std::string& why);
+// Whether that account may make the archive in its folder (enter it and
+// write there), as the backup that writes it will need; nullopt when it may.
+std::optional<std::string> archiveFolderProblem(const std::filesystem::path& archive);
 
 // Signals the installation's hosts that run on this machine (the store's
 // `hosts` list), as Resetweb.sh does, so they reopen the databases. Returns

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "backup/archive.h"
+#include "backup/scheduler.h"
 #include "backup/upload_walk.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
 
 namespace lumora::backup {
@@ -55,13 +57,42 @@ std::optional<std::string> embeddedFolderOf(const Installation& where) {
   }
 }
 
+// A path a schedule may take in place of `archive`, whose folder is gone:
+// where it lies had it moved along with the installation's folder (the
+// data folder the service last served named the old place), else the
+// default in the data folder; one the backup would refuse is none.
+std::optional<fs::path> acceptedInstead(const Installation& where, const fs::path& archive) {
+  std::vector<fs::path> candidates;
+  const fs::path old = fs::path(loadState(stateFileOf(where)).account.folder).lexically_normal();
+  const fs::path was = archive.lexically_normal();
+  if (!old.empty() && old != where.systemFolder.lexically_normal()) {
+    const fs::path rel = was.lexically_relative(old.parent_path());
+    if (!rel.empty() && *rel.begin() != "..")
+      candidates.push_back(where.systemFolder.lexically_normal().parent_path() / rel);
+  }
+  candidates.push_back(where.defaultArchive());
+  for (const fs::path& c : candidates) {
+    std::error_code ec;
+    if (c == was || !fs::is_directory(c.parent_path(), ec)) continue;
+    if (targetRefusal(where, c) || archivePathProblem(where, c) || archiveFolderProblem(c)) continue;
+    return c;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> archiveOf(const Installation& where, const fs::path& archive) {
   // A folder gone (moved along with the installation's): said, never a
-  // failed write at each run.
-  if (std::error_code ec; archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec))
-    return "备份文件 " + archive.string() + " 所在的文件夹 " + archive.parent_path().string() +
-           " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp 的 "
-           "--backup 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
+  // failed write at each run, with a path the schedule may take.
+  if (std::error_code ec; archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec)) {
+    const std::string gone = "备份文件 " + archive.string() + " 所在的文件夹 " + archive.parent_path().string() +
+                             " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。";
+    if (const auto instead = acceptedInstead(where, archive))
+      return config::commandStep(gone + "要把定时备份的备份文件改为 " + instead->string() +
+                                     " 并按保存的调度运行（窗口：在“备份目录”中选它后按“自动备份”），请运行",
+                                 toolCommand(where, "--auto " + config::shellWord(instead->string())));
+    return gone + "请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup 或 --auto 后写本安装文件夹中的路径；"
+                  "窗口：在“备份目录”中另选）。";
+  }
   return lineOf(
       config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine));
 }

@@ -370,13 +370,9 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
-  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
   // Judged for the account the service runs as (root's tools start it as
   // the installation's).
-  if (!sys::accountMayWrite(folder))
-    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
-           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写路径）。";
-  return std::nullopt;
+  return archiveFolderProblem(archive);
 }
 
 // The first of the schedule's files that is not what the tool writes.
@@ -740,7 +736,14 @@ Scheduler::Tick Scheduler::tick() {
     s.account.movedSteady = begun.seconds;
   });
   log(std::string(kRunBegins) + vb::formatGeneral(*due));
-  const Outcome o = run_();
+  // A run that fails in a way no step caught is a failed run like any
+  // other: said, kept in the state, and tried again at the next due time.
+  Outcome o;
+  try {
+    o = run_();
+  } catch (const std::exception& e) {
+    o = Outcome{false, {e.what()}, {}};
+  }
   for (const std::string& d : o.details) log(d);
   for (const std::string& m : o.messages) log(m);
   using R = SchedulerState::Result;

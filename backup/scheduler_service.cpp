@@ -1110,6 +1110,8 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = archivePathProblem(where, archive)) throw std::runtime_error(*problem);
+  // The service writes it as the installation's account, whoever starts it.
+  if (const auto problem = archiveFolderProblem(archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
   ServiceStart out;
