@@ -569,12 +569,13 @@ void BackupWindow::automaticBackup() {
     message(*refused);
     return;
   }
-  // The service writes it as the installation's account: refused before
-  // anything is saved.
-  if (const auto refused = archiveFolderProblem(target_)) {
-    message(*refused);
-    return;
-  }
+  // What the save would refuse is said before anything is asked or saved;
+  // the service writes the archive as the installation's account.
+  for (const auto& refused : {archivePathProblem(*where_, target_), archiveFolderProblem(target_)})
+    if (refused) {
+      message(*refused);
+      return;
+    }
   syncPickers(false);
   if (const auto refused = numberBoxProblem(editor_.controls)) {
     message(*refused);
