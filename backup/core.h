@@ -164,6 +164,10 @@ using config::normaliseSysPath;
 // This tool with its flags (shell words), as its lines print it for the
 // reader to run: on the installation's store, by its full path.
 std::string toolCommand(const Installation& where, std::string_view flags);
+// `--auto` for the saved schedule: with the archive it would take instead
+// (archiveInstead) when the saved archive's folder is gone, which it
+// would refuse.
+std::string autoCommand(const Installation& where);
 // `words` that say to restore the whole system again, and the restore of
 // the archive to run, which ends the line; when no archive is known, the
 // words say how to name one (no command).
@@ -391,6 +395,11 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // A place that cannot be told (a folder on its path the account may not
 // enter) is refused as archiveFolderRefusal says.
 std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
+// The archive a schedule may take in place of the saved one, whose folder is
+// gone (left behind by a moved installation): where it went along with
+// the installation's folders, else the default in the data folder, when
+// the backup would take it; nullopt otherwise.
+std::optional<std::filesystem::path> archiveInstead(const Installation& where);
 // Why the installation's account (the one root's tools write for, else this
 // process's) cannot write the archive in its folder: one line naming the
 // archive, the folder, the account and `why`, with the step.

@@ -259,7 +259,7 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")) +
+      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", autoCommand(where)) +
              "\n" + log;
     case NextTry::Told:
       break;
@@ -397,7 +397,7 @@ std::optional<std::string> unreadableFile(const Installation& where, const Loade
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
   using R = SchedulerState::Result;
   Told told;
-  const LoadedState read = readState(stateFileOf(where), toolCommand(where, "--auto"));
+  const LoadedState read = readState(stateFileOf(where), autoCommand(where));
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   // Nothing read of a file that is not ours is told as the schedule's.
   if (const auto unreadable = unreadableFile(where, read, schedule)) {
@@ -433,7 +433,12 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   const bool lastFailed = state.lastRun && (state.result == R::Failed || state.result == R::Incomplete);
   // No service: no run will be made, told at once, with the step that starts one.
   if (!serving.holds() && told.due && !lastFailed) {
-    told.problems.push_back(config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")));
+    // Started with an archive it would take: one whose folder is gone it refuses.
+    const auto instead = archiveInstead(where);
+    told.problems.push_back(config::commandStep(
+        std::string(kNotServing) + "要启动它" + (instead ? "（定时备份的备份文件改为 " + instead->string() + "）" : "") +
+            "，请运行",
+        autoCommand(where)));
     told.result = R::Failed;
   }
   const NextTry next = !problem.empty() ? NextTry::Told : serving.serves() ? NextTry::Serves : NextTry::NoService;

@@ -841,14 +841,16 @@ def unreadable_upload(kind):
         expect(done.returncode == 1 and "本程序无法读取" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
 
         def follow(command, result):
-            expect(command.startswith("chown -R "), f"the step is not chown: {command}")
+            # Printed to the account, the step is root's by sudo.
+            expect(command.startswith("sudo chown -R " if account else "chown -R "), f"the step is not chown: {command}")
             serves_after(folder, data, command, result, account=account)
 
         def cleanup():
             end_service(data)
             if os.path.lexists(path):
                 os.chmod(path, 0o700)
-        return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
+        return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup,
+                         path=programs.systemd_stand_in(place) if account else None)
     return row
 
 
@@ -998,6 +1000,36 @@ def previous_builds_service(place):
     return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
 
 
+# ---------------------------------------------------------------- the backup tool's archive left behind
+
+def old_folder_archive(place):
+    """An installation moved with the folder above it, whose schedule's
+    archive lay in that folder beside the installation's (`mv` of the
+    folder above): --next-run names the path the archive went to, which the
+    schedule takes, in the step the telling gives and in the one that starts
+    the service. Followed, the schedule's archive is that path and its
+    service serves."""
+    folder, data, store = scheduled(os.path.join(place, "before", "above"))
+    archive = os.path.join(place, "before", "archives", "a.tar.zst")
+    os.makedirs(os.path.dirname(archive))
+    made = backup(folder, "--auto", archive)
+    expect(made.returncode == 0, f"--auto: {made.stdout} {made.stderr}")
+    end_service(data)
+    os.rename(os.path.join(place, "before"), os.path.join(place, "after"))
+    folder = os.path.join(place, "after", "above", NAME)
+    data, store = os.path.join(folder, "data"), os.path.join(folder, "data", "registry")
+    along = os.path.join(place, "after", "archives", "a.tar.zst")
+    done, commands = say([program("QuellinBackUp"), "--next-run"], folder)
+    expect(done.returncode == 1 and "不存在" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
+
+    def follow(command, result):
+        expect(" --auto " in command, f"the step is not --auto: {command}")
+        serves_after(folder, data, command, result)
+        expect(probe("value", store, "SysBackUp") == along, f"after “{command}” the archive is "
+                                                              f"{probe('value', store, 'SysBackUp')}")
+    return Situation(done.stderr, commands, follow, cleanup=lambda: end_service(data))
+
+
 # ---------------------------------------------------------------- the table
 
 PLACES = ["data", "outside", "pg"]
@@ -1063,6 +1095,10 @@ def rows():
          moved_unit("--auto", "已改为启动一个独立的自动备份服务", held=True), None),
         ("QuellinBackUp's steps for the unit of a moved installation, told by --next-run",
          moved_unit("--next-run", "原来由 systemd 的 quellin-backup 服务运行"), None),
+    ]
+    # The backup tool's archive left behind by a move.
+    table += [
+        ("QuellinBackUp's --auto for the archive of a moved installation's old folder", old_folder_archive, None),
     ]
     return table
 
