@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +35,6 @@ struct OpenFolder {
   ~OpenFolder() { ::closedir(dir); }
 };
 
-// This program's account, as the step names it.
 // The name below the upload folder, as the records store it ("" for the
 // folder itself).
 std::string relativeName(const Installation& where, const fs::path& p) {
