@@ -215,6 +215,14 @@ def in_a_fresh_shell(command, cwd, path=None):
     return run(["sh", "-c", command], cwd, dict(FRESH, PATH=path + ":" + FRESH["PATH"]) if path else FRESH)
 
 
+def pty_read(master):
+    """What the program on the pty wrote next; nothing once it is gone."""
+    try:
+        return os.read(master, 65536)
+    except OSError:
+        return b""
+
+
 def on_a_terminal(command, cwd, prompt, answer):
     """Runs the command in a fresh shell with a pty for its terminal, types
     the answer once the prompt is shown; what it said, and its status."""
@@ -228,10 +236,7 @@ def on_a_terminal(command, cwd, prompt, answer):
         if not ready:
             process.kill()
             raise Failed(f"“{command}” waits: {said.decode('utf-8', 'replace')}")
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            chunk = b""
+        chunk = pty_read(master)
         if not chunk:
             break
         said += chunk
@@ -1024,7 +1029,7 @@ def after_the_window(folder, env):
                                env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file), stdin=slave,
                                stdout=slave, stderr=slave, start_new_session=True,
                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-    said, keys = b"", [("系统提示", b"\r"), ("自动备份", b"\x1b")]
+    said, closed = b"", False
     # Until it has ended and all it wrote is read (our side of the pty stays
     # open, for its modes, so no end of file comes).
     deadline = datetime.datetime.now() + datetime.timedelta(seconds=LIMIT)
@@ -1037,19 +1042,14 @@ def after_the_window(folder, env):
                 process.kill()
                 raise Failed(f"the window waits: {said.decode('utf-8', 'replace')}")
             continue
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            chunk = b""
+        chunk = pty_read(master)
         if not chunk:
             break
         said += chunk
-        # Each key once its screen is drawn: the box, then the window under it.
-        if keys and keys[0][0].encode() in said.split(b"\x1b[?1049h")[-1]:
-            if keys[0][1] == b"\x1b":
-                select.select([master], [], [], 0.2)  # the Esc alone, not the start of a key
-            os.write(master, keys.pop(0)[1])
-            said += b"\x1b[?1049h"  # what follows is judged anew
+        # Once its first box is drawn: Enter closes it, then Esc the window.
+        if not closed and "系统提示".encode() in said:
+            os.write(master, b"\r\x1b")
+            closed = True
     status = process.wait(timeout=LIMIT)
     after = termios.tcgetattr(slave)
     os.close(master)
