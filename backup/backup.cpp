@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -41,8 +42,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where a path really lies; a folder that cannot be resolved (one on its
+// way this account may not enter) counts by its path as written.
+fs::path realOrWritten(const fs::path& p) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(p, ec);
+  if (!ec) return real;
+  real = fs::absolute(p, ec);
+  return (ec ? p : real).lexically_normal();
+}
+
 bool isInside(const fs::path& p, const fs::path& folder) {
-  const fs::path a = fs::weakly_canonical(p), b = fs::weakly_canonical(folder);
+  const fs::path a = realOrWritten(p), b = realOrWritten(folder);
   auto ai = a.begin();
   for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
     if (bi->empty()) continue;  // a trailing slash
@@ -306,6 +317,13 @@ std::vector<DatabaseName> defaultDatabases() {
 }
 
 std::optional<std::string> targetRefusal(const Installation& where, const fs::path& archive) {
+  // Where the archive lies decides what it may be: one whose place cannot
+  // be told is refused, never guessed.
+  std::error_code unresolved;
+  static_cast<void>(fs::weakly_canonical(archive, unresolved));
+  if (unresolved)
+    return archiveFolderRefusal(archive, archive.has_parent_path() ? archive.parent_path() : fs::path("."),
+                                unresolved.message());
   if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
     return std::string(kTargetRefused);
   // Every folder any host of the installation serves, stopped ones' too:
@@ -322,6 +340,20 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
              " 之中，任何人都能从网上取走它，没有写入任何内容：请把备份文件放到Web服务器提供的文件夹以外"
              "（那台服务器若已不再提供这个文件夹，用它现在的文件夹启动它一次，这个记录就会换掉）。";
   return std::nullopt;
+}
+
+std::string archiveFolderRefusal(const fs::path& archive, const fs::path& folder, const std::string& why) {
+  const std::string account = sys::installationAccountName();
+  return "本安装的账户 " + account + " 无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" +
+         why + "），备份不会写出：请让账户 " + account +
+         " 可以进入并写入这个文件夹，或为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写路径；窗口：在“备份目录”中另选）。";
+}
+
+std::optional<std::string> archiveFolderProblem(const fs::path& archive) {
+  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+  errno = 0;
+  if (sys::accountMayWrite(folder)) return std::nullopt;
+  return archiveFolderRefusal(archive, folder, std::strerror(errno != 0 ? errno : EACCES));
 }
 
 Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {

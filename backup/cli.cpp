@@ -284,10 +284,8 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       serves);
 }
 
-}  // namespace
-
-int runCommandLine(const std::vector<std::string>& args, const fs::path& registryRoot, std::ostream& out,
-                   std::ostream& err, const Options& options, const fs::path& executable) {
+int commandLineMode(const std::vector<std::string>& args, const fs::path& registryRoot, std::ostream& out,
+                    std::ostream& err, const Options& options, const fs::path& executable) {
   std::string mode;
   std::optional<std::string> path;
   bool yes = false;
@@ -362,9 +360,10 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     }
     ServiceStart served;
     try {
+      std::error_code ec;
       // The saved schedule and its next run stay: an upgrade's --auto costs no due run.
       served = serveAutomaticBackup(where, nullptr, archive, toolClock(),
-                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable,
+                                    executable.empty() ? fs::read_symlink("/proc/self/exe", ec) : executable,
                                     options.hook);
     } catch (const std::exception& e) {
       err << e.what() << "\n";
@@ -400,6 +399,21 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   }
   const Outcome restored = runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options);
   return report(explainBusy(where, restored, toolClock()(), "还原"), out, err);
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, const fs::path& registryRoot, std::ostream& out,
+                   std::ostream& err, const Options& options, const fs::path& executable) {
+  // What no step caught ends the run in one line, never an abort.
+  try {
+    return commandLineMode(args, registryRoot, out, err, options, executable);
+  } catch (const std::exception& e) {
+    err << "QuellinBackUp: " << asLines(e.what()) << "\n";
+  } catch (...) {
+    err << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
+  }
+  return kExitFailed;
 }
 
 }  // namespace lumora::backup

@@ -164,6 +164,10 @@ using config::normaliseSysPath;
 // This tool with its flags (shell words), as its lines print it for the
 // reader to run: on the installation's store, by its full path.
 std::string toolCommand(const Installation& where, std::string_view flags);
+// `--auto` for the saved schedule: with the archive it would take instead
+// (archiveInstead) when the saved archive's folder is gone, which it
+// would refuse.
+std::string autoCommand(const Installation& where);
 // `words` that say to restore the whole system again, and the restore of
 // the archive to run, which ends the line; when no archive is known, the
 // words say how to name one (no command).
@@ -388,7 +392,22 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // inside a folder a host of the installation serves (the store's list of
 // them, or the web folder of a store without one), named with the host
 // and when it recorded it; nullopt when it may.
+// A place that cannot be told (a folder on its path the account may not
+// enter) is refused as archiveFolderRefusal says.
 std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
+// The archive a schedule may take in place of the saved one, whose folder is
+// gone (left behind by a moved installation): where it went along with
+// the installation's folders, else the default in the data folder, when
+// the backup would take it; nullopt otherwise.
+std::optional<std::filesystem::path> archiveInstead(const Installation& where);
+// Why the installation's account (the one root's tools write for, else this
+// process's) cannot write the archive in its folder: one line naming the
+// archive, the folder, the account and `why`, with the step.
+std::string archiveFolderRefusal(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                 const std::string& why);
+// Whether that account may make the archive in its folder (enter it and
+// write there), as the backup that writes it will need; nullopt when it may.
+std::optional<std::string> archiveFolderProblem(const std::filesystem::path& archive);
 
 // Signals the installation's hosts that run on this machine (the store's
 // `hosts` list), as Resetweb.sh does, so they reopen the databases. Returns

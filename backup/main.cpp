@@ -19,7 +19,9 @@
 #include "platform/sys/settings.h"
 #include "runtime/setup/store_place.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   using namespace lumora::backup;
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -63,5 +65,20 @@ int main(int argc, char** argv) {
     std::cerr << *problem << "\n";
     return kExitFailed;
   }
-  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe"), options);
+  std::error_code ec;
+  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe", ec), options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing is thrown past the entry: what no step caught is one line.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "QuellinBackUp: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
+  }
+  return lumora::backup::kExitFailed;
 }

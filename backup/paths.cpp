@@ -82,8 +82,16 @@ std::string toolCommand(const Installation& where, std::string_view flags) {
   return config::commandLine("QuellinBackUp", where.registryRoot, flags);
 }
 
+std::string autoCommand(const Installation& where) {
+  const auto instead = archiveInstead(where);
+  return toolCommand(where, instead ? "--auto " + config::shellWord(instead->string()) : std::string("--auto"));
+}
+
 std::string autoStep(const Installation& where, std::string_view before) {
-  return config::commandStep(std::string(before) + "要让本版本的自动备份服务按保存的调度备份，请运行", toolCommand(where, "--auto"));
+  const auto instead = archiveInstead(where);
+  return config::commandStep(std::string(before) + "要让本版本的自动备份服务按保存的调度备份" +
+                                 (instead ? "（定时备份的备份文件改为 " + instead->string() + "）" : "") + "，请运行",
+                             autoCommand(where));
 }
 
 std::string restoreAgain(const Installation& where, std::string_view words, const std::string& archive) {

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "backup/archive.h"
+#include "backup/scheduler.h"
 #include "backup/upload_walk.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
 
 namespace lumora::backup {
@@ -55,13 +57,60 @@ std::optional<std::string> embeddedFolderOf(const Installation& where) {
   }
 }
 
+// A path a schedule may take in place of `archive`, whose folder is gone:
+// where it lies had it moved along with the installation's folder (the
+// data folder the service last served names the old place; each folder
+// above the data folder that moved, from the nearest), else the default in
+// the data folder; one the backup would refuse is none.
+std::optional<fs::path> acceptedInstead(const Installation& where, const fs::path& archive) {
+  std::vector<fs::path> candidates;
+  fs::path old = fs::path(loadState(stateFileOf(where)).account.folder).lexically_normal();
+  fs::path now = where.systemFolder.lexically_normal();
+  const fs::path was = archive.lexically_normal();
+  if (!old.empty())
+    for (old = old.parent_path(), now = now.parent_path(); old != now && old.has_relative_path() &&
+                                                            now.has_relative_path();
+         old = old.parent_path(), now = now.parent_path()) {
+      const fs::path rel = was.lexically_relative(old);
+      if (!rel.empty() && *rel.begin() != "..") candidates.push_back(now / rel);
+    }
+  candidates.push_back(where.defaultArchive());
+  for (const fs::path& c : candidates) {
+    std::error_code ec;
+    if (c == was || !fs::is_directory(c.parent_path(), ec)) continue;
+    if (targetRefusal(where, c) || archivePathProblem(where, c) || archiveFolderProblem(c)) continue;
+    return c;
+  }
+  return std::nullopt;
+}
+
+bool folderGone(const fs::path& archive) {
+  std::error_code ec;
+  return archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec);
+}
+
+}  // namespace
+
+std::optional<fs::path> archiveInstead(const Installation& where) {
+  const fs::path saved = chosenArchive(where);
+  return folderGone(saved) ? acceptedInstead(where, saved) : std::nullopt;
+}
+
+namespace {
+
 std::optional<std::string> archiveOf(const Installation& where, const fs::path& archive) {
   // A folder gone (moved along with the installation's): said, never a
-  // failed write at each run.
-  if (std::error_code ec; archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec))
-    return "备份文件 " + archive.string() + " 所在的文件夹 " + archive.parent_path().string() +
-           " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp 的 "
-           "--backup 或 --auto 后写本安装文件夹中的路径；窗口：在“备份目录”中另选）。";
+  // failed write at each run, with a path the schedule may take.
+  if (folderGone(archive)) {
+    const std::string gone = "备份文件 " + archive.string() + " 所在的文件夹 " + archive.parent_path().string() +
+                             " 不存在（它可能随安装原来的文件夹移走了）：本程序不会写它。";
+    if (const auto instead = acceptedInstead(where, archive))
+      return config::commandStep(gone + "要把定时备份的备份文件改为 " + instead->string() +
+                                     " 并按保存的调度运行（窗口：在“备份目录”中选它后按“自动备份”），请运行",
+                                 toolCommand(where, "--auto " + config::shellWord(instead->string())));
+    return gone + "请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup 或 --auto 后写本安装文件夹中的路径；"
+                  "窗口：在“备份目录”中另选）。";
+  }
   return lineOf(
       config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine));
 }

@@ -172,4 +172,24 @@ void ScheduleEditor::ControlsToSchedule() {
   r.Duration_End_Year = static_cast<std::int16_t>(std::min(c.dtpDurationEnd.year, 32767));
 }
 
+std::optional<std::string> numberBoxProblem(const EditorControls& c) {
+  const std::string* text = nullptr;
+  std::string_view unit;
+  int most = 0;
+  if (c.optOccurs == 0) {
+    text = &c.txtNumofDays, unit = "天", most = kMostDays;
+  } else if (c.optOccurs == 1) {
+    text = &c.txtOccursWeek, unit = "周", most = kMostWeeks;
+  } else if (c.optOccurs == 2 && c.optMonthly == 0) {
+    text = &c.txtNumofMonths, unit = "月", most = kMostMonths;
+  } else {
+    return std::nullopt;
+  }
+  const bool digits = !text->empty() && text->find_first_not_of("0123456789") == std::string::npos;
+  const long long n = digits && text->size() <= 9 ? std::stoll(*text) : -1;
+  if (n >= 1 && n <= most) return std::nullopt;
+  return "“每 … " + std::string(unit) + "”须是 1 到 " + std::to_string(most) + " 之间的整数，现在是“" + *text +
+         "”：调度没有保存，请改正后再按“自动备份”。";
+}
+
 }  // namespace lumora::backup

@@ -3,6 +3,7 @@
 // schedule element. The terminal form draws and edits these.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,13 @@ class ScheduleEditor {
 // The number boxes' key filter: codes up to 25 (control keys) and the
 // digits pass; every other key is swallowed.
 bool numberBoxTakes(int code);
+
+// What the number boxes of the occurrences take: every N days, weeks or
+// months, N from 1 to the bound (a year at most between two runs).
+inline constexpr int kMostDays = 365, kMostWeeks = 52, kMostMonths = 12;
+// Why the number box of the chosen occurrence cannot be saved (empty, 0 or
+// past its bound), in one line; nullopt when it can.
+std::optional<std::string> numberBoxProblem(const EditorControls& controls);
 
 // An hour of a time picker as the file keeps it: 14 -> 2 with the flag 1,
 // 12 -> 12 with 0.

@@ -259,7 +259,7 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
     case NextTry::Serves:
       return text + "\n下次到期时自动备份将再运行；" + log;
     case NextTry::NoService:
-      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")) +
+      return text + "\n" + config::commandStep(std::string(kNotServing) + "要启动它，请运行", autoCommand(where)) +
              "\n" + log;
     case NextTry::Told:
       break;
@@ -370,13 +370,9 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto problem = uploadFolderProblem(where)) return problem;
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
-  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
   // Judged for the account the service runs as (root's tools start it as
   // the installation's).
-  if (!sys::accountMayWrite(folder))
-    return "无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" + std::strerror(errno) +
-           "）：请让本程序的账户可以写入它，或为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写路径）。";
-  return std::nullopt;
+  return archiveFolderProblem(archive);
 }
 
 // The first of the schedule's files that is not what the tool writes.
@@ -401,7 +397,7 @@ std::optional<std::string> unreadableFile(const Installation& where, const Loade
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
   using R = SchedulerState::Result;
   Told told;
-  const LoadedState read = readState(stateFileOf(where), toolCommand(where, "--auto"));
+  const LoadedState read = readState(stateFileOf(where), autoCommand(where));
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   // Nothing read of a file that is not ours is told as the schedule's.
   if (const auto unreadable = unreadableFile(where, read, schedule)) {
@@ -437,7 +433,12 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   const bool lastFailed = state.lastRun && (state.result == R::Failed || state.result == R::Incomplete);
   // No service: no run will be made, told at once, with the step that starts one.
   if (!serving.holds() && told.due && !lastFailed) {
-    told.problems.push_back(config::commandStep(std::string(kNotServing) + "要启动它，请运行", toolCommand(where, "--auto")));
+    // Started with an archive it would take: one whose folder is gone it refuses.
+    const auto instead = archiveInstead(where);
+    told.problems.push_back(config::commandStep(
+        std::string(kNotServing) + "要启动它" + (instead ? "（定时备份的备份文件改为 " + instead->string() + "）" : "") +
+            "，请运行",
+        autoCommand(where)));
     told.result = R::Failed;
   }
   const NextTry next = !problem.empty() ? NextTry::Told : serving.serves() ? NextTry::Serves : NextTry::NoService;
@@ -740,7 +741,14 @@ Scheduler::Tick Scheduler::tick() {
     s.account.movedSteady = begun.seconds;
   });
   log(std::string(kRunBegins) + vb::formatGeneral(*due));
-  const Outcome o = run_();
+  // A run that fails in a way no step caught is a failed run like any
+  // other: said, kept in the state, and tried again at the next due time.
+  Outcome o;
+  try {
+    o = run_();
+  } catch (const std::exception& e) {
+    o = Outcome{false, {e.what()}, {}};
+  }
   for (const std::string& d : o.details) log(d);
   for (const std::string& m : o.messages) log(m);
   using R = SchedulerState::Result;

@@ -592,7 +592,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
                            const XmlElement& schedule, const Date& now) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
-  const std::string replace = config::commandStep("要结束这个服务，启动本版本的服务，请运行", toolCommand(where, "--auto"));
+  const std::string replace = config::commandStep("要结束这个服务，启动本版本的服务，请运行", autoCommand(where));
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
   // Held by the system: no --auto ends it.
@@ -604,7 +604,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     case K::Starting:
       return config::commandStep(process + "）正在启动，还没有在状态中说明它在做什么：要稍后再看它，请运行",
                                  toolCommand(where, "--next-run")) +
-             "\n" + config::commandStep("它若一分钟后仍是这样，要结束它，启动本版本的服务，请运行", toolCommand(where, "--auto"));
+             "\n" + config::commandStep("它若一分钟后仍是这样，要结束它，启动本版本的服务，请运行", autoCommand(where));
     case K::Serves: {
       // A waiting service wakes at the due time, or within its longest
       // wait of a clock stepped past it: a due time passed by more than
@@ -623,7 +623,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kKeepUpSeconds) + "，" + process +
              "）还没有开始它（它上次更新状态在 " + shown(serving.account.seen) +
              "）：它停住或挂起了，不会按时备份。请查看日志 " + logFileOf(where).string() + "；" +
-             config::commandStep("要结束这个服务，启动本版本的服务并补做这次备份，请运行", toolCommand(where, "--auto"));
+             config::commandStep("要结束这个服务，启动本版本的服务并补做这次备份，请运行", autoCommand(where));
     }
     case K::NoAccount:
     case K::OtherBuild: {
@@ -644,7 +644,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       return "自动备份（" + shown(state.running) + "）自 " + shown(a.begun) + " 开始，自 " + shown(a.moved ? a.moved : a.begun) +
              " 起没有任何进展（超过 " + minutes(kStallSeconds) + "）：" + process +
              "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。" +
-             config::commandStep("要结束这个服务，由新的服务补做这次备份，请运行", toolCommand(where, "--auto"));
+             config::commandStep("要结束这个服务，由新的服务补做这次备份，请运行", autoCommand(where));
     }
     case K::Unwritable:
       return serving.why + " 这不是服务停住了：请让本程序的账户可以写入这个文件。";
@@ -659,7 +659,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       return process + "）服务的是数据文件夹 " + serving.account.folder + "，不是本安装现在所在的 " +
              where.systemFolder.string() +
              "（本安装是从那里移过来的，或那个文件夹已被删除）：它到期时不会为这里备份。" +
-             config::commandStep("要结束这个服务，为本安装现在的文件夹启动新的服务，请运行", toolCommand(where, "--auto"));
+             config::commandStep("要结束这个服务，为本安装现在的文件夹启动新的服务，请运行", autoCommand(where));
   }
   return "";
 }
@@ -924,7 +924,7 @@ std::string unitStoreStep(const Installation& where, const Unit& unit) {
                                  sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") + " " +
                                  sys::shellWord(file.string())) +
          "\n" + config::commandStep("然后要让 systemd 重新载入它，请运行", sudo + "systemctl daemon-reload") + "\n" +
-         config::commandStep("然后要由本程序启动这个服务，请运行", toolCommand(where, "--auto"));
+         config::commandStep("然后要由本程序启动这个服务，请运行", autoCommand(where));
 }
 
 // The unit whose service this installation's was (its state says so for
@@ -1096,7 +1096,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const std::string build = buildIdOf(executable);
   const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
   XmlElement saved = LoadXmlFile(where.scheduleFile());
-  const LoadedState read = readState(stateFileOf(where), toolCommand(where, "--auto"));
+  const LoadedState read = readState(stateFileOf(where), autoCommand(where));
   const SchedulerState& before = read.state;
   // A schedule never started here (saved by hand, or by an earlier build
   // without a next run) starts now, as the window starts one; a state that
@@ -1110,6 +1110,8 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = archivePathProblem(where, archive)) throw std::runtime_error(*problem);
+  // The service writes it as the installation's account, whoever starts it.
+  if (const auto problem = archiveFolderProblem(archive)) throw std::runtime_error(*problem);
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
   ServiceStart out;
@@ -1328,7 +1330,7 @@ std::string heldRunText(const Installation& where, const Date& now, std::string_
                        shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
       return text + "它停住或挂起了：请先替换这个服务，再" + std::string(act) + "；" +
-             config::commandStep("要替换它，请运行", toolCommand(where, "--auto"));
+             config::commandStep("要替换它，请运行", autoCommand(where));
     return text + "请等它结束后再" + std::string(act) + "（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
   }
   const auto started = startOf(holder);

@@ -123,9 +123,12 @@ class CtrlCInterrupts {
 
 class BackupWindow {
  public:
-  BackupWindow(fs::path registryRoot, fs::path executable, Options options)
+  // `note` is what a box says in place of what it cannot show whole,
+  // `keep` the log that gets it too.
+  BackupWindow(fs::path registryRoot, fs::path executable, Options options, std::string note,
+               std::function<void(const std::string&)> keep)
       : root_(std::move(registryRoot)), exe_(std::move(executable)), options_(std::move(options)),
-        editor_(toolClock()()) {}
+        note_(std::move(note)), keep_(std::move(keep)), editor_(toolClock()()) {}
   int run();
   // The signal that cut a backup by hand, which ends the window.
   int cutBy() const { return cutBy_; }
@@ -160,6 +163,9 @@ class BackupWindow {
 
   fs::path root_, exe_;
   Options options_;
+  std::string note_;
+  std::function<void(const std::string&)> keep_;
+  std::vector<std::string> keptWhole_;
   std::optional<Installation> where_;
   std::string locateError_, locateText_;
   ScheduleEditor editor_;
@@ -453,6 +459,21 @@ void BackupWindow::draw() {
 }
 
 int BackupWindow::box(std::string_view text, const std::vector<std::string_view>& buttons) {
+  // A sequence of steps one of which the box cannot show whole is printed
+  // whole after the window, every step of it, and logged: a step alone
+  // would lead nowhere.
+  if (!config::term::messageLines(text, config::term::boxLineWidth(COLS), note_).whole.empty())
+    for (std::size_t from = 0;;) {
+      const std::size_t to = text.find_first_of("\r\n", from);
+      const std::string line(text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+      if (config::commandIn(line) && std::find(keptWhole_.begin(), keptWhole_.end(), line) == keptWhole_.end()) {
+        keptWhole_.push_back(line);
+        config::term::printAfterWindow(line);
+        if (keep_) keep_(line);
+      }
+      if (to == std::string_view::npos) break;
+      from = to + 1;
+    }
   return config::term::messageBox(kMessageTitle, text, buttons, {pair(kBox), pair(kBoxTitle), pair(kButton)},
                                   [this] { draw(); }, [this] { place(); });
 }
@@ -548,12 +569,30 @@ void BackupWindow::automaticBackup() {
     message(*refused);
     return;
   }
+  // What the save would refuse is said before anything is asked or saved;
+  // the service writes the archive as the installation's account.
+  for (const auto& refused : {archivePathProblem(*where_, target_), archiveFolderProblem(target_)})
+    if (refused) {
+      message(*refused);
+      return;
+    }
   syncPickers(false);
+  if (const auto refused = numberBoxProblem(editor_.controls)) {
+    message(*refused);
+    return;
+  }
   const Date now = toolClock()();
   // The run that was due before: a save computes the next run from the
-  // schedule as it was opened, which may pass it by.
+  // schedule as it was opened, which may pass it by. Said before anything
+  // is saved; 取消 keeps it.
   const std::optional<Date> before = tellSchedule(*where_, now).due;
   const XmlElement schedule = editor_.ScheduleXML_Save(now);
+  if (const auto next = dueTime(schedule, SchedulerState::startedAt(now), now);
+      before && *before > now && next && *next > *before &&
+      !confirm("按新的调度，下次自动备份在 " + vb::formatGeneral(*next) + "，原定 " + vb::formatGeneral(*before) +
+               " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。要保存新的调度，请按“确定”；"
+               "要保留原定的那次，请按“取消”，什么也不保存。"))
+    return;
   ServiceStart served;
   try {
     served = serveAutomaticBackup(*where_, &schedule, target_, toolClock(), exe_);
@@ -567,10 +606,6 @@ void BackupWindow::automaticBackup() {
     message(served.problem);
     return;
   }
-  if (before && *before > now && served.due && *served.due > *before)
-    message("按保存的调度，下次自动备份在 " + vb::formatGeneral(*served.due) + "，原定 " + vb::formatGeneral(*before) +
-            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。" +
-            config::commandStep("要保留原定的那次，请运行", toolCommand(*where_, "--auto")));
   quit_ = true;  // the window hides; starting the tool again shows it
 }
 
@@ -776,7 +811,9 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
                                {kBand, COLOR_WHITE, COLOR_BLUE}},
                                 where ? std::string(kShownAfterWindowAndLogged) : std::string(config::term::kShownAfterWindow),
                                 keep);
-  BackupWindow window(registryRoot, executable, options);
+  BackupWindow window(registryRoot, executable, options,
+                      where ? std::string(kShownAfterWindowAndLogged) : std::string(config::term::kShownAfterWindow),
+                      keep);
   const int ran = window.run();
   cut = window.cutBy();
   return ran;
@@ -785,11 +822,24 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
 }  // namespace
 
 int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
-  config::writeAsTheInstallation(registryRoot);
   int cut = 0;
-  const int status = showWindow(registryRoot, executable, options, cut);
-  if (cut != 0) endByCut(cut);
-  return status;
+  std::string failed;
+  // What no step caught ends the window: the terminal is put back as the
+  // session ends, then the line is said.
+  try {
+    config::writeAsTheInstallation(registryRoot);
+    const int status = showWindow(registryRoot, executable, options, cut);
+    if (cut != 0) endByCut(cut);
+    return status;
+  } catch (const std::exception& e) {
+    failed = e.what();
+  } catch (...) {
+    failed = "发生了未知的错误，窗口已关闭。";
+  }
+  std::string line;
+  for (const char c : failed) line += c == '\r' || c == '\n' ? ' ' : c;
+  std::fprintf(stderr, "QuellinBackUp: %s\n", line.c_str());
+  return kExitFailed;
 }
 
 }  // namespace lumora::backup

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,12 +34,6 @@ struct OpenFolder {
   DIR* dir;
   ~OpenFolder() { ::closedir(dir); }
 };
-
-// This program's account, as the step names it.
-std::string ownAccount() {
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-  return std::to_string(::geteuid());
-}
 
 // The name below the upload folder, as the records store it ("" for the
 // folder itself).
@@ -215,9 +208,13 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
 }
 
 std::string readStep(const fs::path& path) {
-  const std::string account = ownAccount(), word = sys::shellWord(path.string());
+  // The installation's account, also when root runs the tool for it; a
+  // tool of another account prints the steps with sudo.
+  const std::string account = sys::installationAccountName(), word = sys::shellWord(path.string());
+  const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
   return config::commandStep("要让Web服务器和本程序的账户 " + account + " 可以读取它，请以 root 运行",
-                             "chown -R " + sys::shellWord(account) + " " + word + " && chmod -R u+rwX " + word);
+                             sudo + "chown -R " + sys::shellWord(account) + " " + word + " && " + sudo +
+                                 "chmod -R u+rwX " + word);
 }
 
 std::vector<std::string> passedOverLines(const std::vector<Unread>& unread) {

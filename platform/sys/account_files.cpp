@@ -101,6 +101,12 @@ std::optional<FileAccount> accountWrittenFor() {
   return gAccount;
 }
 
+std::string installationAccountName() {
+  if (const auto account = accountWrittenFor()) return account->name;
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+  return std::to_string(::geteuid());
+}
+
 void giveToAccount(const fs::path& path, mode_t mode, int fd) {
   const auto account = accountWrittenFor();
   if (!account) return;

@@ -30,6 +30,9 @@ struct FileAccount {
 void writeForOwnerOf(const std::filesystem::path& folder);
 // The account written for; nullopt while this process writes as itself.
 std::optional<FileAccount> accountWrittenFor();
+// The name of the account the installation's files are written for: the
+// one written for, else this process's own (its number when it has none).
+std::string installationAccountName();
 
 // Gives what this process made or replaces at `path` (open as `fd` when it
 // is one; else opened without following a link) the account's owner and

@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <tuple>
 
 #include "backup/cli.h"
@@ -22,6 +24,7 @@
 #include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
 #include "tests/backup/service_fixture.h"
+#include "tests/support/tmux_window.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -213,6 +216,249 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(kActNames[static_cast<int>(std::get<0>(info.param))]) + "_" +
              kLayoutNames[static_cast<int>(std::get<1>(info.param))];
+    });
+
+// Every question the tools and the service ask of the archive's folder, on
+// each kind of folder the administrator may give it, asked by the account
+// and, where it applies, by root: the folder root's 0700 (as /root is),
+// root's 0755 (as /var/backups is), the account's own made 0600, gone; and
+// the two it may write, its group's and a 1777 one. --auto and 自动备份
+// refuse the first four before they save anything, naming the folder and
+// the account (the schedule file and the state as they were, byte for
+// byte), and take the other two; --next-run and the window's first box say
+// the run will not be made, status 1; --backup of another path makes its
+// archive; the due run says why in the log and keeps the schedule. No cell
+// ends by a signal, and the window leaves the terminal as it found it.
+enum class Folder { RootsPrivate, RootsOpen, OwnMadeUnreadable, Gone, GroupsWritable, Sticky };
+enum class Asks { Auto, AutomaticBackupWindow, NextRun, BackupOfAnotherPath, Window, DueRun };
+enum class By { TheAccount, Root };
+constexpr const char* kFolderNames[] = {"RootsPrivate0700", "RootsOpen0755", "OwnMade0600",
+                                        "Gone",             "GroupsWritable", "Sticky1777"};
+constexpr const char* kAsksNames[] = {"Auto", "AutomaticBackupWindow", "NextRun", "BackupOfAnotherPath", "Window",
+                                      "DueRun"};
+constexpr const char* kByNames[] = {"ByTheAccount", "ByRoot"};
+
+class ArchiveFolderTable : public ByRoot, public ::testing::WithParamInterface<std::tuple<Folder, Asks, By>> {
+ protected:
+  fs::path folder() const { return tmp_.path() / "archives"; }
+  fs::path inFolder() const { return folder() / "a.tar.zst"; }
+  static bool refused(Folder f) { return f != Folder::GroupsWritable && f != Folder::Sticky; }
+  // The folder made what the row names (it was the account's 0700).
+  void make(Folder f) {
+    const fs::path made = folder();
+    fs::create_directories(made);
+    const char* p = made.c_str();
+    switch (f) {
+      case Folder::RootsPrivate:
+        ASSERT_EQ(::chown(p, 0, 0) | ::chmod(p, 0700), 0);
+        break;
+      case Folder::RootsOpen:
+        ASSERT_EQ(::chown(p, 0, 0) | ::chmod(p, 0755), 0);
+        break;
+      case Folder::OwnMadeUnreadable:
+        ASSERT_EQ(::chown(p, account_.uid, account_.gid) | ::chmod(p, 0600), 0);
+        break;
+      case Folder::Gone:
+        fs::remove_all(folder());
+        break;
+      case Folder::GroupsWritable:
+        ASSERT_EQ(::chown(p, 0, account_.gid) | ::chmod(p, 0770), 0);
+        break;
+      case Folder::Sticky:
+        ASSERT_EQ(::chown(p, 0, 0) | ::chmod(p, 01777), 0);
+        break;
+    }
+  }
+  ToolRun as(By by, const std::vector<std::string>& flags) {
+    return by == By::Root ? tool(flags) : asTheAccount(flags);
+  }
+  // The window of the test's databases in a pane of its own, run by `by`.
+  std::unique_ptr<testsupport::TmuxWindow> window(By by) {
+    using config::testing_config::quoted;
+    const std::string become = by == By::Root ? std::string()
+                                              : "setpriv --reuid=" + std::to_string(account_.uid) + " --regid=" +
+                                                    std::to_string(account_.gid) + " --clear-groups ";
+    return std::make_unique<testsupport::TmuxWindow>(
+        tmp_.path() / "pane",
+        become + "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" + quoted(clock_.string()) +
+            " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) + " PATH=" + quoted(std::getenv("PATH")) + " " +
+            quoted(BACKUP_TOOL_RUNNER_PATH));
+  }
+  // The screen once two captures in a row agree: the window has drawn it all.
+  static std::string settledOn(testsupport::TmuxWindow& w) {
+    std::string last = w.screen();
+    for (int i = 0; i < 250; ++i) {
+      ::usleep(20000);
+      const std::string now = w.screen();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+  // The box on the screen, its text without blanks.
+  static std::string boxOn(const std::string& shot) { return withoutBlanks(boxText(shot)); }
+  // Says the folder and the account, as a box or a line may break them.
+  void expectNamed(const std::string& said) const {
+    EXPECT_THAT(withoutBlanks(said), HasSubstr(withoutBlanks(folder().string()))) << said;
+    EXPECT_THAT(withoutBlanks(said), HasSubstr(account_.name)) << said;
+  }
+};
+
+TEST_P(ArchiveFolderTable, EachQuestionIsARefusalOrALineNeverAnAbort) {
+  if (IsSkipped()) return;
+  const auto [kind, asks, by] = GetParam();
+  const bool windowed = asks == Asks::AutomaticBackupWindow || asks == Asks::Window;
+  if (windowed && !testsupport::TmuxWindow::available()) GTEST_SKIP() << "tmux is not installed";
+  const bool saves = asks == Asks::Auto || asks == Asks::AutomaticBackupWindow;
+  if (saves)
+    sys::RegistryStore(where_.registryRoot)
+        .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), inFolder().string());
+  account_.give(tmp_.path());
+  if (saves) {
+    // The archive the schedule is to take lies in the folder; the saved
+    // schedule, with no service, stays as it is when refused.
+    make(kind);
+    if (HasFatalFailure()) return;
+  } else {
+    // The account's service serves a schedule whose archive lies in the
+    // account's folder, which then becomes what the row names.
+    fs::create_directories(folder());
+    account_.give(folder());
+    ASSERT_EQ(::chmod(folder().c_str(), 0700), 0);
+    const ToolRun started = asTheAccount({"--auto", inFolder().string()});
+    ASSERT_EQ(started.exit(), kExitDone) << started.out << started.err;
+    ASSERT_GT(runningServiceOf(where_), 0);
+    make(kind);
+    if (HasFatalFailure()) return;
+  }
+  const std::string schedule = readFile(where_.scheduleFile()), stateBefore = state();
+
+  switch (asks) {
+    case Asks::Auto: {
+      const ToolRun r = as(by, {"--auto"});
+      ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.err;
+      if (refused(kind)) {
+        EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+        expectNamed(r.err);
+        EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+        EXPECT_EQ(state(), stateBefore);
+        EXPECT_EQ(runningServiceOf(where_), 0);
+      } else {
+        EXPECT_EQ(r.exit(), kExitDone) << r.out << r.err;
+        ASSERT_GT(runningServiceOf(where_), 0);
+        EXPECT_EQ(uidOf(runningServiceOf(where_)), account_.uid);
+      }
+      break;
+    }
+    case Asks::AutomaticBackupWindow:
+    case Asks::Window: {
+      auto w = window(by);
+      ASSERT_TRUE(w->started());
+      ASSERT_TRUE(w->waitFor(std::string(kButtonAutoBackup))) << w->screen();
+      // The first box, when there is one, told and closed.
+      std::string first = settledOn(*w);
+      const bool boxed = first.find(std::string(kMessageTitle)) != std::string::npos;
+      if (asks == Asks::Window) {
+        EXPECT_EQ(boxed, refused(kind)) << first;
+        if (refused(kind)) EXPECT_THAT(boxOn(first), HasSubstr(withoutBlanks(folder().string()))) << first;
+      }
+      if (boxed) {
+        w->send("\r");
+        ASSERT_TRUE(w->waitForGone(std::string(kMessageTitle))) << w->screen();
+      }
+      if (asks == Asks::AutomaticBackupWindow) {
+        // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
+        w->send("\x1b" "d");
+        for (int i = 0; i < 5; ++i) w->send("\x1b[Z");
+        w->send("\r");
+        if (refused(kind)) {
+          ASSERT_TRUE(w->waitFor(std::string(kMessageTitle))) << w->screen();
+          const std::string said = settledOn(*w);
+          expectNamed(boxOn(said));
+          w->send("\r");
+          ASSERT_TRUE(w->waitForGone(std::string(kMessageTitle))) << w->screen();
+          EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+          EXPECT_EQ(state(), stateBefore);
+          w->send("\x1b");
+        } else {
+          // Each box it says (the run it passes by, kept by 确定) until the window hides.
+          for (int boxes = 0; boxes < 6; ++boxes) {
+            if (w->waitForOneOf({kMessageTitle, testsupport::TmuxWindow::kEndedLine}) != 0) break;
+            const std::string shot = settledOn(*w);
+            w->send("\r");
+            ASSERT_TRUE(w->waitForChange(shot)) << shot;
+          }
+        }
+      } else {
+        w->send("\x1b");
+      }
+      EXPECT_EQ(w->ended(), 0) << w->screen();
+      EXPECT_EQ(w->modesNow(), w->modesBefore());
+      if (asks == Asks::AutomaticBackupWindow && !refused(kind)) {
+        ASSERT_GT(runningServiceOf(where_), 0);
+        EXPECT_EQ(uidOf(runningServiceOf(where_)), account_.uid);
+      }
+      break;
+    }
+    case Asks::NextRun: {
+      const ToolRun r = as(by, {"--next-run"});
+      ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.err;
+      EXPECT_EQ(r.exit(), refused(kind) ? kExitFailed : kExitDone) << r.out << r.err;
+      if (refused(kind)) EXPECT_THAT(withoutBlanks(r.err), HasSubstr(withoutBlanks(folder().string()))) << r.err;
+      break;
+    }
+    case Asks::BackupOfAnotherPath: {
+      const fs::path other = tmp_.path() / "other.tar.zst";
+      const ToolRun r = as(by, {"--backup", other.string()});
+      ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.err;
+      EXPECT_EQ(r.exit(), kExitDone) << r.out << r.err;
+      EXPECT_THAT(r.out, HasSubstr(std::string(kBackupDone))) << r.err;
+      EXPECT_TRUE(fs::exists(other));
+      break;
+    }
+    case Asks::DueRun: {
+      const ToolRun next = asTheAccount({"--next-run"});
+      const std::string due = next.out.substr(0, next.out.find('\n'));
+      ASSERT_TRUE(Date::parse(due)) << next.out << next.err;
+      const pid_t service = runningServiceOf(where_);
+      setClock(oneSecondAfter(due));
+      const std::string ended = refused(kind) ? "result failed\n" : "result done\n";
+      ASSERT_TRUE(waitFor([&] { return state().find("last " + due + "\n" + ended) != std::string::npos; }))
+          << state() << log();
+      // The service goes on, the schedule as it was; the log says why.
+      EXPECT_EQ(runningServiceOf(where_), service);
+      EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+      if (refused(kind)) {
+        const std::string run = log().substr(log().rfind(std::string(kRunBegins)));
+        EXPECT_THAT(withoutBlanks(run), HasSubstr(withoutBlanks(folder().string()))) << run;
+      } else {
+        EXPECT_TRUE(fs::exists(inFolder()));
+      }
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveFolders, ArchiveFolderTable,
+    ::testing::Combine(::testing::Values(Folder::RootsPrivate, Folder::RootsOpen, Folder::OwnMadeUnreadable,
+                                         Folder::Gone, Folder::GroupsWritable, Folder::Sticky),
+                       ::testing::Values(Asks::Auto, Asks::AutomaticBackupWindow, Asks::NextRun,
+                                         Asks::BackupOfAnotherPath, Asks::Window),
+                       ::testing::Values(By::TheAccount, By::Root)),
+    [](const auto& info) {
+      return std::string(kFolderNames[static_cast<int>(std::get<0>(info.param))]) + "_" +
+             kAsksNames[static_cast<int>(std::get<1>(info.param))] + "_" +
+             kByNames[static_cast<int>(std::get<2>(info.param))];
+    });
+// The due run is the account's service's, whoever started it.
+INSTANTIATE_TEST_SUITE_P(
+    DueRuns, ArchiveFolderTable,
+    ::testing::Combine(::testing::Values(Folder::RootsPrivate, Folder::RootsOpen, Folder::OwnMadeUnreadable,
+                                         Folder::Gone, Folder::GroupsWritable, Folder::Sticky),
+                       ::testing::Values(Asks::DueRun), ::testing::Values(By::TheAccount)),
+    [](const auto& info) {
+      return std::string(kFolderNames[static_cast<int>(std::get<0>(info.param))]) + "_DueRun";
     });
 
 // The README's "Uploads on another disk" restored without root: the staging

@@ -18,6 +18,7 @@
 #include "platform/sys/registry_hosts.h"
 #include "platform/sys/registry.h"
 #include "tests/backup/service_fixture.h"
+#include "tests/support/tmux_window.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -155,6 +156,27 @@ TEST_F(TheUnitsService, MovedItIsToldBeforeTheDueTimeAndTheStepPrintedStartsTheU
     expectFirstBox("系统重启后它不会为这里备份");
     tmux("send-keys -t w Escape");
     ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
+    // The box cannot show the sed command whole: after the window every step
+    // of the sequence is printed, on the terminal and in the log, and the
+    // terminal is as it was.
+    const std::vector<std::string> steps = stepLines(next.err);
+    ASSERT_EQ(steps.size(), 3u) << next.err;
+    testsupport::TmuxWindow pane(
+        tmp_.path() / "pane", "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
+                                  quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) +
+                                  " PATH=" + quoted(std::getenv("PATH")) + " " + quoted(BACKUP_TOOL_RUNNER_PATH));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.waitFor(std::string(kMessageTitle))) << pane.screen();
+    pane.send("\r");
+    ASSERT_TRUE(pane.waitForGone(std::string(kMessageTitle))) << pane.screen();
+    pane.send("\x1b");
+    EXPECT_EQ(pane.ended(), 0) << pane.screen();
+    EXPECT_EQ(pane.modesNow(), pane.modesBefore());
+    const std::string after = withoutBlanks(pane.printed());
+    for (const std::string& command : steps) {
+      EXPECT_THAT(after, HasSubstr(withoutBlanks(command))) << pane.printed();
+      EXPECT_THAT(log(), HasSubstr(command));
+    }
   }
 
   // --auto: a service of its own serves, said with status 1 and the step.

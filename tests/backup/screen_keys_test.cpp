@@ -282,6 +282,84 @@ INSTANTIATE_TEST_SUITE_P(Terminals, NumberFields,
                            return std::get<0>(info.param).name + "_" + testsupport::testNameOf(std::get<1>(info.param));
                          });
 
+// The number boxes of 每 N 天, 每 N 周 and 每 N 月 at their bounds: empty, 0
+// and one past the bound are refused in a box, nothing saved; 1 and the
+// bound are taken and saved.
+struct Bound {
+  std::string name;
+  int occurs;  // 0 每天, 1 每周, 2 每月
+  std::string typed;
+  bool taken;
+};
+void PrintTo(const Bound& b, std::ostream* os) { *os << b.name; }
+const std::vector<Bound> kBounds = {
+    {"DaysEmpty", 0, "", false},    {"DaysZero", 0, "0", false},     {"DaysOne", 0, "1", true},
+    {"DaysBound", 0, std::to_string(kMostDays), true},               {"DaysPast", 0, std::to_string(kMostDays + 1), false},
+    {"DaysFarPast", 0, "19999", false},
+    {"WeeksEmpty", 1, "", false},   {"WeeksZero", 1, "0", false},    {"WeeksBound", 1, std::to_string(kMostWeeks), true},
+    {"WeeksPast", 1, std::to_string(kMostWeeks + 1), false},
+    {"MonthsEmpty", 2, "", false},  {"MonthsZero", 2, "00", false},  {"MonthsBound", 2, std::to_string(kMostMonths), true},
+    {"MonthsPast", 2, std::to_string(kMostMonths + 1), false},
+};
+class NumberBounds : public BackupKeys, public ::testing::WithParamInterface<Bound> {};
+
+TEST_P(NumberBounds, AreRefusedInABoxOrSaved) {
+  const Bound& b = GetParam();
+  open("xterm-256color");
+  if (HasFatalFailure()) return;
+  const std::string schedule = readFile(where_.scheduleFile());
+  const KeyForms& k = keyForms()[0];
+  const std::string access[] = {"\x1b" "d", "\x1b" "w", "\x1b" "m"};
+  window_->send(access[b.occurs]);
+  if (b.occurs == 0) {
+    for (int i = 0; i < 3; ++i) key(k.down);
+  } else if (b.occurs == 1) {
+    for (int i = 0; i < 2; ++i) key(k.down);
+  } else {
+    // 第[Y], its day stepped to 1, then the months.
+    key(k.down);
+    key(k.down);
+    key(k.right);
+    key(k.down);
+  }
+  key(k.end);
+  for (int i = 0; i < 6; ++i) window_->send("\x7f");
+  if (!b.typed.empty()) window_->type(b.typed);
+  const std::string label[] = {"每 ", "每[V] "};
+  if (b.occurs < 2) ASSERT_TRUE(window_->waitFor(label[b.occurs] + b.typed + " ")) << window_->screen();
+  // A week needs a day to run on: 星期一, after the field.
+  if (b.occurs == 1) {
+    key(k.down);
+    window_->send(" ");
+  }
+  // 无结束日期[A], so that the schedule has runs, then past 立即备份 to 自动备份.
+  window_->send("\x1b" "a");
+  key(k.down);
+  key(k.down);
+  window_->send("\r");
+  if (b.taken) {
+    closeBoxesUntilEnded();
+    if (HasFatalFailure()) return;
+    const XmlElement saved = LoadXmlFile(where_.scheduleFile());
+    ASSERT_EQ(saved.name, "schedule") << readFile(where_.scheduleFile());
+    const char* field[] = {"Occurs_DailyNum", "Occurs_WeeklyNum", "Occurs_Monthly_Each_Num"};
+    EXPECT_EQ(GetXmlAttribute(&saved, field[b.occurs], ""), b.typed);
+  } else {
+    ASSERT_TRUE(window_->waitFor("之间的整数")) << window_->screen();
+    const std::string box = window_->screen();
+    window_->send("\r");
+    ASSERT_TRUE(window_->waitForChange(box));
+    EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+    EXPECT_EQ(runningServiceOf(where_), 0);
+    window_->send(kEsc);
+  }
+  EXPECT_EQ(window_->ended(), 0) << window_->screen();
+  EXPECT_EQ(window_->modesNow(), window_->modesBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, NumberBounds, ::testing::ValuesIn(kBounds),
+                         [](const auto& info) { return info.param.name; });
+
 // Where Esc or Ctrl-C is pressed, after a change made there: a field
 // (Down steps from the first tab), the path prompt, the question of 立即备份.
 struct Stop {

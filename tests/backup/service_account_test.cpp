@@ -199,9 +199,8 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
           << windowSaid();
       if (!c.problem.empty()) EXPECT_THAT(windowSaid(), HasSubstr(boxSays(c.problem)));
       // The window's rule: the next run is computed from the one opened, and
-      // the window says when that passes a run by.
-      EXPECT_EQ(windowSaid().find("的那次不再运行") != std::string::npos,
-                c.windowMoves && c.problem.empty() && !unwritable)
+      // the window says when that passes a run by, before it saves.
+      EXPECT_EQ(windowSaid().find("的那次不再运行") != std::string::npos, c.windowMoves)
           << windowSaid();
       if (unwritable) {
         // Nothing saved that its state does not start.

@@ -307,5 +307,38 @@ TEST_F(Installed, ABackupByHandEndsTheTellingAndSaysALostLog) {
   ::unsetenv("LUMORA_BACKUP_CLOCK");
 }
 
+// 自动备份 of a schedule whose save passes the saved next run by asks
+// before it saves: 取消 saves nothing (the schedule, the state and the
+// archive as they were, no service), 确定 saves and serves.
+TEST_F(ServiceFixture, TheWindowAsksBeforeItsSavePassesTheSavedRunBy) {
+  if (shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::string schedule = readFile(where_.scheduleFile()), stateBefore = state();
+  const std::string asked = "原定2004-7-172:00:00的那次不再运行";
+  for (const bool saves : {false, true}) {
+    SCOPED_TRACE(saves ? "确定" : "取消");
+    openTheWindow();
+    if (HasFatalFailure()) return;
+    pressAutoBackup();
+    ASSERT_TRUE(waitFor([&] { return withoutBlanks(boxText(screen())).find(asked) != std::string::npos; }))
+        << screen();
+    const std::string box = settledScreen();
+    if (saves) {
+      collectBoxes(true);
+      if (HasFatalFailure()) return;
+      EXPECT_NE(readFile(where_.scheduleFile()), schedule);
+      EXPECT_GT(runningServiceOf(where_), 0);
+    } else {
+      // Esc is 取消: the window stays, nothing saved.
+      tmux("send-keys -t w Escape");
+      ASSERT_TRUE(waitFor([&] { return screen() != box; }));
+      EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+      EXPECT_EQ(state(), stateBefore);
+      EXPECT_EQ(runningServiceOf(where_), 0);
+      tmux("send-keys -t w Escape");
+      ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora::backup::testing_backup

@@ -19,6 +19,7 @@
 #include "tests/backup/daily_schedule.h"
 #include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
+#include "tests/config/config_test_util.h"
 
 namespace lumora::backup::testing_backup {
 
@@ -85,14 +86,20 @@ class WalkFixture : public Installed {
     }
     locked_.push_back(p);
   }
-  // Follows the step a line names ("请以 root 运行：…", the line's end), as root would.
+  // Follows the step a line names ("请以 root 运行：…", the line's end), as
+  // root would: its sudo, printed to another account, is root's own here.
   void followStep(const std::string& said) {
     const std::string from = "请以 root 运行：";
     const auto a = said.find(from);
     ASSERT_NE(a, std::string::npos) << said;
     const auto b = std::min(said.find('\n', a), said.size());
     const std::string command = said.substr(a + from.size(), b - a - from.size());
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path sudo = tmp_.path() / "root-bin" / "sudo";
+    writeFile(sudo, "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(sudo, fs::perms::owner_all);
+    const std::string run = "PATH=" + config::testing_config::quoted(sudo.parent_path().string()) + ":\"$PATH\" sh -c " +
+                            config::testing_config::quoted(command);
+    ASSERT_EQ(std::system(run.c_str()), 0) << command;
     locked_.clear();
   }
   ToolRun tool(const std::vector<std::string>& flags, const std::string& step = "-") {

@@ -20,7 +20,9 @@ is the previous build, a listed upload file or folder the installation's
 account cannot read), the moved installation's (the service of its old
 folder, the line its waiting service leaves, the unit that ran its service,
 told by --auto, with that service still running or not, and by --next-run),
-the moved archive's --auto PATH, a host's saved archive inside a served
+the moved archive's --auto PATH, the archive a moved installation's old
+folder held (the path it went to), the moved unit's steps as the window
+prints them once it has ended, a host's saved archive inside a served
 folder, and Resetweb.sh for hosts that serve another upload folder and for
 records whose every listed upload is missing.
 
@@ -228,6 +230,11 @@ def pty_output(master, process, said, waits):
     if not ready:
         process.kill()
         raise Failed(f"{waits}: {said.decode('utf-8', 'replace')[-4000:]}")
+    return pty_read(master)
+
+
+def pty_read(master):
+    """What the program on the pty wrote next; nothing once it is gone."""
     try:
         return os.read(master, 65536)
     except OSError:
@@ -1040,14 +1047,16 @@ def unreadable_upload(kind):
         expect(done.returncode == 1 and "本程序无法读取" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
 
         def follow(command, result):
-            expect(command.startswith("chown -R "), f"the step is not chown: {command}")
+            # Printed to the account, the step is root's by sudo.
+            expect(command.startswith("sudo chown -R " if account else "chown -R "), f"the step is not chown: {command}")
             serves_after(folder, data, command, result, account=account)
 
         def cleanup():
             end_service(data)
             if os.path.lexists(path):
                 os.chmod(path, 0o700)
-        return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup)
+        return Situation(done.stderr, commands, follow, count=1, cleanup=cleanup,
+                         path=programs.systemd_stand_in(place) if account else None)
     return row
 
 
@@ -1084,8 +1093,10 @@ class Systemd:
 def moved_unit(tells, words, held=False):
     """An installation whose service the unit ran, moved (`mv`), the unit
     given the old store: TELLS (--auto, which starts a service of its own,
-    or --next-run while that one serves) says so, with the step that gives
-    the unit this store, a command a line; HELD: the unit's service stopped
+    or --next-run or the window's first box while that one serves) says so,
+    with the step that gives the unit this store, a command a line (the
+    window's on the terminal once it has ended, every step, its sed command
+    being too wide for the box); HELD: the unit's service stopped
     before the move, so that it still runs, for the old folder, when --auto
     comes. Followed, the unit's file names this store as systemd reads it,
     and --auto starts the unit, whose service serves."""
@@ -1105,11 +1116,16 @@ def moved_unit(tells, words, held=False):
         folder, data, store = moved(place)
         if not held:
             expect(until(lambda: ended(first)), f"the unit's service {first} of the moved folder did not end")
-        if tells == "--next-run":
+        if tells in ("--next-run", "the window"):
             own = backup(folder, "--auto", env=systemd.env)
             expect(own.returncode == 1 and service_of(data) > 0, f"--auto {own.returncode}: {own.stderr}")
-        done, commands = say([program("QuellinBackUp"), tells], folder, systemd.env)
-        expect(done.returncode == 1 and words in done.stderr, f"{tells} {done.returncode}: {done.stderr}")
+        if tells == "the window":
+            # What its first box cannot show whole: every step, after the window.
+            done, commands = after_the_window(folder, systemd.env)
+            expect(done.returncode == 0, f"the window {done.returncode}: {done.stdout}")
+        else:
+            done, commands = say([program("QuellinBackUp"), tells], folder, systemd.env)
+            expect(done.returncode == 1 and words in done.stderr, f"{tells} {done.returncode}: {done.stderr}")
         expect(ended(first), f"{tells} left the unit's service {first} of the old folder")
         own = service_of(data)
 
@@ -1223,6 +1239,81 @@ def way_back_after_the_host_kept_its_database(place):
     return Situation(done.stdout + done.stderr, commands, follow, cleanup=host.stop)
 
 
+# ---------------------------------------------------------------- the backup tool's archive left behind, its window's last words
+
+def after_the_window(folder, env):
+    """QuellinBackUp's window on a pty of 80 columns: its first box closed
+    (Enter), then the window (Esc). What the terminal shows once the window
+    has ended, its status, and the commands it printed; the terminal's
+    modes as before it."""
+    file = record_file()
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, bytes([25, 0, 80, 0, 0, 0, 0, 0]))
+    before = termios.tcgetattr(slave)
+    process = subprocess.Popen([program("QuellinBackUp")], cwd=folder,
+                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file), stdin=slave,
+                               stdout=slave, stderr=slave, start_new_session=True,
+                               preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    said, closed = b"", False
+    # Until it has ended and all it wrote is read (our side of the pty stays
+    # open, for its modes, so no end of file comes).
+    deadline = datetime.datetime.now() + datetime.timedelta(seconds=LIMIT)
+    while True:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if not ready:
+            if process.poll() is not None:
+                break
+            if datetime.datetime.now() > deadline:
+                process.kill()
+                raise Failed(f"the window waits: {said.decode('utf-8', 'replace')}")
+            continue
+        chunk = pty_read(master)
+        if not chunk:
+            break
+        said += chunk
+        # Once its first box is drawn: Enter closes it, then Esc the window.
+        if not closed and "系统提示".encode() in said:
+            os.write(master, b"\r\x1b")
+            closed = True
+    status = process.wait(timeout=LIMIT)
+    after = termios.tcgetattr(slave)
+    os.close(master)
+    os.close(slave)
+    expect(after == before, f"the terminal's modes after the window: {after}, before: {before}")
+    shown = said.decode("utf-8", "replace").split("\x1b[?1049l")[-1].replace("\r\n", "\n")
+    # The terminal's modes put back (escape sequences), then the lines.
+    shown = re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", shown).replace("\r", "")
+    return subprocess.CompletedProcess("QuellinBackUp", status, shown, shown), recorded(file)
+
+
+def old_folder_archive(place):
+    """An installation moved with the folder above it, whose schedule's
+    archive lay in that folder beside the installation's (`mv` of the
+    folder above): --next-run names the path the archive went to, which the
+    schedule takes, in the step the telling gives and in the one that starts
+    the service. Followed, the schedule's archive is that path and its
+    service serves."""
+    folder, data, store = scheduled(os.path.join(place, "before", "above"))
+    archive = os.path.join(place, "before", "archives", "a.tar.zst")
+    os.makedirs(os.path.dirname(archive))
+    made = backup(folder, "--auto", archive)
+    expect(made.returncode == 0, f"--auto: {made.stdout} {made.stderr}")
+    end_service(data)
+    os.rename(os.path.join(place, "before"), os.path.join(place, "after"))
+    folder = os.path.join(place, "after", "above", NAME)
+    data, store = os.path.join(folder, "data"), os.path.join(folder, "data", "registry")
+    along = os.path.join(place, "after", "archives", "a.tar.zst")
+    done, commands = say([program("QuellinBackUp"), "--next-run"], folder)
+    expect(done.returncode == 1 and "不存在" in done.stderr, f"--next-run {done.returncode}: {done.stderr}")
+
+    def follow(command, result):
+        expect(" --auto " in command, f"the step is not --auto: {command}")
+        serves_after(folder, data, command, result)
+        expect(probe("value", store, "SysBackUp") == along, f"after “{command}” the archive is "
+                                                              f"{probe('value', store, 'SysBackUp')}")
+    return Situation(done.stderr, commands, follow, cleanup=lambda: end_service(data))
+
+
 # ---------------------------------------------------------------- the table
 
 PLACES = ["data", "outside", "pg"]
@@ -1297,6 +1388,12 @@ def rows():
     # A switch the hosts cannot take.
     table += [
         ("DbLinkSetup's way back after the host kept its database", way_back_after_the_host_kept_its_database, "pg"),
+    ]
+    # The backup tool's archive left behind by a move.
+    table += [
+        ("QuellinBackUp's --auto for the archive of a moved installation's old folder", old_folder_archive, None),
+        ("QuellinBackUp's steps for the unit of a moved installation, printed after the window",
+         moved_unit("the window", ""), None),
     ]
     return table
 
