@@ -13,7 +13,9 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "config/tool_command.h"
 #include "platform/sys/account_files.h"
+#include "platform/sys/shell_word.h"
 #include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
@@ -175,11 +177,28 @@ std::vector<fs::path> numberedCopies(const fs::path& base) {
   return out;
 }
 
-void removeStaging(const StagingPaths& staging) {
-  std::error_code ec;
-  fs::remove_all(staging.files, ec);
-  fs::remove_all(staging.databases, ec);
-  fs::remove(staging.key, ec);
+std::vector<std::string> removeStaging(const StagingPaths& staging) {
+  std::vector<std::string> left;
+  for (const fs::path& p : {staging.files, staging.databases, staging.key}) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    // Said removed only once it is gone.
+    if (!isAbsent(p))
+      left.push_back("  " + p.string() + "（" + (ec ? ec.message() : std::string("无法删除")) + "）");
+  }
+  return left;
+}
+
+std::vector<std::string> notRemovedLines(const std::vector<std::string>& left, const StagingPaths& staging) {
+  if (left.empty()) return {};
+  std::vector<std::string> lines{std::string(kStagingNotRemoved)};
+  lines.insert(lines.end(), left.begin(), left.end());
+  std::string words;
+  for (const fs::path& p : {staging.files, staging.databases, staging.key})
+    if (!isAbsent(p)) words += " " + sys::shellWord(p.string());
+  // Another account's files (root's) go only as that account.
+  lines.push_back(config::commandStep("要删除它们，请运行", std::string(::geteuid() == 0 ? "" : "sudo ") + "rm -rf --" + words));
+  return lines;
 }
 
 std::string withSize(const fs::path& p) {

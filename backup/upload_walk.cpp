@@ -214,6 +214,21 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
   return std::nullopt;
 }
 
+std::vector<ListedIn> listedInDatabases(const std::string& connectString, const std::vector<DatabaseName>& databases,
+                                        const Options& options, std::vector<std::unique_ptr<db::Connection>>& conns) {
+  std::vector<ListedIn> listed;
+  if (!options.listedUploads) return listed;
+  const auto engine = engineFor(connectString);
+  for (const DatabaseName& d : databases) {
+    if (!engine->exists(d.database)) continue;
+    db::ConnectionText t = db::ConnectionText::parse(connectString);
+    t.database = d.database;
+    conns.push_back(db::defaultFactory()->open(t.str()));
+    listed.push_back({d.database, conns.back().get(), options.listedUploads(*conns.back(), d.database)});
+  }
+  return listed;
+}
+
 std::string readStep(const fs::path& path) {
   const std::string account = ownAccount(), word = sys::shellWord(path.string());
   return config::commandStep("要让Web服务器和本程序的账户 " + account + " 可以读取它，请以 root 运行",
@@ -267,16 +282,8 @@ std::optional<std::string> unreadUploadsProblem(const Installation& where,
       const config::quellin component(where.registryRoot);
       text = component.ConnectString();
     }
-    const auto engine = engineFor(text);
     std::vector<std::unique_ptr<db::Connection>> conns;
-    std::vector<ListedIn> listed;
-    for (const DatabaseName& d : databases.own) {
-      if (!engine->exists(d.database)) continue;
-      db::ConnectionText t = db::ConnectionText::parse(text);
-      t.database = d.database;
-      conns.push_back(db::defaultFactory()->open(t.str()));
-      listed.push_back({d.database, conns.back().get(), options.listedUploads(*conns.back(), d.database)});
-    }
+    const std::vector<ListedIn> listed = listedInDatabases(text, databases.own, options, conns);
     return unreadListedLine(where, unread, listed, options, "到期时的备份会因此没有完成。");
   } catch (const std::exception&) {
     return std::nullopt;  // a database out of reach: the run says so in its own words
