@@ -520,6 +520,34 @@ INSTANTIATE_TEST_SUITE_P(
                        {"gone.bin", "ZQ_EmailAttachments FileName=gone.bin"}}}),
     [](const auto& info) { return info.param.name; });
 
+// The restore reads no member past its bound: a backup refuses, before it
+// writes the archive, a file that passes it, in one line naming the file
+// and the bound; one at the bound is packed and restored.
+TEST_F(BackupRun, AFilePastTheRestoresBoundIsRefusedBeforeTheArchiveIsWritten) {
+  options_.maxMemberBytes = 1 << 20;
+  struct BoundCase {
+    std::uint64_t size;
+    bool written;
+  };
+  for (const BoundCase& c : {BoundCase{(1 << 20) + 1, false}, BoundCase{1 << 20, true}}) {
+    SCOPED_TRACE(c.size);
+    fs::remove(archivePath());
+    writeFile(where_.uploadFolder / "big.bin", std::string(c.size, 'x'));
+    const Outcome o = backup();
+    EXPECT_EQ(o.ok, c.written) << ::testing::PrintToString(o.messages);
+    EXPECT_EQ(fs::exists(archivePath()), c.written);
+    if (c.written) {
+      const Outcome r = restore();
+      EXPECT_TRUE(r.ok) << ::testing::PrintToString(r.messages);
+      continue;
+    }
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_THAT(o.messages[0], HasSubstr((where_.uploadFolder / "big.bin").string()));
+    EXPECT_THAT(o.messages[0], HasSubstr("1048576 字节"));
+    EXPECT_THAT(o.messages[0], ::testing::EndsWith(std::string(kNothingBackedUp)));
+  }
+}
+
 // A member the leading manifest does not list is refused when its header
 // is met: nothing of it is staged, whatever size it declares.
 TEST_F(BackupRun, AMemberOutsideTheManifestIsRefusedBeforeItIsWritten) {
