@@ -13,6 +13,7 @@
 #include "backup/process.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "platform/sys/account_files.h"
 #include "platform/db/sqlite_copy.h"
 #include "platform/sys/random.h"
 #ifdef LUMORA_WITH_POSTGRESQL
@@ -82,6 +83,18 @@ class AttachedCopy {
     t.driver = "sqlite";
     t.server = copy.parent_path().string();
     t.database = "restore-mark";
+    // The account's before the engine makes it: its journal files follow
+    // the file's owner, so a cut run by root leaves none of root's.
+    const fs::path scratch = copy.parent_path() / "restore-mark.db";
+    if (const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+      try {
+        sys::giveToAccount(scratch, 0600, fd);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      ::close(fd);
+    }
     conn_ = db::defaultFactory()->open(t.str());
     conn_->execute("ATTACH DATABASE ? AS quellin_copy", {Value(copy.string())});
   }

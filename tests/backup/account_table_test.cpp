@@ -242,6 +242,71 @@ TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder
   EXPECT_TRUE(saSignsIn()) << host_->log();
 }
 
+// A restore by root cut at each of its steps (staging the members, setting
+// the replaced files aside, replacing a database), by INT and by KILL:
+// what it made is the account's from the moment it was made, so the
+// account's next run settles it in true words and its own restore is made.
+struct CutStep {
+  std::string name;
+  std::string step;  // the hook the signal is sent at
+};
+struct CutCell {
+  CutStep at;
+  int signal;
+};
+void PrintTo(const CutCell& c, std::ostream* os) { *os << c.at.name << " " << c.signal; }
+class CutRootRestores : public ByRoot, public ::testing::WithParamInterface<CutCell> {};
+
+TEST_P(CutRootRestores, LeaveNothingTheAccountCannotSettle) {
+  if (IsSkipped()) return;
+  const CutCell& c = GetParam();
+  lay(Layout::Default);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(asTheAccount({"--backup", accountsArchive().string()}).exit(), kExitDone);
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  writeFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt", "changed since");
+  account_.give(where_.uploadFolder);
+  const std::string step = c.at.step == "applying:" ? c.at.step + dbName(0) : c.at.step;
+  const ToolRun cut = runTool((c.signal == SIGINT ? "int:" : "") + step,
+                              {"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_TRUE(WIFSIGNALED(cut.status) && WTERMSIG(cut.status) == c.signal) << cut.status << cut.out << cut.err;
+  EXPECT_EQ(notTheAccounts({}), std::vector<std::string>{});
+
+  // The account's next words are true: what they say was removed is gone.
+  const ToolRun next = asTheAccount({"--next-run"});
+  const std::string said = next.out + next.err;
+  EXPECT_THAT(said, Not(HasSubstr("Permission denied"))) << said;
+  EXPECT_TRUE(said.find(std::string(kSettledBack)) != std::string::npos ||
+              said.find(std::string(kSettledForward)) != std::string::npos)
+      << said;
+  const StagingPaths staging = stagingOf(where_);
+  for (const fs::path& p : {staging.files, staging.databases, staging.key}) EXPECT_FALSE(fs::exists(p)) << p << said;
+  EXPECT_FALSE(fs::exists(RestoreJournal::pathOf(where_))) << said;
+  for (const fs::path& p : numberedCopies(fileAsideBase(where_))) ADD_FAILURE() << "left aside: " << p << said;
+
+  // Its own restore is made.
+  const ToolRun restored = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_EQ(restored.exit(), kExitDone) << restored.out << restored.err;
+  EXPECT_THAT(restored.out, HasSubstr(std::string(kRestoreDone)));
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
+  EXPECT_EQ(readFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt"), "mail attachment");
+  EXPECT_EQ(notTheAccounts({}), std::vector<std::string>{});
+}
+
+std::vector<CutCell> cutCells() {
+  const std::vector<CutStep> steps = {{"Staging", "stage:Quellin/file/zhangwei/17/附件.txt"},
+                                      {"Aside", "file:zhangwei/17/附件.txt"},
+                                      {"Database", "applying:"}};
+  std::vector<CutCell> out;
+  for (const CutStep& s : steps)
+    for (const int signal : {SIGINT, SIGKILL}) out.push_back({s, signal});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByRoot, CutRootRestores, ::testing::ValuesIn(cutCells()), [](const auto& info) {
+  return info.param.at.name + (info.param.signal == SIGINT ? "_ByINT" : "_ByKILL");
+});
+
 // What the account cannot reach is no success: a restore by root whose
 // upload folder lies below a folder the account may not enter (the disk's
 // top made root's alone) refuses before anything changes, naming it.
