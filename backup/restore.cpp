@@ -81,11 +81,8 @@ std::string connectStringOf(const Installation& where) {
 class Staging {
  public:
   explicit Staging(const StagingPaths& paths) : paths_(paths) {
-    if (const auto left = removeStaging(paths_); !left.empty()) {
-      std::string text;
-      for (const std::string& line : notRemovedLines(left, paths_)) text += (text.empty() ? "" : "\n") + line;
-      throw ArchiveRefused(text);
-    }
+    // What is left is named, with the step, as the run rolls back.
+    if (!removeStaging(paths_).empty()) throw ArchiveRefused("上次还原暂存的文件无法删除，本次还原无法开始。");
     sys::makeFoldersForAccount(paths_.databases);
   }
   fs::path pathFor(const std::string& name) {

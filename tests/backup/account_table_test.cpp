@@ -14,10 +14,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <tuple>
 
 #include "backup/cli.h"
 #include "backup/restore_journal.h"
+#include "config/tool_command.h"
 #include "platform/sys/restore_room.h"
 #include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
@@ -306,6 +308,58 @@ std::vector<CutCell> cutCells() {
 INSTANTIATE_TEST_SUITE_P(ByRoot, CutRootRestores, ::testing::ValuesIn(cutCells()), [](const auto& info) {
   return info.param.at.name + (info.param.signal == SIGINT ? "_ByINT" : "_ByKILL");
 });
+
+// A cut restore's staging the account cannot remove (root's, as an earlier
+// build left it) is never said removed: the account's next run names it
+// with the step, its restore refuses naming it, and once the step is run
+// as printed the restore is made.
+TEST_F(ByRoot, AStagingTheAccountCannotRemoveIsNamedWithTheStep) {
+  if (IsSkipped()) return;
+  lay(Layout::Default);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(asTheAccount({"--backup", accountsArchive().string()}).exit(), kExitDone);
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  account_.give(where_.uploadFolder);
+  const ToolRun cut = runTool("stage:Quellin/file/zhangwei/17/附件.txt", {"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_TRUE(cut.killed()) << cut.out << cut.err;
+  const StagingPaths staging = stagingOf(where_);
+  for (const fs::path& p : {staging.files, staging.databases}) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    ASSERT_EQ(config::testing_config::shell("chown -R 0:0 '" + p.string() + "' && chmod 0700 '" + p.string() + "'"), 0);
+  }
+
+  const ToolRun next = asTheAccount({"--next-run"});
+  const std::string said = next.out + next.err;
+  EXPECT_THAT(said, Not(HasSubstr(std::string(kSettledBack))));
+  EXPECT_THAT(said, HasSubstr(std::string(kSettledBackLeft)));
+  EXPECT_THAT(said, HasSubstr(std::string(kStagingNotRemoved)));
+  for (const fs::path& p : {staging.files, staging.databases}) {
+    EXPECT_THAT(said, HasSubstr("  " + p.string() + "（"));
+    EXPECT_TRUE(fs::exists(p)) << p;
+  }
+  const ToolRun refused = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  EXPECT_EQ(refused.exit(), kExitFailed) << refused.out << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr(std::string(kStagingNotRemoved)));
+  EXPECT_THAT(refused.err, HasSubstr(std::string(kRestoreChangedNothing)));
+  EXPECT_THAT(refused.err, Not(HasSubstr("Cannot create")));
+
+  // The step as printed, root's own sudo standing in for the one a system has.
+  std::string command;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("rm -rf") != std::string::npos)
+      if (const auto at = config::commandIn(line)) command = line.substr(*at);
+  ASSERT_THAT(command, ::testing::StartsWith("sudo rm -rf -- ")) << said;
+  const fs::path bin = tmp_.path() / "bin";
+  fs::create_directories(bin);
+  writeFile(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+  fs::permissions(bin / "sudo", fs::perms::owner_all);
+  ASSERT_EQ(config::testing_config::shell("cd / && PATH='" + bin.string() + "':\"$PATH\" " + command), 0) << command;
+  for (const fs::path& p : {staging.files, staging.databases}) EXPECT_FALSE(fs::exists(p)) << p;
+  const ToolRun restored = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_EQ(restored.exit(), kExitDone) << restored.out << restored.err;
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
+}
 
 // What the account cannot reach is no success: a restore by root whose
 // upload folder lies below a folder the account may not enter (the disk's
