@@ -332,6 +332,14 @@ bool ManifestLines::add(std::string_view piece) {
   return !failed_;
 }
 
+namespace {
+// The head's lines of one word and its text.
+constexpr std::pair<std::string_view, std::string Manifest::*> kHeadWords[] = {
+    {"engine", &Manifest::engine},      {"time", &Manifest::time},
+    {"description", &Manifest::description}, {"owner", &Manifest::ownerStoreId},
+    {"ownerstore", &Manifest::ownerStore}, {"ownerarchive", &Manifest::ownerArchive}};
+}  // namespace
+
 bool ManifestLines::line(std::string_view line) {
   const auto damaged = [this] {
     why_ = "备份文件的清单已损坏";
@@ -363,18 +371,10 @@ bool ManifestLines::line(std::string_view line) {
       return damaged();
     membersBegun_ = true;
     if (member_) member_(rest.substr(b + 1), size, sha);
-  } else if (key == "engine") {
-    head_.engine = rest;
-  } else if (key == "time") {
-    head_.time = rest;
-  } else if (key == "description") {
-    head_.description = rest;
-  } else if (key == "owner") {
-    head_.ownerStoreId = rest;
-  } else if (key == "ownerstore") {
-    head_.ownerStore = rest;
-  } else if (key == "ownerarchive") {
-    head_.ownerArchive = rest;
+  } else if (const auto word = std::find_if(std::begin(kHeadWords), std::end(kHeadWords),
+                                            [&](const auto& w) { return w.first == key; });
+             word != std::end(kHeadWords)) {
+    head_.*(word->second) = rest;
   } else if (key == "database") {
     std::istringstream f{std::string(rest)};
     Manifest::Database d;
@@ -637,7 +637,8 @@ std::optional<Manifest> leadingManifest(const fs::path& path) {
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     if (!lines.add(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return std::nullopt;
-    if (lines.membersBegun()) break;
+    // What follows the first member line is not read, a line cut there neither.
+    if (lines.membersBegun()) return lines.head();
   }
   std::string why;
   return lines.end(why);

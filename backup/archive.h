@@ -194,8 +194,10 @@ class ManifestLines {
   bool add(std::string_view piece);
   // The text ended: the head (members left out), or nullopt and `why`.
   std::optional<Manifest> end(std::string& why);
-  // Whether a member line has been met (the head is whole by then).
+  // Whether a member line has been met (the head is whole by then), and
+  // the head so far.
   bool membersBegun() const { return membersBegun_; }
+  const Manifest& head() const { return head_; }
 
  private:
   bool line(std::string_view line);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <fstream>
 #include <regex>
 
@@ -73,6 +74,21 @@ class DriverEngine : public Engine {
   }
 };
 
+// A file a restore's step writes beside its staged copies, made the
+// account's (sys::giveToAccount) before a program writes it, so that a
+// cut run by root leaves none of root's; emptied when `empty`.
+void madeForAccount(const fs::path& file, bool empty) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : 0), 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot create " + file.string());
+  try {
+    sys::giveToAccount(file, 0600, fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 // A copy of the embedded engine changed in place: a scratch database
 // beside it attaches it, since the copy's name is no database name that a
 // connection text can give.
@@ -83,18 +99,8 @@ class AttachedCopy {
     t.driver = "sqlite";
     t.server = copy.parent_path().string();
     t.database = "restore-mark";
-    // The account's before the engine makes it: its journal files follow
-    // the file's owner, so a cut run by root leaves none of root's.
-    const fs::path scratch = copy.parent_path() / "restore-mark.db";
-    if (const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
-      try {
-        sys::giveToAccount(scratch, 0600, fd);
-      } catch (...) {
-        ::close(fd);
-        throw;
-      }
-      ::close(fd);
-    }
+    // Its journal files follow the file's owner.
+    madeForAccount(copy.parent_path() / "restore-mark.db", false);
     conn_ = db::defaultFactory()->open(t.str());
     conn_->execute("ATTACH DATABASE ? AS quellin_copy", {Value(copy.string())});
   }
@@ -382,6 +388,7 @@ class PgEngine final : public DriverEngine {
     // newer schema that use our functions) would stop pg_restore --clean
     // from dropping what the dump brings again.
     const fs::path script = file.string() + ".sql";
+    for (const char* end : {".sql", ".prelude.sql", ".mark.sql"}) madeForAccount(file.string() + end, true);
     const ChildResult sql =
         runChild({"pg_restore", "--no-owner", "--exit-on-error", "--file=" + script.string(), file.string()});
     if (!sql.ok()) fail("pg_restore " + database + ": " + sql.reason());

@@ -331,6 +331,13 @@ TEST_P(LargeManifests, EveryArchiveSaidCompleteRestoresWhole) {
     for (const auto& [name, hash] : before) files.insert(name);
     EXPECT_EQ(listed, files);
     for (const Entry& e : entries) EXPECT_NE(e.name, "Lumora/" + std::string(kChangesMember));
+    // The tellers' reader of the head, read no further than it.
+    const auto head = leadingManifest(archive);
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->ownerStoreId.empty());
+    EXPECT_EQ(head->ownerStoreId, manifest->ownerStoreId);
+    EXPECT_EQ(head->ownerArchive, manifest->ownerArchive);
+    EXPECT_EQ(head->engine, manifest->engine);
   }
 
   for (const fs::path& f : folders) fs::remove_all(f);
