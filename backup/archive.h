@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -178,7 +179,7 @@ class ListedMembers {
     Sha256Digest sha256{};
   };
   std::vector<std::string> blocks_;
-  std::vector<Record> records_;
+  std::deque<Record> records_;  // grown without a copy of them all
   std::vector<std::pair<std::uint64_t, std::uint32_t>> byHash_;
   std::size_t next_ = 0;
 };

@@ -992,13 +992,16 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       if (const auto problem = restorePlacesProblem(where)) throw ArchiveRefused(*problem);
       // Every folder of the upload folder, at any depth, before a byte is
       // staged: a restore replaces it whole.
-      const UploadWalk walked = walkUploads(where);
-      if (walked.refusal) throw ArchiveRefused(*walked.refusal);
-      // One it cannot read it cannot judge, nor replace.
-      if (!walked.unreadable.empty())
-        throw ArchiveRefused("上传文件夹中的文件夹 " + walked.unreadable.front().string() +
-                             " 本程序无法读取：还原会替换整个上传文件夹，不能跳过它。" +
-                             readStep(walked.unreadable.front()));
+      {
+        // Its names go before the archive's are read.
+        const UploadWalk walked = walkUploads(where);
+        if (walked.refusal) throw ArchiveRefused(*walked.refusal);
+        // One it cannot read it cannot judge, nor replace.
+        if (!walked.unreadable.empty())
+          throw ArchiveRefused("上传文件夹中的文件夹 " + walked.unreadable.front().string() +
+                               " 本程序无法读取：还原会替换整个上传文件夹，不能跳过它。" +
+                               readStep(walked.unreadable.front()));
+      }
       refuseFoldersTheAccountCannotWrite(where);
       Staging staging(journal.staging());
       placeFileStaging(where, journal.staging());
