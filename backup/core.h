@@ -78,7 +78,7 @@ inline constexpr std::string_view kSettledBack =
 // The same when some of the staging could not be removed (the lines after
 // it name what, with the step).
 inline constexpr std::string_view kSettledBackLeft = "上次还原在数据库还原之前中断，系统保持还原前的状态。";
-inline constexpr std::string_view kStagingNotRemoved = "以下暂存的还原文件无法删除：";
+inline constexpr std::string_view kStagingNotRemoved = "以下还原暂存或替换下来的文件无法删除：";
 inline constexpr std::string_view kSettledForward = "上次还原在数据库还原之后中断，已用暂存的还原文件完成还原。";
 inline constexpr std::string_view kSettleFailed = "上次中断的还原未能完成，下次运行本程序时将再试：";
 inline constexpr std::string_view kJournalStands = "上次中断的还原尚未完成，不能备份或还原。";

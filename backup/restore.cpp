@@ -558,12 +558,12 @@ void finishRestore(const Installation& where, RestoreJournal& journal, const std
     if (isNumberedCopy(p, keyAsideBase(where))) keys.push_back(p);
   // A value only a key set aside opens is protected anew before the key goes.
   reprotect(where, keys);
-  std::error_code ec;
-  for (const fs::path& p : journal.fileAsides()) fs::remove_all(p, ec);
-  for (const fs::path& p : left) fs::remove_all(p, ec);
-  for (const fs::path& p : journal.keyAsides()) fs::remove(p, ec);
-  for (std::string& line : notRemovedLines(removeStaging(journal.staging()), journal.staging()))
-    details.push_back(std::move(line));
+  std::vector<fs::path> gone = journal.fileAsides();
+  gone.insert(gone.end(), left.begin(), left.end());
+  gone.insert(gone.end(), journal.keyAsides().begin(), journal.keyAsides().end());
+  for (const fs::path& p : {journal.staging().files, journal.staging().databases, journal.staging().key})
+    gone.push_back(p);
+  for (std::string& line : notRemovedLines(removeAll(gone))) details.push_back(std::move(line));
   journal.remove();
   std::set<std::string> marked;
   for (const JournalDatabase& d : databases) marked.insert(d.name);
@@ -626,7 +626,7 @@ bool namesOwnDatabases(const RestoreJournal& journal, const std::vector<Database
 // Nothing live changed yet: the staging and the journal go; what of the
 // staging could not be removed is named, with the step.
 std::vector<std::string> rollBack(RestoreJournal& journal) {
-  const auto left = notRemovedLines(removeStaging(journal.staging()), journal.staging());
+  const auto left = notRemovedLines(removeStaging(journal.staging()));
   journal.remove();
   return left;
 }

@@ -177,25 +177,29 @@ std::vector<fs::path> numberedCopies(const fs::path& base) {
   return out;
 }
 
-std::vector<std::string> removeStaging(const StagingPaths& staging) {
-  std::vector<std::string> left;
-  for (const fs::path& p : {staging.files, staging.databases, staging.key}) {
+std::vector<NotRemoved> removeAll(const std::vector<fs::path>& paths) {
+  std::vector<NotRemoved> left;
+  for (const fs::path& p : paths) {
     std::error_code ec;
     fs::remove_all(p, ec);
     // Said removed only once it is gone.
-    if (!isAbsent(p))
-      left.push_back("  " + p.string() + "（" + (ec ? ec.message() : std::string("无法删除")) + "）");
+    if (!isAbsent(p)) left.push_back({p, ec ? ec.message() : std::string("无法删除")});
   }
   return left;
 }
 
-std::vector<std::string> notRemovedLines(const std::vector<std::string>& left, const StagingPaths& staging) {
+std::vector<NotRemoved> removeStaging(const StagingPaths& staging) {
+  return removeAll({staging.files, staging.databases, staging.key});
+}
+
+std::vector<std::string> notRemovedLines(const std::vector<NotRemoved>& left) {
   if (left.empty()) return {};
   std::vector<std::string> lines{std::string(kStagingNotRemoved)};
-  lines.insert(lines.end(), left.begin(), left.end());
   std::string words;
-  for (const fs::path& p : {staging.files, staging.databases, staging.key})
-    if (!isAbsent(p)) words += " " + sys::shellWord(p.string());
+  for (const NotRemoved& n : left) {
+    lines.push_back("  " + n.path.string() + "（" + n.why + "）");
+    words += " " + sys::shellWord(n.path.string());
+  }
   // Another account's files (root's) go only as that account.
   lines.push_back(config::commandStep("要删除它们，请运行", std::string(::geteuid() == 0 ? "" : "sudo ") + "rm -rf --" + words));
   return lines;
