@@ -429,6 +429,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return m.substr(0, size) + "1152921504606846976" + m.substr(at);
                     }),
                     "磁盘空间不足"},
+        HostileCase{"AMemberListedTwice",
+                    manifestEdit([](std::string m) {
+                      const std::size_t at = m.find("\nmember ") + 1;
+                      const std::string line = m.substr(at, m.find('\n', at) + 1 - at);
+                      return m.insert(at, line);
+                    }),
+                    "列出了两次"},
+        HostileCase{"AMemberLineWithoutItsDigest",
+                    manifestEdit([](std::string m) {
+                      const std::size_t at = m.find("\nmember ") + 8;
+                      return m.replace(at, 64, std::string(64, 'z'));
+                    }),
+                    "备份文件的清单已损坏"},
         HostileCase{"OtherEngine", manifestEdit([](std::string m) {
                       const bool pg = m.find("engine postgresql") != std::string::npos;
                       return pg ? replaceAll(m, "engine postgresql", "engine sqlite")
