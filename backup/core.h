@@ -247,8 +247,10 @@ struct UploadWalk {
   std::vector<std::filesystem::path> unreadable, gone;
   std::optional<std::string> refusal;
 };
+// Without `names`, only the judgement: no file's or link's name is kept
+// (a restore's walk of millions of files).
 UploadWalk walkUploads(const Installation& where,
-                       const std::function<void(const std::filesystem::path&)>& before = {});
+                       const std::function<void(const std::filesystem::path&)>& before = {}, bool names = true);
 
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {

@@ -993,8 +993,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       // Every folder of the upload folder, at any depth, before a byte is
       // staged: a restore replaces it whole.
       {
-        // Its names go before the archive's are read.
-        const UploadWalk walked = walkUploads(where);
+        const UploadWalk walked = walkUploads(where, {}, false);
         if (walked.refusal) throw ArchiveRefused(*walked.refusal);
         // One it cannot read it cannot judge, nor replace.
         if (!walked.unreadable.empty())

@@ -100,7 +100,7 @@ bool inUploadOrder(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before) {
+UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before, bool names) {
   UploadWalk out;
   std::error_code ec;
   if (!fs::is_directory(where.uploadFolder, ec)) return out;
@@ -154,7 +154,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
       }
       // The hosts store no link, and one could lead outside the folder.
       if (type != DT_REG) {
-        out.links.push_back(std::move(below));
+        if (names) out.links.push_back(std::move(below));
         continue;
       }
       if (const std::string file = folder.path.native() + "/" + std::string(name);
@@ -165,7 +165,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
               *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
           return out;
         }
-      out.files.push_back(std::move(below));
+      if (names) out.files.push_back(std::move(below));
     }
   }
   std::sort(out.files.begin(), out.files.end(), inUploadOrder);
