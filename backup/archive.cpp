@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -226,97 +226,251 @@ std::string Changes::text() const {
   return out;
 }
 
-std::optional<Changes> Changes::parse(std::string_view text, std::string& why) {
-  why = "备份文件末尾的 " + std::string(kChangesMember) + " 已损坏";
-  Changes c;
-  std::size_t start = 0;
-  bool first = true;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (first) {
-      if (line != kChangesHead) return std::nullopt;
-      first = false;
-      continue;
+namespace {
+
+// Hands each line of text that comes in pieces to `line`, keeping in
+// `partial` only the one not yet ended; false once `line` is.
+template <class Line>
+bool cutLines(std::string& partial, std::string_view piece, Line&& line) {
+  while (!piece.empty()) {
+    const std::size_t nl = piece.find('\n');
+    if (nl == std::string_view::npos) {
+      partial.append(piece);
+      return true;
+    }
+    bool ok;
+    if (partial.empty()) {
+      ok = line(piece.substr(0, nl));
+    } else {
+      partial.append(piece.substr(0, nl));
+      ok = line(std::string_view(partial));
+      partial.clear();
+    }
+    if (!ok) return false;
+    piece.remove_prefix(nl + 1);
+  }
+  return true;
+}
+
+bool hexDigest(std::string_view hex, Sha256Digest& out) {
+  if (hex.size() != out.size() * 2) return false;
+  const auto value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int hi = value(hex[2 * i]), lo = value(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<unsigned char>(hi << 4 | lo);
+  }
+  return true;
+}
+
+bool wholeNumber(std::string_view text, std::uint64_t& out) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The end member read a line at a time: each entry handed to `entry`,
+// which returns false (with its own reason) to stop.
+class ChangesLines {
+ public:
+  using Entry = std::function<bool(Changes::Entry&&)>;
+  explicit ChangesLines(Entry entry) : entry_(std::move(entry)) {}
+  bool add(std::string_view piece) {
+    if (failed_) return false;
+    empty_ = empty_ && piece.empty();
+    if (!cutLines(partial_, piece, [this](std::string_view l) { return line(l); })) failed_ = true;
+    return !failed_;
+  }
+  // Whether the text was an end member; an empty one names nothing.
+  bool end() const { return !failed_ && (empty_ || (!first_ && partial_.empty())); }
+  bool damaged() const { return damaged_; }
+
+ private:
+  bool line(std::string_view line) {
+    if (first_) {
+      first_ = false;
+      return line == kChangesHead || (damaged_ = true, false);
     }
     const std::size_t space = line.find(' '), tab = line.find('\t');
-    if (space == std::string_view::npos || tab == std::string_view::npos || tab < space) return std::nullopt;
-    Entry e;
+    if (space == std::string_view::npos || tab == std::string_view::npos || tab < space) return damaged_ = true, false;
     const std::string_view word = line.substr(0, space);
     const auto known = std::find_if(std::begin(kWhyWords), std::end(kWhyWords),
                                     [&](const auto& w) { return w.second == word; });
-    if (known == std::end(kWhyWords)) return std::nullopt;
-    e.why = known->first;
-    e.member = std::string(line.substr(space + 1, tab - space - 1));
-    e.records = std::string(line.substr(tab + 1));
-    c.entries.push_back(std::move(e));
+    if (known == std::end(kWhyWords)) return damaged_ = true, false;
+    return entry_({std::string(line.substr(space + 1, tab - space - 1)), known->first, std::string(line.substr(tab + 1))});
   }
-  if (first) return std::nullopt;
+  Entry entry_;
+  std::string partial_;
+  bool first_ = true, failed_ = false, damaged_ = false, empty_ = true;
+};
+
+std::string changesDamaged() { return "备份文件末尾的 " + std::string(kChangesMember) + " 已损坏"; }
+
+}  // namespace
+
+std::optional<Changes> Changes::parse(std::string_view text, std::string& why) {
+  why = changesDamaged();
+  Changes c;
+  ChangesLines lines([&](Entry&& e) {
+    c.entries.push_back(std::move(e));
+    return true;
+  });
+  if (text.empty() || !lines.add(text) || !lines.end()) return std::nullopt;
   why.clear();
   return c;
 }
 
-std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why) {
-  Manifest m;
-  std::istringstream in{std::string(text)};
-  std::string line;
-  if (!std::getline(in, line) || line.rfind("QuellinBackUp manifest ", 0) != 0) {
-    why = "不是本系统的备份文件";
-    return std::nullopt;
-  }
-  m.format = std::atoi(line.c_str() + 23);
-  if (m.format != kManifestFormat && m.format != kManifestFormatLacking) {
-    why = "备份文件的格式版本 " + std::to_string(m.format) + " 无法识别";
-    return std::nullopt;
-  }
-  while (std::getline(in, line)) {
-    const auto sp = line.find(' ');
-    const std::string key = line.substr(0, sp);
-    const std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-    if (key == "engine") {
-      m.engine = rest;
-    } else if (key == "time") {
-      m.time = rest;
-    } else if (key == "description") {
-      m.description = rest;
-    } else if (key == "owner") {
-      m.ownerStoreId = rest;
-    } else if (key == "ownerstore") {
-      m.ownerStore = rest;
-    } else if (key == "ownerarchive") {
-      m.ownerArchive = rest;
-    } else if (key == "database") {
-      std::istringstream f(rest);
-      Database d;
-      std::string member, version;
-      f >> d.name >> member >> version;
-      if (member != "-") d.member = member;
-      if (version != "-" && !version.empty()) d.schemaVersion = std::atoll(version.c_str());
-      m.databases.push_back(d);
-    } else if (key == "member") {
-      MemberInfo mi;
-      std::istringstream f(rest);
-      f >> mi.sha256 >> mi.size;
-      // the name is the rest of the line after the second blank
-      const auto a = rest.find(' ');
-      const auto b = a == std::string::npos ? a : rest.find(' ', a + 1);
-      if (b == std::string::npos || !f) {
-        why = "备份文件的清单已损坏";
-        return std::nullopt;
-      }
-      mi.name = rest.substr(b + 1);
-      m.members.push_back(mi);
-    } else if (key == "missing" && m.format == kManifestFormatLacking) {
-      const auto tab = rest.find('\t');
-      m.missing.push_back({rest.substr(0, tab), tab == std::string::npos ? "" : rest.substr(tab + 1)});
-    } else if (!line.empty()) {
-      why = "备份文件的清单已损坏";
-      return std::nullopt;
+bool ManifestLines::add(std::string_view piece) {
+  if (failed_) return false;
+  // A line is judged once it ends; the last may end with the text.
+  if (!cutLines(partial_, piece, [this](std::string_view l) { return line(l); })) failed_ = true;
+  return !failed_;
+}
+
+namespace {
+// The head's lines of one word and its text.
+constexpr std::pair<std::string_view, std::string Manifest::*> kHeadWords[] = {
+    {"engine", &Manifest::engine},      {"time", &Manifest::time},
+    {"description", &Manifest::description}, {"owner", &Manifest::ownerStoreId},
+    {"ownerstore", &Manifest::ownerStore}, {"ownerarchive", &Manifest::ownerArchive}};
+}  // namespace
+
+bool ManifestLines::line(std::string_view line) {
+  const auto damaged = [this] {
+    why_ = "备份文件的清单已损坏";
+    return false;
+  };
+  if (first_) {
+    first_ = false;
+    if (line.rfind("QuellinBackUp manifest ", 0) != 0) {
+      why_ = "不是本系统的备份文件";
+      return false;
     }
+    head_.format = std::atoi(std::string(line.substr(23)).c_str());
+    if (head_.format != kManifestFormat && head_.format != kManifestFormatLacking) {
+      why_ = "备份文件的格式版本 " + std::to_string(head_.format) + " 无法识别";
+      return false;
+    }
+    return true;
   }
+  const auto sp = line.find(' ');
+  const std::string_view key = line.substr(0, sp);
+  const std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
+  if (key == "member") {
+    // "<sha256> <size> <name>": the name is the rest of the line.
+    const auto a = rest.find(' ');
+    const auto b = a == std::string_view::npos ? a : rest.find(' ', a + 1);
+    Sha256Digest sha{};
+    std::uint64_t size = 0;
+    if (b == std::string_view::npos || !hexDigest(rest.substr(0, a), sha) || !wholeNumber(rest.substr(a + 1, b - a - 1), size))
+      return damaged();
+    membersBegun_ = true;
+    if (member_) member_(rest.substr(b + 1), size, sha);
+  } else if (const auto word = std::find_if(std::begin(kHeadWords), std::end(kHeadWords),
+                                            [&](const auto& w) { return w.first == key; });
+             word != std::end(kHeadWords)) {
+    head_.*(word->second) = rest;
+  } else if (key == "database") {
+    std::istringstream f{std::string(rest)};
+    Manifest::Database d;
+    std::string member, version;
+    f >> d.name >> member >> version;
+    if (member != "-") d.member = member;
+    if (version != "-" && !version.empty()) d.schemaVersion = std::atoll(version.c_str());
+    head_.databases.push_back(d);
+  } else if (key == "missing" && head_.format == kManifestFormatLacking) {
+    const auto tab = rest.find('\t');
+    head_.missing.push_back({std::string(rest.substr(0, tab)),
+                             tab == std::string_view::npos ? "" : std::string(rest.substr(tab + 1))});
+  } else if (!line.empty()) {
+    return damaged();
+  }
+  return true;
+}
+
+std::optional<Manifest> ManifestLines::end(std::string& why) {
+  if (!failed_ && !partial_.empty()) {
+    const std::string last = std::move(partial_);
+    partial_.clear();
+    failed_ = !line(last);
+  }
+  if (!failed_ && first_) {
+    why_ = "不是本系统的备份文件";
+    failed_ = true;
+  }
+  if (failed_) {
+    why = why_;
+    return std::nullopt;
+  }
+  return head_;
+}
+
+std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why) {
+  std::vector<MemberInfo> members;
+  ManifestLines lines([&](std::string_view name, std::uint64_t size, const Sha256Digest& sha) {
+    members.push_back({std::string(name), size, hexOf(sha)});
+  });
+  lines.add(text);
+  auto m = lines.end(why);
+  if (m) m->members = std::move(members);
   return m;
+}
+
+// ---------------------------------------------------------------- listed members
+
+namespace {
+constexpr std::size_t kNameBlock = 4 << 20;
+std::uint64_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+}  // namespace
+
+void ListedMembers::add(std::string_view name, std::uint64_t size, const Sha256Digest& sha256) {
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < name.size()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kNameBlock, name.size()));
+  }
+  std::string& block = blocks_.back();
+  Record r;
+  r.block = static_cast<std::uint32_t>(blocks_.size() - 1);
+  r.offset = static_cast<std::uint32_t>(block.size());
+  r.length = static_cast<std::uint32_t>(name.size());
+  r.size = size;
+  r.sha256 = sha256;
+  block.append(name);
+  records_.push_back(r);
+}
+
+std::string_view ListedMembers::name(std::size_t i) const {
+  const Record& r = records_[i];
+  return std::string_view(blocks_[r.block]).substr(r.offset, r.length);
+}
+
+std::optional<std::string> ListedMembers::index() {
+  records_.shrink_to_fit();
+  byHash_.clear();
+  byHash_.reserve(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i) byHash_.emplace_back(hashOf(name(i)), static_cast<std::uint32_t>(i));
+  std::sort(byHash_.begin(), byHash_.end());
+  for (std::size_t i = 0; i < byHash_.size(); ++i)
+    for (std::size_t j = i + 1; j < byHash_.size() && byHash_[j].first == byHash_[i].first; ++j)
+      if (name(byHash_[i].second) == name(byHash_[j].second)) return std::string(name(byHash_[j].second));
+  return std::nullopt;
+}
+
+std::size_t ListedMembers::find(std::string_view wanted) {
+  if (next_ < records_.size() && name(next_) == wanted) return next_++;
+  const std::uint64_t h = hashOf(wanted);
+  for (auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(h, std::uint32_t(0)));
+       it != byHash_.end() && it->first == h; ++it)
+    if (name(it->second) == wanted) {
+      next_ = it->second + 1;
+      return it->second;
+    }
+  return npos;
 }
 
 // ---------------------------------------------------------------- writer
@@ -447,9 +601,6 @@ void ArchiveWriter::finish() {
 
 namespace {
 
-// The largest manifest read.
-constexpr std::uint64_t kManifestMaxBytes = std::uint64_t(64) << 20;
-
 // A zstd-compressed tar to read, freed however the reading ends.
 struct TarReader {
   ::archive* a = archive_read_new();
@@ -476,32 +627,35 @@ std::optional<Manifest> leadingManifest(const fs::path& path) {
   const char* raw = archive_entry_pathname_utf8(e);
   const std::string full = raw ? raw : "";
   const auto slash = full.find('/');
-  if (slash == std::string::npos || full.substr(slash + 1) != kManifestMember || !archive_entry_size_is_set(e) ||
-      static_cast<std::uint64_t>(archive_entry_size(e)) > kManifestMaxBytes)
+  if (slash == std::string::npos || full.substr(slash + 1) != kManifestMember || !archive_entry_size_is_set(e))
     return std::nullopt;
-  std::string text(static_cast<std::size_t>(archive_entry_size(e)), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const la_ssize_t n = archive_read_data(r.a, text.data() + got, text.size() - got);
-    if (n <= 0) return std::nullopt;
-    got += static_cast<std::size_t>(n);
+  // The head comes before the members' lines: no more is read.
+  ManifestLines lines({});
+  std::string buf(64 << 10, '\0');
+  for (;;) {
+    const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    if (!lines.add(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return std::nullopt;
+    // What follows the first member line is not read, a line cut there neither.
+    if (lines.membersBegun()) return lines.head();
   }
   std::string why;
-  return Manifest::parse(text, why);
+  return lines.end(why);
 }
 
 ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const StageMember& stage,
-                       const std::function<void(const Manifest&)>& manifestFirst) {
+                       const std::function<void(const Manifest&, const ListedMembers&)>& manifestFirst) {
   const Utf8Names names;
   const TarReader r;
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK)
     throw ArchiveRefused(std::string("无法读取备份文件：") + archive_error_string(r.a));
   ReadResult result;
   std::string prefix;
-  std::set<std::string> seen;
-  // What a manifest that came first lists; nothing for an older archive.
-  std::optional<std::map<std::string, MemberInfo>> listed;
-  bool ended = false;  // by the end member
+  // What the manifest lists; for an archive of the older layout, also what
+  // was read before (and after) it, judged against it at the end.
+  ListedMembers listed, read;
+  bool manifestMet = false, ended = false, anyRead = false;
   std::string buf(kChunk, '\0');
   for (;;) {
     archive_entry* e = nullptr;
@@ -522,37 +676,64 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr ||
         archive_entry_symlink(e) != nullptr)
       throw ArchiveRefused("备份文件中的成员不是普通文件：" + full);
-    if (!seen.insert(name).second) throw ArchiveRefused("备份文件中的成员重复：" + full);
+    const bool manifest = name == kManifestMember;
+    const bool changes = name == kChangesMember;
+    if (manifest && manifestMet) throw ArchiveRefused("备份文件中的成员重复：" + full);
     if (!archive_entry_size_is_set(e)) throw ArchiveRefused("备份文件已损坏：" + full);
     const auto size = static_cast<std::uint64_t>(archive_entry_size(e));
     // The end member names what a leading manifest lists: it has no
     // meaning without one.
-    const bool changes = name == kChangesMember;
-    if (changes && !listed) throw ArchiveRefused("备份文件中有不允许的成员：" + full);
+    if (changes && !result.manifestFirst) throw ArchiveRefused("备份文件中有不允许的成员：" + full);
     ended = changes;
-    const bool manifest = name == kManifestMember;
-    const bool kept = manifest || changes;  // in memory
-    if (size > (kept ? kManifestMaxBytes : maxMemberBytes))
-      throw ArchiveRefused("备份文件中的成员过大：" + full);
-    const MemberInfo* expected = nullptr;
-    if (listed && !kept) {
-      const auto it = listed->find(name);
-      if (it == listed->end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + name);
-      if (it->second.size != size) throw ArchiveRefused("备份文件的成员校验失败：" + name);
-      expected = &it->second;
+    // The manifest and the end member are read a line at a time, of any size.
+    if (!manifest && !changes && size > maxMemberBytes) throw ArchiveRefused("备份文件中的成员过大：" + full);
+    std::size_t at = ListedMembers::npos;
+    if (result.manifestFirst && !manifest && !changes) {
+      at = listed.find(name);
+      if (at == ListedMembers::npos) throw ArchiveRefused("备份文件中有清单未列出的成员：" + name);
+      if (listed.state(at) != ListedMembers::State::Unread) throw ArchiveRefused("备份文件中的成员重复：" + full);
+      if (listed.size(at) != size) throw ArchiveRefused("备份文件的成员校验失败：" + name);
     }
+    const bool first = manifest && !anyRead;
+    std::optional<ManifestLines> manifestLines;
+    if (manifest) {
+      manifestLines.emplace([&listed](std::string_view n, std::uint64_t s, const Sha256Digest& d) { listed.add(n, s, d); });
+    }
+    std::optional<ChangesLines> changesLines;
+    std::string changesWhy;
+    if (changes)
+      changesLines.emplace([&](Changes::Entry&& entry) {
+        const std::size_t i =
+            entry.member.rfind(kUploadMemberPrefix, 0) == 0 ? listed.find(entry.member) : ListedMembers::npos;
+        if (i == ListedMembers::npos) {
+          changesWhy = "备份文件末尾的 " + std::string(kChangesMember) + " 列出了清单中没有的上传文件：" + entry.member;
+          return false;
+        }
+        if (listed.named(i)) return true;
+        listed.setNamed(i);
+        // The records a restore names come from the databases it restores.
+        entry.records.clear();
+        result.changes.entries.push_back(std::move(entry));
+        return true;
+      });
     Sha256 h;
     std::uint64_t got = 0;
     int fd = -1;
     fs::path target;
     std::function<void(std::uint64_t)> fits;
-    if (!kept) {
+    if (!manifest && !changes) {
       StagedMember staged = stage(name, size);
       target = std::move(staged.file);
       fits = std::move(staged.fits);
       if (fits) fits(size);
       fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (fd < 0) systemFail("Cannot create", target);
+      try {
+        sys::giveToAccount(target, 0600, fd);
+      } catch (const std::runtime_error& error) {
+        ::close(fd);
+        throw ArchiveRefused(error.what());
+      }
     }
     for (;;) {
       const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
@@ -571,40 +752,80 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
           throw;
         }
       }
-      h.add(buf.data(), static_cast<std::size_t>(n));
-      if (kept) {
-        (manifest ? result.manifestText : result.changesText).append(buf.data(), static_cast<std::size_t>(n));
-      } else if (::write(fd, buf.data(), static_cast<std::size_t>(n)) != n) {
-        ::close(fd);
-        systemFail("Cannot write", target);
+      const std::string_view piece(buf.data(), static_cast<std::size_t>(n));
+      if (manifestLines) {
+        if (!manifestLines->add(piece)) break;
+      } else if (changesLines) {
+        if (!changesLines->add(piece)) break;
+      } else {
+        h.add(piece.data(), piece.size());
+        if (::write(fd, piece.data(), piece.size()) != n) {
+          ::close(fd);
+          systemFail("Cannot write", target);
+        }
       }
     }
-    if (fd >= 0) {
-      const int rcSync = ::fsync(fd);
-      ::close(fd);
-      if (rcSync != 0) systemFail("Cannot sync", target);
-    }
-    if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
-    if (changes) continue;
-    if (manifest) {
-      if (result.members.empty()) {
+    if (fd >= 0) ::close(fd);
+    if (manifestLines) {
+      std::string why;
+      auto head = manifestLines->end(why);
+      if (!head) throw ArchiveRefused(why);
+      if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
+      manifestMet = true;
+      result.manifest = std::move(head);
+      if (auto twice = listed.index()) throw ArchiveRefused("备份文件的清单已损坏：" + *twice + " 列出了两次");
+      if (first) {
         // First: what it lists bounds everything that follows.
-        std::string why;
-        const std::optional<Manifest> m = Manifest::parse(result.manifestText, why);
-        if (!m) throw ArchiveRefused(why);
-        listed.emplace();
-        for (const MemberInfo& mi : m->members) (*listed)[mi.name] = mi;
-        if (manifestFirst) manifestFirst(*m);
+        result.manifestFirst = true;
+        if (manifestFirst) manifestFirst(*result.manifest, listed);
       }
       continue;
     }
-    MemberInfo read{name, size, h.hexDigest()};
+    if (changesLines) {
+      if (!changesWhy.empty()) throw ArchiveRefused(changesWhy);
+      if (!changesLines->end()) throw ArchiveRefused(changesDamaged());
+      if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
+      continue;
+    }
+    if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
+    anyRead = true;
+    const Sha256Digest digest = h.digest();
+    if (name.rfind(kUploadMemberPrefix, 0) != 0) result.others.push_back({name, size, hexOf(digest)});
+    if (!result.manifestFirst) {
+      read.add(name, size, digest);
+      continue;
+    }
     // An upload file that changed as it was packed is judged with the end
     // member; nothing else may differ.
-    if (expected && expected->sha256 != read.sha256 && name.rfind(kUploadMemberPrefix, 0) != 0)
+    if (listed.sha256(at) == digest) {
+      listed.setState(at, ListedMembers::State::Whole);
+    } else if (name.rfind(kUploadMemberPrefix, 0) == 0) {
+      listed.setState(at, ListedMembers::State::Differs);
+    } else {
       throw ArchiveRefused("备份文件的成员校验失败：" + name);
-    result.members.push_back(std::move(read));
+    }
   }
+  if (!result.manifest) return result;
+  if (!result.manifestFirst) {
+    // The older layout: every member read is one the manifest lists, as it
+    // lists it, and it lists nothing more.
+    if (auto twice = read.index()) throw ArchiveRefused("备份文件中的成员重复：" + prefix + "/" + *twice);
+    std::optional<std::string> differs;
+    for (std::size_t i = 0; i < read.count(); ++i) {
+      const std::size_t at = listed.find(read.name(i));
+      if (at == ListedMembers::npos) throw ArchiveRefused("备份文件中有清单未列出的成员：" + std::string(read.name(i)));
+      listed.setState(at, ListedMembers::State::Whole);
+      if (!differs && (listed.size(at) != read.size(i) || listed.sha256(at) != read.sha256(i)))
+        differs = std::string(read.name(i));
+    }
+    if (differs) throw ArchiveRefused("备份文件的成员校验失败：" + *differs);
+  }
+  for (std::size_t i = 0; i < listed.count(); ++i)
+    if (listed.state(i) == ListedMembers::State::Differs && !listed.named(i))
+      throw ArchiveRefused("备份文件的成员校验失败：" + std::string(listed.name(i)));
+  for (std::size_t i = 0; i < listed.count(); ++i)
+    if (listed.state(i) == ListedMembers::State::Unread && !listed.named(i))
+      throw ArchiveRefused("备份文件不完整，缺少：" + std::string(listed.name(i)));
   return result;
 }
 

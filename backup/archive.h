@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -144,22 +145,88 @@ class ArchiveRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The members a manifest lists (or a reader met), each a compact record,
+// its name in blocks shared by all: a restore holds one for each of
+// millions of files.
+class ListedMembers {
+ public:
+  static constexpr std::size_t npos = std::size_t(-1);
+  enum class State : std::uint8_t { Unread, Whole, Differs };
+
+  void add(std::string_view name, std::uint64_t size, const Sha256Digest& sha256);
+  std::size_t count() const { return records_.size(); }
+  std::string_view name(std::size_t i) const;
+  std::uint64_t size(std::size_t i) const { return records_[i].size; }
+  const Sha256Digest& sha256(std::size_t i) const { return records_[i].sha256; }
+  State state(std::size_t i) const { return records_[i].state; }
+  void setState(std::size_t i, State s) { records_[i].state = s; }
+  // Named by the end member.
+  bool named(std::size_t i) const { return records_[i].named; }
+  void setNamed(std::size_t i) { records_[i].named = true; }
+  // After the last add: the names indexed; the first name listed twice,
+  // if one is.
+  std::optional<std::string> index();
+  // The member of that name, npos for none: the one after the last found
+  // first (the order a backup packs them in), else from the index.
+  std::size_t find(std::string_view name);
+
+ private:
+  struct Record {
+    std::uint32_t block = 0, offset = 0, length = 0;
+    State state = State::Unread;
+    bool named = false;
+    std::uint64_t size = 0;
+    Sha256Digest sha256{};
+  };
+  std::vector<std::string> blocks_;
+  std::deque<Record> records_;  // grown without a copy of them all
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> byHash_;
+  std::size_t next_ = 0;
+};
+
+// A manifest read a line at a time as its text comes, never whole: its
+// head (engine, time, databases, owner, missing files) kept, each member
+// line handed to `member`. The first fault stops it, with the reason.
+class ManifestLines {
+ public:
+  using Member = std::function<void(std::string_view name, std::uint64_t size, const Sha256Digest& sha256)>;
+  explicit ManifestLines(Member member) : member_(std::move(member)) {}
+  // False once the text is not a manifest of this format.
+  bool add(std::string_view piece);
+  // The text ended: the head (members left out), or nullopt and `why`.
+  std::optional<Manifest> end(std::string& why);
+  // Whether a member line has been met (the head is whole by then), and
+  // the head so far.
+  bool membersBegun() const { return membersBegun_; }
+  const Manifest& head() const { return head_; }
+
+ private:
+  bool line(std::string_view line);
+  Member member_;
+  Manifest head_;
+  std::string partial_, why_;
+  bool first_ = true, failed_ = false, membersBegun_ = false;
+};
+
 // Reads the archive once. For each member (a regular file, its name checked
 // and cut below the system folder's name) `stage` gives the file to write it
 // to, told the size the member declares, and the check of its room; its
-// size and SHA-256 are taken while it streams. The manifest member is kept
-// in memory. When it comes first, `manifestFirst` sees it before anything
-// is staged, and every later member is refused before a byte of it is
-// written unless the manifest lists it with its size, and refused as soon
-// as its content differs, but for an upload file's, which the end member
-// may name. Throws ArchiveRefused on anything unexpected.
-// After a leading manifest, an upload member whose content differs is read
-// on, for the end member (kept in memory, and only as the last member) to
-// name; the caller judges it by the two.
+// size and SHA-256 are taken while it streams, and each staged file is the
+// account's (sys::giveNewFileToAccount) as it is made; none is synced, the
+// caller syncs their file systems. The manifest and the end member are
+// read a line at a time. When the manifest comes first, `manifestFirst`
+// sees it before anything is staged, and every later member is refused
+// before a byte of it is written unless the manifest lists it with its
+// size, and refused as soon as its content differs, but for an upload
+// file's, which the end member must then name; at the end each listed
+// member was read or is named there. An archive of the older layout (the
+// manifest last) is judged against it at its end. Throws ArchiveRefused on
+// anything unexpected.
 struct ReadResult {
-  std::string manifestText;
-  std::string changesText;          // the end member, when there is one
-  std::vector<MemberInfo> members;  // as read, manifest and end member excluded
+  std::optional<Manifest> manifest;  // its head, members left out; none when it has none
+  bool manifestFirst = false;
+  Changes changes;                   // what the end member names (their records left out)
+  std::vector<MemberInfo> others;    // the members read that are no upload files
 };
 struct StagedMember {
   std::filesystem::path file;
@@ -170,10 +237,11 @@ struct StagedMember {
 };
 using StageMember = std::function<StagedMember(const std::string& name, std::uint64_t size)>;
 ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes, const StageMember& stage,
-                       const std::function<void(const Manifest&)>& manifestFirst = {});
+                       const std::function<void(const Manifest&, const ListedMembers&)>& manifestFirst = {});
 
-// The manifest of an archive that carries it first, read without the rest;
-// nullopt for none there, an older archive or one that cannot be read.
+// The head of the manifest of an archive that carries it first, read no
+// further than its first member line; nullopt for none there, an older
+// archive or one that cannot be read.
 std::optional<Manifest> leadingManifest(const std::filesystem::path& archive);
 
 // A regular file's size and SHA-256, as a member of the name would list it.

@@ -234,13 +234,7 @@ std::map<std::string, std::string> recordsOf(const std::vector<const ListedNames
       for (auto& [name, rs] : options.listingRecords(*in->conn, in->database, asked))
         for (std::string& r : rs) records[name].push_back(std::move(r));
   std::map<std::string, std::string> out;
-  for (const auto& [name, rs] : records) {
-    // A picture many records show is named by a few of them.
-    std::string said;
-    for (std::size_t i = 0; i < rs.size() && i < 3; ++i) said += (said.empty() ? "" : " / ") + printable(rs[i]);
-    if (rs.size() > 3) said += " 等 " + std::to_string(rs.size()) + " 个记录";
-    out[name] = said.empty() ? "?" : said;
-  }
+  for (const auto& [name, rs] : records) out[name] = recordsSaid(rs);
   return out;
 }
 
@@ -305,6 +299,15 @@ std::string goneText(const Installation& where, const std::vector<fs::path>& gon
 }
 
 }  // namespace
+
+std::string recordsSaid(const std::vector<std::string>& records) {
+  // A picture many records show is named by a few of them.
+  std::string said;
+  for (std::size_t i = 0; i < records.size() && i < 3; ++i)
+    said += (said.empty() ? "" : " / ") + printable(records[i]);
+  if (records.size() > 3) said += " 等 " + std::to_string(records.size()) + " 个记录";
+  return said.empty() ? "?" : said;
+}
 
 std::string lackedFilesText(const std::vector<Manifest::Missing>& missing) {
   return "这个备份文件缺少数据库列出的 " + std::to_string(missing.size()) +
@@ -493,6 +496,22 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       manifest.members.push_back(describeFile(where.keyFile(), "registry/machine.key"));
       ours.push_back(where.keyFile());
     }
+
+    // The restore reads no member past its bound: such an archive is not written.
+    const auto tooLarge = [&](const fs::path& file, std::uint64_t size) {
+      out.messages.push_back(file.string() + " 有 " + std::to_string(size) + " 字节，还原只能读取不超过 " +
+                             std::to_string(options.maxMemberBytes) + " 字节的成员：" + std::string(kNothingBackedUp));
+    };
+    for (const Measured& m : measured.files)
+      if (m.size > options.maxMemberBytes) {
+        tooLarge(where.uploadFolder / m.name, m.size);
+        return out;
+      }
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      if (manifest.members[i].size > options.maxMemberBytes) {
+        tooLarge(ours[i], manifest.members[i].size);
+        return out;
+      }
 
     // Written once: what went or changed after the manifest is named at
     // the archive's end, never packed again.

@@ -75,6 +75,10 @@ inline constexpr std::string_view kTargetRefused =
 // else runs while one stands.
 inline constexpr std::string_view kSettledBack =
     "上次还原在数据库还原之前中断，系统保持还原前的状态，暂存的还原文件已删除。";
+// The same when some of the staging could not be removed (the lines after
+// it name what, with the step).
+inline constexpr std::string_view kSettledBackLeft = "上次还原在数据库还原之前中断，系统保持还原前的状态。";
+inline constexpr std::string_view kStagingNotRemoved = "以下还原暂存或替换下来的文件无法删除：";
 inline constexpr std::string_view kSettledForward = "上次还原在数据库还原之后中断，已用暂存的还原文件完成还原。";
 inline constexpr std::string_view kSettleFailed = "上次中断的还原未能完成，下次运行本程序时将再试：";
 inline constexpr std::string_view kJournalStands = "上次中断的还原尚未完成，不能备份或还原。";
@@ -247,8 +251,10 @@ struct UploadWalk {
   std::vector<std::filesystem::path> unreadable, gone;
   std::optional<std::string> refusal;
 };
+// Without `names`, only the judgement: no file's or link's name is kept
+// (a restore's walk of millions of files).
 UploadWalk walkUploads(const Installation& where,
-                       const std::function<void(const std::filesystem::path&)>& before = {});
+                       const std::function<void(const std::filesystem::path&)>& before = {}, bool names = true);
 
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {
@@ -336,6 +342,9 @@ Outcome runBackup(const Installation& where, const std::filesystem::path& archiv
 // What a restore says of an archive that lacks files: how many, the first
 // of them with their records.
 std::string lackedFilesText(const std::vector<Manifest::Missing>& missing);
+// The records that list a file as a lacking file's line names them: the
+// first few, and how many in all when there are more.
+std::string recordsSaid(const std::vector<std::string>& records);
 
 // The restore: verify and stage, then apply under its journal. `status`
 // receives the status line's texts in order. Before the first database

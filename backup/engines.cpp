@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <fstream>
 #include <regex>
 
 #include "backup/process.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "platform/sys/account_files.h"
 #include "platform/db/sqlite_copy.h"
 #include "platform/sys/random.h"
 #ifdef LUMORA_WITH_POSTGRESQL
@@ -72,6 +74,21 @@ class DriverEngine : public Engine {
   }
 };
 
+// A file a restore's step writes beside its staged copies, made the
+// account's (sys::giveToAccount) before a program writes it, so that a
+// cut run by root leaves none of root's; emptied when `empty`.
+void madeForAccount(const fs::path& file, bool empty) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : 0), 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot create " + file.string());
+  try {
+    sys::giveToAccount(file, 0600, fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 // A copy of the embedded engine changed in place: a scratch database
 // beside it attaches it, since the copy's name is no database name that a
 // connection text can give.
@@ -82,6 +99,8 @@ class AttachedCopy {
     t.driver = "sqlite";
     t.server = copy.parent_path().string();
     t.database = "restore-mark";
+    // Its journal files follow the file's owner.
+    madeForAccount(copy.parent_path() / "restore-mark.db", false);
     conn_ = db::defaultFactory()->open(t.str());
     conn_->execute("ATTACH DATABASE ? AS quellin_copy", {Value(copy.string())});
   }
@@ -369,6 +388,7 @@ class PgEngine final : public DriverEngine {
     // newer schema that use our functions) would stop pg_restore --clean
     // from dropping what the dump brings again.
     const fs::path script = file.string() + ".sql";
+    for (const char* end : {".sql", ".prelude.sql", ".mark.sql"}) madeForAccount(file.string() + end, true);
     const ChildResult sql =
         runChild({"pg_restore", "--no-owner", "--exit-on-error", "--file=" + script.string(), file.string()});
     if (!sql.ok()) fail("pg_restore " + database + ": " + sql.reason());

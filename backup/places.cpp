@@ -150,7 +150,7 @@ std::optional<std::string> backupPlacesProblem(const Installation& where, const 
   if (auto problem = archiveOf(where, archive)) return problem;
   if (walked == UploadsWalked::Here) {
     if (auto problem = newArchiveFolderOf(where, archive)) return problem;
-    const UploadWalk walk = walkUploads(where);
+    const UploadWalk walk = walkUploads(where, {}, false);
     if (walk.refusal) return walk.refusal;
     return unreadUploadsProblem(where, walk.unreadable);
   }

@@ -4,6 +4,7 @@
 // the upload files and the machine key renamed in with the replaced ones
 // kept aside until the end. A restore cut short is settled by the next run:
 // rolled back while no database holds its mark, carried forward once one does.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -20,12 +21,15 @@
 #include "backup/core.h"
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
+#include "backup/upload_pack.h"
 #include "backup/upload_walk.h"
 #include "backup/run_lock.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
+#include "platform/db/db.h"
 #include "platform/db/schema.h"
+#include "platform/value/value.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -77,8 +81,9 @@ std::string connectStringOf(const Installation& where) {
 class Staging {
  public:
   explicit Staging(const StagingPaths& paths) : paths_(paths) {
-    removeStaging(paths_);
-    fs::create_directories(paths_.databases);
+    // What is left is named, with the step, as the run rolls back.
+    if (!removeStaging(paths_).empty()) throw ArchiveRefused("上次还原暂存的文件无法删除，本次还原无法开始。");
+    sys::makeFoldersForAccount(paths_.databases);
   }
   fs::path pathFor(const std::string& name) {
     fs::path p;
@@ -89,7 +94,12 @@ class Staging {
     } else {
       p = paths_.databases / fs::path(name).filename();
     }
-    fs::create_directories(p.parent_path());
+    // Folders the account owns from the moment they are made: a cut run
+    // leaves nothing it cannot remove.
+    if (const fs::path folder = p.parent_path(); folder != made_) {
+      sys::makeFoldersForAccount(folder);
+      made_ = folder;
+    }
     return p;
   }
   // The folder that exists already whose file system a member is staged on.
@@ -98,21 +108,27 @@ class Staging {
     if (name == kKeyMember) return paths_.key.parent_path();
     return paths_.databases;
   }
-  // The room a member needs where it is staged, per file system.
-  std::map<dev_t, std::pair<fs::path, std::uint64_t>> needs(const std::vector<MemberInfo>& members) const {
+  // The room the members need where they are staged, per file system.
+  std::map<dev_t, std::pair<fs::path, std::uint64_t>> needs(const ListedMembers& members) const {
+    std::map<std::string, std::uint64_t> byFolder;
+    for (std::size_t i = 0; i < members.count(); ++i) {
+      const std::string_view name = members.name(i);
+      const std::string kind = name.rfind(kUploadMemberPrefix, 0) == 0 ? std::string(kUploadMemberPrefix) : std::string(name);
+      byFolder[roomFor(kind)] += members.size(i);
+    }
     std::map<dev_t, std::pair<fs::path, std::uint64_t>> out;
-    for (const MemberInfo& m : members) {
-      const fs::path folder = roomFor(m.name);
+    for (const auto& [folder, bytes] : byFolder) {
       struct stat st {};
-      if (::stat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+      if (::stat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder);
       auto& need = out.try_emplace(st.st_dev, folder, 0).first->second;
-      need.second += m.size;
+      need.second += bytes;
     }
     return out;
   }
 
  private:
   StagingPaths paths_;
+  fs::path made_;
 };
 
 // The room a restore may stage into on the file system of a folder: what
@@ -165,9 +181,11 @@ class Room {
 // folder's file system (the aside folder lies beside it), before a byte is
 // staged; ArchiveRefused when it cannot be.
 void placeFileStaging(const Installation& where, const StagingPaths& staging) {
-  std::error_code ec;
-  fs::create_directories(staging.files, ec);
-  if (ec) throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（" + ec.message() + "）");
+  try {
+    sys::makeFoldersForAccount(staging.files);
+  } catch (const std::exception& e) {
+    throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（" + e.what() + "）");
+  }
   if (!onUploadFileSystem(where, staging.files))
     throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（不在上传文件夹 " +
                          where.uploadFolder.string() + " 所在的文件系统上）");
@@ -228,64 +246,30 @@ void refuseTargetsOutside(const Installation& where, const StagingPaths& staging
   }
 }
 
-// What the end member names, each an upload file the manifest lists;
-// ArchiveRefused for anything else.
-Changes changesOf(const ReadResult& read, const std::map<std::string, const MemberInfo*>& listed) {
-  if (read.changesText.empty()) return {};
-  std::string why;
-  auto changes = Changes::parse(read.changesText, why);
-  if (!changes) throw ArchiveRefused(why);
-  for (const Changes::Entry& e : changes->entries)
-    if (e.member.rfind(kUploadMemberPrefix, 0) != 0 || !listed.count(e.member))
-      throw ArchiveRefused("备份文件末尾的 " + std::string(kChangesMember) + " 列出了清单中没有的上传文件：" + e.member);
-  return std::move(*changes);
-}
-
-// The checks before anything live changes; throws ArchiveRefused. The
-// upload files the end member names (`changes`) are judged by it alone:
-// none of them is restored.
-Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options, Changes& changes) {
-  std::string why;
-  const auto manifest = Manifest::parse(read.manifestText, why);
-  if (read.manifestText.empty()) throw ArchiveRefused("备份文件不完整：没有清单");
-  if (!manifest) throw ArchiveRefused(why);
-  std::map<std::string, const MemberInfo*> listed;
-  for (const MemberInfo& m : manifest->members) listed[m.name] = &m;
-  changes = changesOf(read, listed);
-  std::set<std::string> found;
-  for (const Changes::Entry& e : changes.entries) found.insert(e.member);
-  for (const MemberInfo& m : read.members) {
-    const auto it = listed.find(m.name);
-    if (it == listed.end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + m.name);
-    if (found.count(m.name)) continue;
-    if (it->second->size != m.size || it->second->sha256 != m.sha256)
-      throw ArchiveRefused("备份文件的成员校验失败：" + m.name);
-    // No upload lies in a restore's own folders inside the upload folder.
-    if (const fs::path rel = m.name.rfind(kUploadMemberPrefix, 0) == 0 ? m.name.substr(kUploadMemberPrefix.size()) : "";
-        !rel.empty() && sys::isRestoreRoomName(rel.begin()->string()))
-      throw ArchiveRefused("备份文件中有不能还原的成员：" + m.name);
-    found.insert(m.name);
-  }
-  for (const MemberInfo& m : manifest->members)
-    if (!found.count(m.name)) throw ArchiveRefused("备份文件不完整，缺少：" + m.name);
-  if (manifest->engine != engine.name())
-    throw ArchiveRefused("备份文件来自另一种数据库（" + manifest->engine + "），当前连接使用 " + engine.name());
+// The checks before anything live changes that the reader leaves (it
+// judged every member against the manifest); throws ArchiveRefused.
+Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
+  if (!read.manifest) throw ArchiveRefused("备份文件不完整：没有清单");
+  const Manifest& manifest = *read.manifest;
+  const auto found = [&](const std::string& name) {
+    return std::any_of(read.others.begin(), read.others.end(), [&](const MemberInfo& m) { return m.name == name; });
+  };
+  if (manifest.engine != engine.name())
+    throw ArchiveRefused("备份文件来自另一种数据库（" + manifest.engine + "），当前连接使用 " + engine.name());
   const long long known = options.programSchemaVersion ? *options.programSchemaVersion
                                                        : db::loadSchema(db::defaultSchemaDir()).version;
-  for (const Manifest::Database& d : manifest->databases) {
+  for (const Manifest::Database& d : manifest.databases) {
     if (d.member.empty()) continue;
-    if (!found.count(d.member)) throw ArchiveRefused("备份文件不完整，缺少：" + d.member);
+    if (!found(d.member)) throw ArchiveRefused("备份文件不完整，缺少：" + d.member);
     if (d.schemaVersion && *d.schemaVersion > known)
       throw ArchiveRefused("备份文件的数据库版本 " + std::to_string(*d.schemaVersion) + " 比本程序的版本 " +
                            std::to_string(known) + " 新");
     const std::string problem = engine.checkBackup(staging.pathFor(d.member));
     if (!problem.empty()) throw ArchiveRefused("备份文件中的数据库无法读取：" + d.member + "：" + problem);
   }
-  if (found.count(std::string(kKeyMember))) {
-    for (const MemberInfo& m : read.members)
-      if (m.name == kKeyMember && m.size != 32) throw ArchiveRefused("备份文件中的密钥文件无效");
-  }
-  return *manifest;
+  for (const MemberInfo& m : read.others)
+    if (m.name == kKeyMember && m.size != 32) throw ArchiveRefused("备份文件中的密钥文件无效");
+  return manifest;
 }
 
 // An archive whose databases are not the installation's (an older archive
@@ -394,52 +378,32 @@ void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& 
 
 bool samePlace(const fs::path& a, const fs::path& b);
 
-// A folder staged and all it holds, links left alone, given to the
-// installation's account (a restore run by root): folders 0700, files 0600,
-// as the hosts make them.
-void giveTree(const fs::path& top) {
-  if (!sys::accountWrittenFor()) return;
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(top, ec))) return;
-  sys::giveToAccount(top, 0700);
-  for (const auto& e : fs::recursive_directory_iterator(top)) {
-    const fs::file_status st = e.symlink_status();
-    if (fs::is_directory(st)) sys::giveToAccount(e.path(), 0700);
-    else if (fs::is_regular_file(st)) sys::giveToAccount(e.path(), 0600);
-  }
-}
-
-// Run by root for another account: what was staged is that account's
-// before anything is renamed in, and the folders it goes into are ones the
-// account writes, so that the hosts read the installation restored;
-// ArchiveRefused before anything live changes.
-void giveStaging(const Installation& where, const StagingPaths& staging) {
+// Run by root for another account: what is staged is that account's as
+// it is made, and the folders it goes into must be ones the account
+// writes, so that the hosts read the installation restored; ArchiveRefused
+// before a byte is staged.
+void refuseFoldersTheAccountCannotWrite(const Installation& where) {
   const auto account = sys::accountWrittenFor();
   if (!account) return;
   for (const fs::path& folder : {where.uploadFolder, where.databaseFolder(), where.registryRoot})
     if (!sys::accountMayWrite(folder))
       throw ArchiveRefused("本程序以 root 运行，本安装的账户 " + account->name + " 却无法写入 " + folder.string() +
                            "：还原的文件放进去后，Web服务器和以这个账户运行的本程序将无法替换它们。请让这个账户可以写入它后再还原。");
-  try {
-    giveTree(staging.files);
-    giveTree(staging.databases);
-    if (fs::is_regular_file(fs::symlink_status(staging.key))) sys::giveToAccount(staging.key, 0600);
-  } catch (const std::runtime_error& e) {
-    throw ArchiveRefused(e.what());
-  }
 }
 
 // Copies the regular files below `from` to `to`, a new folder (no link
-// followed), each synced, and every folder it made.
+// followed), each the account's as it is made and synced, and every
+// folder it made.
 void copySynced(const fs::path& from, const fs::path& to) {
   std::set<fs::path> folders{to.parent_path(), to};
-  fs::create_directories(to);
+  sys::makeFoldersForAccount(to);
   for (const auto& e : fs::recursive_directory_iterator(from)) {
     if (e.is_symlink() || !e.is_regular_file()) continue;
     const fs::path rel = e.path().lexically_relative(from);
     const fs::path target = to / rel;
-    fs::create_directories(target.parent_path());
+    sys::makeFoldersForAccount(target.parent_path());
     fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+    sys::giveToAccount(target, 0600);
     syncPath(target);
     for (fs::path part = rel.parent_path(); !part.empty(); part = part.parent_path()) folders.insert(to / part);
   }
@@ -459,9 +423,61 @@ void bringOntoUploadFileSystem(const Installation& where, RestoreJournal& journa
     throw std::runtime_error(std::string(kStagingUnplaced) + own.string());
   fs::remove_all(own);
   copySynced(from, own);
-  giveTree(own);
   journal.add("staging-files", own.string());
   fs::remove_all(from);
+}
+
+// The names in a staged folder, in name order: its files and its folders
+// (links and all else left alone).
+struct StagedNames {
+  std::vector<std::string> files, folders;
+};
+StagedNames stagedIn(const fs::path& folder) {
+  StagedNames out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_regular_file(st)) out.files.push_back(e.path().filename().string());
+    else if (fs::is_directory(st)) out.folders.push_back(e.path().filename().string());
+  }
+  std::sort(out.files.begin(), out.files.end());
+  std::sort(out.folders.begin(), out.folders.end());
+  return out;
+}
+
+bool anyStagedFile(const fs::path& folder) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) return true;
+  return false;
+}
+
+// The files of one staged folder renamed in, then those of its folders,
+// a folder at a time in name order, as paths sort; each folder they went
+// into synced.
+// `rel` is empty for the staging's top.
+void placeFolder(const Installation& where, const fs::path& root, const fs::path& rel, const fs::path& aside,
+                 const Options& options) {
+  const auto below = [&](const fs::path& base) { return rel.empty() ? base : base / rel; };
+  const StagedNames names = stagedIn(below(root));
+  if (!names.files.empty()) {
+    const fs::path targets = below(where.uploadFolder);
+    sys::makeFoldersForAccount(targets);
+    bool asideMade = false;
+    for (const std::string& name : names.files) {
+      const fs::path file = rel / name;
+      if (options.hook) options.hook("file:" + file.generic_string());
+      const fs::path target = targets / name;
+      if (!isAbsent(target)) {
+        if (!asideMade) sys::makeFoldersForAccount(below(aside));
+        asideMade = true;
+        fs::rename(target, below(aside) / name);
+      }
+      fs::rename(below(root) / name, target);
+    }
+    syncPath(targets);
+  }
+  for (const std::string& name : names.folders) placeFolder(where, root, rel / name, aside, options);
 }
 
 // The upload files still staged, renamed in one by one in name order; each
@@ -469,32 +485,13 @@ void bringOntoUploadFileSystem(const Installation& where, RestoreJournal& journa
 void placeFiles(const Installation& where, RestoreJournal& journal, const Options& options) {
   bringOntoUploadFileSystem(where, journal);
   const fs::path root = journal.staging().files;
-  std::vector<fs::path> staged;
   std::error_code ec;
   // Only what a restore staged there: no link is followed out of it.
-  if (fs::is_directory(fs::symlink_status(root, ec)))
-    for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file() && !e.is_symlink()) staged.push_back(e.path());
-  if (staged.empty()) return;
-  std::sort(staged.begin(), staged.end());
+  if (!fs::is_directory(fs::symlink_status(root, ec)) || !anyStagedFile(root)) return;
   if (!journal.liveStepBegun()) journal.add("step", "files");
   if (journal.fileAsides().empty() || !onUploadFileSystem(where, journal.fileAsides().back()))
     journal.add("aside-files", freeName(fileAsideBase(where)).string());
-  const fs::path aside = journal.fileAsides().back();
-  std::set<fs::path> folders;
-  for (const fs::path& file : staged) {
-    const fs::path rel = file.lexically_relative(root);
-    if (options.hook) options.hook("file:" + rel.generic_string());
-    const fs::path target = where.uploadFolder / rel;
-    sys::makeFoldersForAccount(target.parent_path());
-    if (!isAbsent(target)) {
-      sys::makeFoldersForAccount((aside / rel).parent_path());
-      fs::rename(target, aside / rel);
-    }
-    fs::rename(file, target);
-    folders.insert(target.parent_path());
-  }
-  for (const fs::path& folder : folders) syncPath(folder);
+  placeFolder(where, root, {}, journal.fileAsides().back(), options);
 }
 
 // The staged machine key renamed in, the old one aside, and the store's
@@ -561,11 +558,12 @@ void finishRestore(const Installation& where, RestoreJournal& journal, const std
     if (isNumberedCopy(p, keyAsideBase(where))) keys.push_back(p);
   // A value only a key set aside opens is protected anew before the key goes.
   reprotect(where, keys);
-  std::error_code ec;
-  for (const fs::path& p : journal.fileAsides()) fs::remove_all(p, ec);
-  for (const fs::path& p : left) fs::remove_all(p, ec);
-  for (const fs::path& p : journal.keyAsides()) fs::remove(p, ec);
-  removeStaging(journal.staging());
+  std::vector<fs::path> gone = journal.fileAsides();
+  gone.insert(gone.end(), left.begin(), left.end());
+  gone.insert(gone.end(), journal.keyAsides().begin(), journal.keyAsides().end());
+  for (const fs::path& p : {journal.staging().files, journal.staging().databases, journal.staging().key})
+    gone.push_back(p);
+  for (std::string& line : notRemovedLines(removeAll(gone))) details.push_back(std::move(line));
   journal.remove();
   std::set<std::string> marked;
   for (const JournalDatabase& d : databases) marked.insert(d.name);
@@ -625,10 +623,12 @@ bool namesOwnDatabases(const RestoreJournal& journal, const std::vector<Database
   });
 }
 
-// Nothing live changed yet: the staging and the journal go.
-void rollBack(RestoreJournal& journal) {
-  removeStaging(journal.staging());
+// Nothing live changed yet: the staging and the journal go; what of the
+// staging could not be removed is named, with the step.
+std::vector<std::string> rollBack(RestoreJournal& journal) {
+  const auto left = notRemovedLines(removeStaging(journal.staging()));
   journal.remove();
+  return left;
 }
 
 // The engine of a restore being applied, when it has databases.
@@ -648,6 +648,7 @@ struct Mended {
   std::unique_ptr<Engine> engine;
   std::vector<DatabaseName> own;
   Judged judged = Judged::NoJournal;
+  std::vector<std::string> left;  // rolled back: what could not be removed
 };
 
 // A cut inside the key step is mended first, so that the connection text
@@ -676,7 +677,7 @@ Mended mendAndJudge(const Installation& where, RestoreJournal* journal, const Op
     m.judged = Judged::Forward;
     return m;
   }
-  rollBack(*journal);
+  m.left = rollBack(*journal);
   m.judged = Judged::RolledBack;
   return m;
 }
@@ -828,7 +829,8 @@ Settled settleHeld(const Installation& where, const Options& options) {
         reportWithoutJournal(where, options, s);
         return s;
       case Judged::RolledBack:
-        s.lines.emplace_back(kSettledBack);
+        s.lines.emplace_back(m.left.empty() ? kSettledBack : kSettledBackLeft);
+        s.lines.insert(s.lines.end(), m.left.begin(), m.left.end());
         return s;
       case Judged::Unknown:
       case Judged::ForeignDatabase:
@@ -910,6 +912,66 @@ double restoreReserveFromEnvironment() {
 
 namespace {
 
+// A staged file made durable: each file system of the staging synced once.
+void syncStaging(const StagingPaths& staging) {
+  std::set<dev_t> synced;
+  for (const fs::path& p : {staging.files, staging.databases, staging.key.parent_path()}) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      throw std::system_error(errno, std::generic_category(), "Cannot open " + p.string());
+    }
+    struct stat st {};
+    const bool fresh = ::fstat(fd, &st) == 0 && synced.insert(st.st_dev).second;
+    const int rc = fresh ? ::syncfs(fd) : 0;
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) throw std::system_error(error, std::generic_category(), "Cannot sync " + p.string());
+  }
+}
+
+std::vector<JournalDatabase> journalDatabasesOf(const std::vector<std::optional<JournalDatabase>>& planned) {
+  std::vector<JournalDatabase> out;
+  for (const auto& d : planned)
+    if (d) out.push_back(*d);
+  return out;
+}
+
+// The files the end member names that the restored databases list, each
+// with the records that list it there (letter case folded as the hosts
+// fold it): the end member's own words are not taken for them.
+std::vector<Manifest::Missing> namedAndListed(const Installation& where, const std::vector<JournalDatabase>& restored,
+                                              const Changes& changes, const Options& options) {
+  std::vector<Manifest::Missing> out;
+  if (changes.entries.empty() || restored.empty() || !options.listedUploads) return out;
+  std::map<std::string, std::vector<std::string>> named;  // folded: as the end member names them
+  for (const Changes::Entry& e : changes.entries) {
+    const std::string name(uploadNameOf(e.member));
+    named[toLowerAscii(name)].push_back(name);
+  }
+  std::vector<DatabaseName> databases;
+  for (const JournalDatabase& d : restored) databases.push_back({d.name, d.member});
+  std::vector<std::unique_ptr<db::Connection>> conns;
+  const std::vector<ListedIn> listed = listedInDatabases(connectStringOf(where), databases, options, conns);
+  std::map<std::string, std::vector<std::string>> records;  // by the end member's name
+  for (const ListedIn& in : listed) {
+    std::map<std::string, std::vector<std::string>> asked;  // stored name: the end member's names
+    for (const std::string& n : in.names)
+      if (const auto it = named.find(toLowerAscii(n)); it != named.end()) asked[n] = it->second;
+    if (asked.empty()) continue;
+    for (const auto& [stored, names] : asked)
+      for (const std::string& name : names) records[name];
+    if (!options.listingRecords) continue;
+    std::vector<std::string> storedNames;
+    for (const auto& [stored, names] : asked) storedNames.push_back(stored);
+    for (const auto& [stored, rs] : options.listingRecords(*in.conn, in.database, storedNames))
+      if (const auto it = asked.find(stored); it != asked.end())
+        for (const std::string& name : it->second) records[name].insert(records[name].end(), rs.begin(), rs.end());
+  }
+  for (const auto& [name, rs] : records) out.push_back({name, recordsSaid(rs)});
+  return out;
+}
+
 // Stages and checks the archive, then applies it under the journal.
 // Returns whether the whole restore ended; what went wrong goes into `out`,
 // and `begun` tells whether a database's change got under way.
@@ -930,13 +992,16 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       if (const auto problem = restorePlacesProblem(where)) throw ArchiveRefused(*problem);
       // Every folder of the upload folder, at any depth, before a byte is
       // staged: a restore replaces it whole.
-      const UploadWalk walked = walkUploads(where);
-      if (walked.refusal) throw ArchiveRefused(*walked.refusal);
-      // One it cannot read it cannot judge, nor replace.
-      if (!walked.unreadable.empty())
-        throw ArchiveRefused("上传文件夹中的文件夹 " + walked.unreadable.front().string() +
-                             " 本程序无法读取：还原会替换整个上传文件夹，不能跳过它。" +
-                             readStep(walked.unreadable.front()));
+      {
+        const UploadWalk walked = walkUploads(where, {}, false);
+        if (walked.refusal) throw ArchiveRefused(*walked.refusal);
+        // One it cannot read it cannot judge, nor replace.
+        if (!walked.unreadable.empty())
+          throw ArchiveRefused("上传文件夹中的文件夹 " + walked.unreadable.front().string() +
+                               " 本程序无法读取：还原会替换整个上传文件夹，不能跳过它。" +
+                               readStep(walked.unreadable.front()));
+      }
+      refuseFoldersTheAccountCannotWrite(where);
       Staging staging(journal.staging());
       placeFileStaging(where, journal.staging());
       const Room room(options);
@@ -947,19 +1012,26 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
             // Every member, whatever the archive's layout (an older one
             // names its members only at its end), is held to the room
             // there is as it comes.
+            // No upload lies in a restore's own folders inside the upload folder.
+            if (const fs::path rel = n.rfind(kUploadMemberPrefix, 0) == 0 ? n.substr(kUploadMemberPrefix.size()) : "";
+                !rel.empty() && sys::isRestoreRoomName(rel.begin()->string()))
+              throw ArchiveRefused("备份文件中有不能还原的成员：" + n);
             const fs::path file = staging.pathFor(n);
             return StagedMember{file, room.forMember(staging.roomFor(n))};
           },
-          [&](const Manifest& m) { room.refuseWithout(staging.needs(m.members)); });
+          [&](const Manifest&, const ListedMembers& listed) { room.refuseWithout(staging.needs(listed)); });
       const auto engine = engineFor(connectStringOf(where));
-      manifest = verify(read, *engine, staging, options, changes);
+      manifest = verify(read, *engine, staging, options);
+      changes = read.changes;
       // What changed as it was packed stays out of the staging.
       for (const Changes::Entry& e : changes.entries) fs::remove(staging.pathFor(e.member));
       refuseOtherDatabases(manifest, databases.own);
       // Every target judged before the first change.
       if (auto left = leaveOutOthersFolders(where, journal.staging())) out.messages.push_back(std::move(*left));
       refuseTargetsOutside(where, journal.staging());
-      giveStaging(where, journal.staging());
+      // Each staged file on disk before the journal's first step counts on
+      // it: one sync of each file system the staging lies on.
+      syncStaging(journal.staging());
     } catch (const ArchiveRefused& e) {
       out.messages.emplace_back(e.what());
       return false;
@@ -998,8 +1070,8 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
     // What the archive never held, or named at its end, stays missing:
     // said, so that no one takes the installation for whole.
     std::vector<Manifest::Missing> lacking = manifest.missing;
-    for (const Changes::Entry& e : changes.entries)
-      if (!e.records.empty()) lacking.push_back({e.member.substr(kUploadMemberPrefix.size()), e.records});
+    for (Manifest::Missing& m : namedAndListed(where, journalDatabasesOf(planned), changes, options))
+      lacking.push_back(std::move(m));
     if (!lacking.empty()) out.messages.push_back(lackedFilesText(lacking));
     return true;
   } catch (const VbError& e) {
@@ -1018,13 +1090,15 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
 bool afterFailure(const Installation& where, RestoreJournal& journal, const Options& options, Outcome& out,
                   bool begun) {
   if (!begun && !journal.liveStepBegun()) {
-    rollBack(journal);
+    const auto left = rollBack(journal);
     out.messages.emplace_back(kRestoreChangedNothing);
+    out.messages.insert(out.messages.end(), left.begin(), left.end());
     return false;
   }
   try {
-    if (mendAndJudge(where, &journal, options).judged == Judged::RolledBack) {
+    if (Mended m = mendAndJudge(where, &journal, options); m.judged == Judged::RolledBack) {
       out.messages.emplace_back(kRestoreChangedNothing);
+      out.messages.insert(out.messages.end(), m.left.begin(), m.left.end());
       return false;
     }
   } catch (const std::exception& e) {

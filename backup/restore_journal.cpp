@@ -13,7 +13,9 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "config/tool_command.h"
 #include "platform/sys/account_files.h"
+#include "platform/sys/shell_word.h"
 #include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
@@ -175,11 +177,32 @@ std::vector<fs::path> numberedCopies(const fs::path& base) {
   return out;
 }
 
-void removeStaging(const StagingPaths& staging) {
-  std::error_code ec;
-  fs::remove_all(staging.files, ec);
-  fs::remove_all(staging.databases, ec);
-  fs::remove(staging.key, ec);
+std::vector<NotRemoved> removeAll(const std::vector<fs::path>& paths) {
+  std::vector<NotRemoved> left;
+  for (const fs::path& p : paths) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    // Said removed only once it is gone.
+    if (!isAbsent(p)) left.push_back({p, ec ? ec.message() : std::string("无法删除")});
+  }
+  return left;
+}
+
+std::vector<NotRemoved> removeStaging(const StagingPaths& staging) {
+  return removeAll({staging.files, staging.databases, staging.key});
+}
+
+std::vector<std::string> notRemovedLines(const std::vector<NotRemoved>& left) {
+  if (left.empty()) return {};
+  std::vector<std::string> lines{std::string(kStagingNotRemoved)};
+  std::string words;
+  for (const NotRemoved& n : left) {
+    lines.push_back("  " + n.path.string() + "（" + n.why + "）");
+    words += " " + sys::shellWord(n.path.string());
+  }
+  // Another account's files (root's) go only as that account.
+  lines.push_back(config::commandStep("要删除它们，请运行", std::string(::geteuid() == 0 ? "" : "sudo ") + "rm -rf --" + words));
+  return lines;
 }
 
 std::string withSize(const fs::path& p) {

@@ -51,8 +51,18 @@ std::filesystem::path keyAsideBase(const Installation& where);
 bool isNumberedCopy(const std::filesystem::path& p, const std::filesystem::path& base);
 // Those of them that lie there, `base` first, then by number.
 std::vector<std::filesystem::path> numberedCopies(const std::filesystem::path& base);
+// What of a restore's files could not be removed, and why.
+struct NotRemoved {
+  std::filesystem::path path;
+  std::string why;
+};
+// Each path goes, with all it holds; those still there after.
+std::vector<NotRemoved> removeAll(const std::vector<std::filesystem::path>& paths);
 // Everything staged goes.
-void removeStaging(const StagingPaths& staging);
+std::vector<NotRemoved> removeStaging(const StagingPaths& staging);
+// What was not removed, a line each, with the step that removes it; none
+// when it left nothing.
+std::vector<std::string> notRemovedLines(const std::vector<NotRemoved>& left);
 // "  <path>（<bytes> 字节）": a leftover file or folder as the runs list it,
 // its size the bytes of the files below it (links not followed).
 std::string withSize(const std::filesystem::path& p);

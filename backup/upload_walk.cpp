@@ -93,7 +93,7 @@ bool inUploadOrder(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before) {
+UploadWalk walkUploads(const Installation& where, const std::function<void(const fs::path&)>& before, bool names) {
   UploadWalk out;
   std::error_code ec;
   if (!fs::is_directory(where.uploadFolder, ec)) return out;
@@ -147,7 +147,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
       }
       // The hosts store no link, and one could lead outside the folder.
       if (type != DT_REG) {
-        out.links.push_back(std::move(below));
+        if (names) out.links.push_back(std::move(below));
         continue;
       }
       if (const std::string file = folder.path.native() + "/" + std::string(name);
@@ -158,7 +158,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
               *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
           return out;
         }
-      out.files.push_back(std::move(below));
+      if (names) out.files.push_back(std::move(below));
     }
   }
   std::sort(out.files.begin(), out.files.end(), inUploadOrder);
@@ -205,6 +205,21 @@ std::optional<std::string> unreadListedLine(const Installation& where, const std
            (records.empty() ? std::string() : "（" + records + "）") + "：" + std::string(ending) + readStep(u.path);
   }
   return std::nullopt;
+}
+
+std::vector<ListedIn> listedInDatabases(const std::string& connectString, const std::vector<DatabaseName>& databases,
+                                        const Options& options, std::vector<std::unique_ptr<db::Connection>>& conns) {
+  std::vector<ListedIn> listed;
+  if (!options.listedUploads) return listed;
+  const auto engine = engineFor(connectString);
+  for (const DatabaseName& d : databases) {
+    if (!engine->exists(d.database)) continue;
+    db::ConnectionText t = db::ConnectionText::parse(connectString);
+    t.database = d.database;
+    conns.push_back(db::defaultFactory()->open(t.str()));
+    listed.push_back({d.database, conns.back().get(), options.listedUploads(*conns.back(), d.database)});
+  }
+  return listed;
 }
 
 std::string readStep(const fs::path& path) {
@@ -264,16 +279,8 @@ std::optional<std::string> unreadUploadsProblem(const Installation& where,
       const config::quellin component(where.registryRoot);
       text = component.ConnectString();
     }
-    const auto engine = engineFor(text);
     std::vector<std::unique_ptr<db::Connection>> conns;
-    std::vector<ListedIn> listed;
-    for (const DatabaseName& d : databases.own) {
-      if (!engine->exists(d.database)) continue;
-      db::ConnectionText t = db::ConnectionText::parse(text);
-      t.database = d.database;
-      conns.push_back(db::defaultFactory()->open(t.str()));
-      listed.push_back({d.database, conns.back().get(), options.listedUploads(*conns.back(), d.database)});
-    }
+    const std::vector<ListedIn> listed = listedInDatabases(text, databases.own, options, conns);
     return unreadListedLine(where, unread, listed, options, "到期时的备份会因此没有完成。");
   } catch (const std::exception&) {
     return std::nullopt;  // a database out of reach: the run says so in its own words

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ struct ListedIn {
 std::optional<std::string> unreadListedLine(const Installation& where, const std::vector<Unread>& unread,
                                             const std::vector<ListedIn>& listed, const Options& options,
                                             std::string_view ending);
+// The names each of the databases (those there) lists, through
+// connections opened into `conns`, which the caller keeps while it reads
+// their records; none without a listing.
+std::vector<ListedIn> listedInDatabases(const std::string& connectString, const std::vector<DatabaseName>& databases,
+                                        const Options& options, std::vector<std::unique_ptr<db::Connection>>& conns);
 // One line each for the log: the unread paths a backup passed over.
 std::vector<std::string> passedOverLines(const std::vector<Unread>& unread);
 // The step that lets this program's account (the hosts') read the path.

@@ -16,10 +16,12 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <tuple>
 
 #include "backup/cli.h"
 #include "backup/restore_journal.h"
+#include "config/tool_command.h"
 #include "platform/sys/restore_room.h"
 #include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
@@ -486,6 +488,123 @@ TEST_F(ByRoot, ARestoreAsTheHostsAccountOnAnotherDiskStagesInsideTheUploadFolder
   startHosts();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(saSignsIn()) << host_->log();
+}
+
+// A restore by root cut at each of its steps (staging the members, setting
+// the replaced files aside, replacing a database), by INT and by KILL:
+// what it made is the account's from the moment it was made, so the
+// account's next run settles it in true words and its own restore is made.
+struct CutStep {
+  std::string name;
+  std::string step;  // the hook the signal is sent at
+};
+struct CutCell {
+  CutStep at;
+  int signal;
+};
+void PrintTo(const CutCell& c, std::ostream* os) { *os << c.at.name << " " << c.signal; }
+class CutRootRestores : public ByRoot, public ::testing::WithParamInterface<CutCell> {};
+
+TEST_P(CutRootRestores, LeaveNothingTheAccountCannotSettle) {
+  if (IsSkipped()) return;
+  const CutCell& c = GetParam();
+  lay(Layout::Default);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(asTheAccount({"--backup", accountsArchive().string()}).exit(), kExitDone);
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  writeFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt", "changed since");
+  account_.give(where_.uploadFolder);
+  const std::string step = c.at.step == "applying:" ? c.at.step + dbName(0) : c.at.step;
+  const ToolRun cut = runTool((c.signal == SIGINT ? "int:" : "") + step,
+                              {"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_TRUE(WIFSIGNALED(cut.status) && WTERMSIG(cut.status) == c.signal) << cut.status << cut.out << cut.err;
+  EXPECT_EQ(notTheAccounts({}), std::vector<std::string>{});
+
+  // The account's next words are true: what they say was removed is gone.
+  const ToolRun next = asTheAccount({"--next-run"});
+  const std::string said = next.out + next.err;
+  EXPECT_THAT(said, Not(HasSubstr("Permission denied"))) << said;
+  EXPECT_TRUE(said.find(std::string(kSettledBack)) != std::string::npos ||
+              said.find(std::string(kSettledForward)) != std::string::npos)
+      << said;
+  const StagingPaths staging = stagingOf(where_);
+  for (const fs::path& p : {staging.files, staging.databases, staging.key}) EXPECT_FALSE(fs::exists(p)) << p << said;
+  EXPECT_FALSE(fs::exists(RestoreJournal::pathOf(where_))) << said;
+  for (const fs::path& p : numberedCopies(fileAsideBase(where_))) ADD_FAILURE() << "left aside: " << p << said;
+
+  // Its own restore is made.
+  const ToolRun restored = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_EQ(restored.exit(), kExitDone) << restored.out << restored.err;
+  EXPECT_THAT(restored.out, HasSubstr(std::string(kRestoreDone)));
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
+  EXPECT_EQ(readFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt"), "mail attachment");
+  EXPECT_EQ(notTheAccounts({}), std::vector<std::string>{});
+}
+
+std::vector<CutCell> cutCells() {
+  const std::vector<CutStep> steps = {{"Staging", "stage:Quellin/file/zhangwei/17/附件.txt"},
+                                      {"Aside", "file:zhangwei/17/附件.txt"},
+                                      {"Database", "applying:"}};
+  std::vector<CutCell> out;
+  for (const CutStep& s : steps)
+    for (const int signal : {SIGINT, SIGKILL}) out.push_back({s, signal});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByRoot, CutRootRestores, ::testing::ValuesIn(cutCells()), [](const auto& info) {
+  return info.param.at.name + (info.param.signal == SIGINT ? "_ByINT" : "_ByKILL");
+});
+
+// A cut restore's staging the account cannot remove (root's, as an earlier
+// build left it) is never said removed: the account's next run names it
+// with the step, its restore refuses naming it, and once the step is run
+// as printed the restore is made.
+TEST_F(ByRoot, AStagingTheAccountCannotRemoveIsNamedWithTheStep) {
+  if (IsSkipped()) return;
+  lay(Layout::Default);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(asTheAccount({"--backup", accountsArchive().string()}).exit(), kExitDone);
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed since");
+  account_.give(where_.uploadFolder);
+  const ToolRun cut = runTool("stage:Quellin/file/zhangwei/17/附件.txt", {"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_TRUE(cut.killed()) << cut.out << cut.err;
+  const StagingPaths staging = stagingOf(where_);
+  for (const fs::path& p : {staging.files, staging.databases}) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    ASSERT_EQ(config::testing_config::shell("chown -R 0:0 '" + p.string() + "' && chmod 0700 '" + p.string() + "'"), 0);
+  }
+
+  const ToolRun next = asTheAccount({"--next-run"});
+  const std::string said = next.out + next.err;
+  EXPECT_THAT(said, Not(HasSubstr(std::string(kSettledBack))));
+  EXPECT_THAT(said, HasSubstr(std::string(kSettledBackLeft)));
+  EXPECT_THAT(said, HasSubstr(std::string(kStagingNotRemoved)));
+  for (const fs::path& p : {staging.files, staging.databases}) {
+    EXPECT_THAT(said, HasSubstr("  " + p.string() + "（"));
+    EXPECT_TRUE(fs::exists(p)) << p;
+  }
+  const ToolRun refused = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  EXPECT_EQ(refused.exit(), kExitFailed) << refused.out << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr(std::string(kStagingNotRemoved)));
+  EXPECT_THAT(refused.err, HasSubstr(std::string(kRestoreChangedNothing)));
+  EXPECT_THAT(refused.err, Not(HasSubstr("Cannot create")));
+
+  // The step as printed, root's own sudo standing in for the one a system has.
+  std::string command;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("rm -rf") != std::string::npos)
+      if (const auto at = config::commandIn(line)) command = line.substr(*at);
+  ASSERT_THAT(command, ::testing::StartsWith("sudo rm -rf -- ")) << said;
+  const fs::path bin = tmp_.path() / "bin";
+  fs::create_directories(bin);
+  writeFile(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+  fs::permissions(bin / "sudo", fs::perms::owner_all);
+  ASSERT_EQ(config::testing_config::shell("cd / && PATH='" + bin.string() + "':\"$PATH\" " + command), 0) << command;
+  for (const fs::path& p : {staging.files, staging.databases}) EXPECT_FALSE(fs::exists(p)) << p;
+  const ToolRun restored = asTheAccount({"--restore", accountsArchive().string(), "--yes"});
+  ASSERT_EQ(restored.exit(), kExitDone) << restored.out << restored.err;
+  EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "document");
 }
 
 // What the account cannot reach is no success: a restore by root whose

@@ -429,6 +429,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return m.substr(0, size) + "1152921504606846976" + m.substr(at);
                     }),
                     "磁盘空间不足"},
+        HostileCase{"AMemberListedTwice",
+                    manifestEdit([](std::string m) {
+                      const std::size_t at = m.find("\nmember ") + 1;
+                      const std::string line = m.substr(at, m.find('\n', at) + 1 - at);
+                      return m.insert(at, line);
+                    }),
+                    "列出了两次"},
+        HostileCase{"AMemberLineWithoutItsDigest",
+                    manifestEdit([](std::string m) {
+                      const std::size_t at = m.find("\nmember ") + 8;
+                      return m.replace(at, 64, std::string(64, 'z'));
+                    }),
+                    "备份文件的清单已损坏"},
         HostileCase{"OtherEngine", manifestEdit([](std::string m) {
                       const bool pg = m.find("engine postgresql") != std::string::npos;
                       return pg ? replaceAll(m, "engine postgresql", "engine sqlite")
@@ -449,26 +462,103 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // The upload files the end member names are not restored, whatever their
-// members hold (one changed as it was packed, one gone), and those a
-// record lists are said to be lacking; everything else is restored.
-TEST_F(BackupRun, TheFilesTheEndMemberNamesStayAsTheyAre) {
+// members hold (one changed as it was packed, one gone), and those the
+// restored databases list are said to be lacking, with the records those
+// databases hold: the end member's own words (records it claims, or none)
+// are not taken for them.
+struct EndMemberCase {
+  std::string name;
+  std::string lines;                    // after the end member's head
+  std::vector<std::string> listed;      // by the database the archive holds
+  std::vector<Manifest::Missing> said;  // lacking, as the restore says
+};
+class EndMembers : public BackupRun, public ::testing::WithParamInterface<EndMemberCase> {};
+
+TEST_P(EndMembers, TheFilesTheyNameStayAsTheyAreAndTheDatabasesRecordsSayWhatIsLacking) {
+  writeFile(where_.uploadFolder / "a.doc", "measured, then gone");
   writeFile(where_.uploadFolder / "gone.bin", "measured, then gone");
   ASSERT_TRUE(backup().ok);
   std::vector<Entry> entries = listArchive(archivePath());
   ASSERT_EQ(entries.at(1).name, "Lumora/Quellin/file/20260101120000.doc");
-  entries.at(1).data[0] ^= 1;
-  std::erase_if(entries, [](const Entry& e) { return e.name == "Lumora/Quellin/file/gone.bin"; });
-  addChanges(
-      "QuellinBackUp changes 1\nchanged Quellin/file/20260101120000.doc\tOA_PictureFile Source=M\n"
-      "gone Quellin/file/gone.bin\t\n")(entries);
+  entries.at(1).data[0] ^= 1;  // changed as it was packed
+  std::erase_if(entries, [](const Entry& e) {
+    return e.name == "Lumora/Quellin/file/gone.bin" || e.name == "Lumora/Quellin/file/a.doc";
+  });
+  addChanges("QuellinBackUp changes 1\n" + GetParam().lines)(entries);
   writeArchive(archivePath(), entries);
   for (const auto& [name, hash] : hashesBelow(where_.uploadFolder)) writeFile(where_.uploadFolder / name, "live");
+  options_.listedUploads = [this, listed = GetParam().listed](db::Connection&, const std::string& database) {
+    return database == dbName(0) ? listed : std::vector<std::string>{};
+  };
+  options_.listingRecords = [](db::Connection&, const std::string&, const std::vector<std::string>& names) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& n : names) out[n] = {"ZQ_EmailAttachments FileName=" + n};
+    return out;
+  };
   const Outcome r = restore();
   ASSERT_TRUE(r.ok) << ::testing::PrintToString(r.messages);
   EXPECT_EQ(readFile(where_.uploadFolder / "20260101120000.doc"), "live");
   EXPECT_EQ(readFile(where_.uploadFolder / "gone.bin"), "live");
+  EXPECT_EQ(readFile(where_.uploadFolder / "a.doc"), "live");
   EXPECT_EQ(readFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt"), "mail attachment");
-  EXPECT_THAT(r.messages, ::testing::Contains(lackedFilesText({{"20260101120000.doc", "OA_PictureFile Source=M"}})));
+  std::vector<std::string> lacking;
+  for (const std::string& m : r.messages)
+    if (m.find("这个备份文件缺少") != std::string::npos) lacking.push_back(m);
+  if (GetParam().said.empty()) {
+    EXPECT_THAT(lacking, ::testing::ElementsAre());
+  } else {
+    EXPECT_THAT(lacking, ::testing::ElementsAre(lackedFilesText(GetParam().said)));
+  }
+}
+
+const std::string kNamedThree =
+    "changed Quellin/file/20260101120000.doc\tOA_PictureFile Source=M\n"
+    "gone Quellin/file/gone.bin\t\n"
+    "gone Quellin/file/a.doc\t\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, EndMembers,
+    ::testing::Values(
+        EndMemberCase{"RecordsTheDatabaseHolds", kNamedThree, {"20260101120000.doc"},
+                      {{"20260101120000.doc", "ZQ_EmailAttachments FileName=20260101120000.doc"}}},
+        EndMemberCase{"EmptyRecordsOfAListedFile", kNamedThree, {"a.doc"},
+                      {{"a.doc", "ZQ_EmailAttachments FileName=a.doc"}}},
+        EndMemberCase{"ListedInAnotherLetterCase", kNamedThree, {"A.DOC", "Gone.Bin"},
+                      {{"a.doc", "ZQ_EmailAttachments FileName=A.DOC"},
+                       {"gone.bin", "ZQ_EmailAttachments FileName=Gone.Bin"}}},
+        EndMemberCase{"RecordsNoDatabaseHolds", kNamedThree, {"zhangwei/17/附件.txt"}, {}},
+        EndMemberCase{"EveryNamedFileListed", kNamedThree, {"a.doc", "gone.bin", "20260101120000.doc"},
+                      {{"20260101120000.doc", "ZQ_EmailAttachments FileName=20260101120000.doc"},
+                       {"a.doc", "ZQ_EmailAttachments FileName=a.doc"},
+                       {"gone.bin", "ZQ_EmailAttachments FileName=gone.bin"}}}),
+    [](const auto& info) { return info.param.name; });
+
+// The restore reads no member past its bound: a backup refuses, before it
+// writes the archive, a file that passes it, in one line naming the file
+// and the bound; one at the bound is packed and restored.
+TEST_F(BackupRun, AFilePastTheRestoresBoundIsRefusedBeforeTheArchiveIsWritten) {
+  options_.maxMemberBytes = 1 << 20;
+  struct BoundCase {
+    std::uint64_t size;
+    bool written;
+  };
+  for (const BoundCase& c : {BoundCase{(1 << 20) + 1, false}, BoundCase{1 << 20, true}}) {
+    SCOPED_TRACE(c.size);
+    fs::remove(archivePath());
+    writeFile(where_.uploadFolder / "big.bin", std::string(c.size, 'x'));
+    const Outcome o = backup();
+    EXPECT_EQ(o.ok, c.written) << ::testing::PrintToString(o.messages);
+    EXPECT_EQ(fs::exists(archivePath()), c.written);
+    if (c.written) {
+      const Outcome r = restore();
+      EXPECT_TRUE(r.ok) << ::testing::PrintToString(r.messages);
+      continue;
+    }
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_THAT(o.messages[0], HasSubstr((where_.uploadFolder / "big.bin").string()));
+    EXPECT_THAT(o.messages[0], HasSubstr("1048576 字节"));
+    EXPECT_THAT(o.messages[0], ::testing::EndsWith(std::string(kNothingBackedUp)));
+  }
 }
 
 // A member the leading manifest does not list is refused when its header
@@ -492,7 +582,7 @@ TEST_F(BackupRun, AMemberOutsideTheManifestIsRefusedBeforeItIsWritten) {
           staged.push_back(name);
           return StagedMember{scratch / std::to_string(staged.size()), {}};
         },
-        [&](const Manifest&) { manifestSeen = true; });
+        [&](const Manifest&, const ListedMembers&) { manifestSeen = true; });
     ADD_FAILURE() << "the archive was read whole";
   } catch (const ArchiveRefused& e) {
     EXPECT_THAT(e.what(), HasSubstr("清单未列出的成员：Quellin/file/smuggled.bin"));

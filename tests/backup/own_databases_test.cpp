@@ -150,10 +150,8 @@ class OwnDatabases : public ::testing::TestWithParam<std::tuple<Layout, Action>>
     const ReadResult read = readArchive(archive, std::uint64_t(1) << 30, [&](const std::string& n, std::uint64_t) {
       return StagedMember{tmp_.path() / "read" / fs::path(n).filename(), {}};
     });
-    std::string why;
-    const auto manifest = Manifest::parse(read.manifestText, why);
-    if (!manifest) return {why};
-    for (const auto& d : manifest->databases)
+    if (!read.manifest) return {"no manifest"};
+    for (const auto& d : read.manifest->databases)
       out.push_back(d.name + (d.member.empty() ? " -" : " " + d.member));
     return out;
   }

@@ -43,38 +43,10 @@ struct PackCell {
 };
 void PrintTo(const PackCell& c, std::ostream* os) { *os << c.row.name; }
 
-class PackTable : public WalkFixture, public ::testing::WithParamInterface<PackCell> {
+// The three runs of a backup, as the hosts' account: by hand, the window's
+// 立即备份 and the due run of this build's service.
+class PackRuns : public WalkFixture {
  protected:
-  void SetUp() override {
-    WalkFixture::SetUp();
-    if (IsSkipped()) return;
-    writeFile(where_.uploadFolder / kTarget, kMeasured);
-    writeFile(where_.uploadFolder / "old" / "a.bin", "in a folder");
-    writeFile(where_.uploadFolder / "old" / "b" / "c.bin", "deeper");
-    for (int i = 0; i < 4; ++i) {
-      writeFile(where_.uploadFolder / "p" / std::to_string(i), "packed " + std::to_string(i));
-      writeFile(where_.uploadFolder / "q" / std::to_string(i), "removed " + std::to_string(i));
-    }
-    writeFile(outside() / "secret", kOutsideText);
-    writeFile(outside() / "old" / "a.bin", kOutsideText);
-    writeFile(outside() / "old" / "b" / "c.bin", kOutsideText);
-    list({kListed, "zhangwei/17/附件.txt"});
-    steps_ = tmp_.path() / "steps";
-  }
-  fs::path outside() const { return tmp_.path() / "outside"; }
-  // The row's change, and the steps the run passes written down.
-  std::string stepFor(const PackRow& r) {
-    environment_.push_back({"BACKUP_TOOL_STEPS", steps_.string()});
-    environment_.push_back({"UP", where_.uploadFolder.string()});
-    environment_.push_back({"T", (where_.uploadFolder / r.at).string()});
-    environment_.push_back({"OUT", outside().string()});
-    if (r.atMeasure) {
-      environment_.push_back({kRemoveOnReadSetting, (where_.uploadFolder / r.at).string()});
-      return "-";
-    }
-    environment_.push_back({"BACKUP_TOOL_AT_STEP", r.command});
-    return "at:archive:Quellin/file/" + (r.at == "*" ? "" : r.at);
-  }
   int archivesBegun() const {
     std::ifstream in(steps_);
     int n = 0;
@@ -107,6 +79,40 @@ class PackTable : public WalkFixture, public ::testing::WithParamInterface<PackC
   }
 
   fs::path steps_;
+};
+
+class PackTable : public PackRuns, public ::testing::WithParamInterface<PackCell> {
+ protected:
+  void SetUp() override {
+    PackRuns::SetUp();
+    if (IsSkipped()) return;
+    writeFile(where_.uploadFolder / kTarget, kMeasured);
+    writeFile(where_.uploadFolder / "old" / "a.bin", "in a folder");
+    writeFile(where_.uploadFolder / "old" / "b" / "c.bin", "deeper");
+    for (int i = 0; i < 4; ++i) {
+      writeFile(where_.uploadFolder / "p" / std::to_string(i), "packed " + std::to_string(i));
+      writeFile(where_.uploadFolder / "q" / std::to_string(i), "removed " + std::to_string(i));
+    }
+    writeFile(outside() / "secret", kOutsideText);
+    writeFile(outside() / "old" / "a.bin", kOutsideText);
+    writeFile(outside() / "old" / "b" / "c.bin", kOutsideText);
+    list({kListed, "zhangwei/17/附件.txt"});
+    steps_ = tmp_.path() / "steps";
+  }
+  fs::path outside() const { return tmp_.path() / "outside"; }
+  // The row's change, and the steps the run passes written down.
+  std::string stepFor(const PackRow& r) {
+    environment_.push_back({"BACKUP_TOOL_STEPS", steps_.string()});
+    environment_.push_back({"UP", where_.uploadFolder.string()});
+    environment_.push_back({"T", (where_.uploadFolder / r.at).string()});
+    environment_.push_back({"OUT", outside().string()});
+    if (r.atMeasure) {
+      environment_.push_back({kRemoveOnReadSetting, (where_.uploadFolder / r.at).string()});
+      return "-";
+    }
+    environment_.push_back({"BACKUP_TOOL_AT_STEP", r.command});
+    return "at:archive:Quellin/file/" + (r.at == "*" ? "" : r.at);
+  }
 };
 
 // The archive's manifest, its end member and its upload members' bytes.
@@ -262,6 +268,101 @@ std::string cellName(const ::testing::TestParamInfo<PackCell>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, PackTable, ::testing::ValuesIn(cells()), cellName);
+
+// Archives whose manifests lie just under and just over 64 MiB (files of
+// paths 400 bytes long), made by each run and restored by this build as
+// the account: every archive said complete restores whole, as its manifest
+// lists it, with no end member.
+struct LargeCell {
+  int files;
+  PackRun run;
+};
+void PrintTo(const LargeCell& c, std::ostream* os) { *os << c.files; }
+class LargeManifests : public PackRuns, public ::testing::WithParamInterface<LargeCell> {};
+
+TEST_P(LargeManifests, EveryArchiveSaidCompleteRestoresWhole) {
+  const LargeCell& c = GetParam();
+  // 100 folders of 250-byte names holding files of 149-byte names.
+  std::vector<fs::path> folders;
+  for (int i = 0; i < 100; ++i) {
+    std::string name = "d" + std::to_string(i) + "-";
+    name.resize(250, 'f');
+    folders.push_back(where_.uploadFolder / name);
+    fs::create_directories(folders.back());
+  }
+  for (int i = 0; i < c.files; ++i) {
+    std::string name = std::to_string(i) + "-";
+    name.resize(149, 'n');
+    std::ofstream(folders[static_cast<std::size_t>(i % 100)] / name) << i;
+  }
+  giveAll();
+  const std::map<std::string, std::string> before = hashesBelow(where_.uploadFolder);
+  ASSERT_GE(before.size(), static_cast<std::size_t>(c.files));
+  fs::path archive = tmp_.path() / "out" / "large.tar.zst";
+  if (c.run == PackRun::ByHand) {
+    const ToolRun run = tool({"--backup", archive.string()});
+    ASSERT_EQ(run.exit(), kExitDone) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(std::string(kBackupDone)));
+  } else if (c.run == PackRun::Window) {
+    backUpInTheWindow(archive, "-");
+    if (HasFatalFailure()) return;
+  } else {
+    archive = this->archive();
+    startService();
+    if (HasFatalFailure()) return;
+    EXPECT_THAT(runDue("2004-7-17 2:00:00"), HasSubstr("result done\n"));
+  }
+  ASSERT_TRUE(fs::exists(archive)) << log();
+
+  {
+    const std::vector<Entry> entries = listArchive(archive);
+    ASSERT_FALSE(entries.empty());
+    ASSERT_EQ(entries.front().name, "Lumora/" + std::string(kManifestMember));
+    const std::uint64_t bound = std::uint64_t(64) << 20;
+    if (c.files >= 150000) EXPECT_GT(entries.front().data.size(), bound);
+    else EXPECT_LT(entries.front().data.size(), bound);
+    std::string why;
+    const auto manifest = Manifest::parse(entries.front().data, why);
+    ASSERT_TRUE(manifest) << why;
+    std::set<std::string> listed;
+    for (const MemberInfo& m : manifest->members)
+      if (m.name.rfind("Quellin/file/", 0) == 0) listed.insert(m.name.substr(13));
+    std::set<std::string> files;
+    for (const auto& [name, hash] : before) files.insert(name);
+    EXPECT_EQ(listed, files);
+    for (const Entry& e : entries) EXPECT_NE(e.name, "Lumora/" + std::string(kChangesMember));
+    // The tellers' reader of the head, read no further than it.
+    const auto head = leadingManifest(archive);
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->ownerStoreId.empty());
+    EXPECT_EQ(head->ownerStoreId, manifest->ownerStoreId);
+    EXPECT_EQ(head->ownerArchive, manifest->ownerArchive);
+    EXPECT_EQ(head->engine, manifest->engine);
+  }
+
+  for (const fs::path& f : folders) fs::remove_all(f);
+  writeFile(where_.uploadFolder / "after.bin", "made after the backup");
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed after the backup");
+  giveAll();
+  const ToolRun restored = tool({"--restore", archive.string(), "--yes"});
+  ASSERT_EQ(restored.exit(), kExitDone) << restored.out << restored.err;
+  EXPECT_THAT(restored.out + restored.err, HasSubstr(std::string(kRestoreDone)));
+  // What the archive does not hold stays as it was.
+  std::map<std::string, std::string> want = before;
+  want["after.bin"] = sha256Hex("made after the backup");
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), want);
+}
+
+std::string largeName(const ::testing::TestParamInfo<LargeCell>& info) {
+  const char* runs[] = {"_ByHand", "_ByTheWindow", "_TheDueRun"};
+  return std::to_string(info.param.files) + "Files" + runs[static_cast<int>(info.param.run)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, LargeManifests,
+                         ::testing::Values(LargeCell{120000, PackRun::ByHand}, LargeCell{150000, PackRun::ByHand},
+                                           LargeCell{120000, PackRun::Window}, LargeCell{150000, PackRun::Window},
+                                           LargeCell{120000, PackRun::DueRun}, LargeCell{150000, PackRun::DueRun}),
+                         largeName);
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup

@@ -4,12 +4,12 @@
 // failing there when the step is given as "fail:STEP", or stopped there
 // (SIGSTOP, as a run stuck on a dead mount) for "stop:STEP", or held there,
 // going on, until the file BACKUP_TOOL_RELEASE names is there (a long run)
-// for "hold:STEP", or running the shell command BACKUP_TOOL_AT_STEP at every
+// for "hold:STEP", or sent SIGINT there for "int:STEP", or running the shell command BACKUP_TOOL_AT_STEP at every
 // step that begins with PREFIX, the step in BACKUP_TOOL_STEP, for
 // "at:PREFIX" (a test's change to what the run reads); without flags, the
 // window. With BACKUP_TOOL_STEPS set, every step is appended to that file,
 // one a line, before anything is done at it.
-//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|at:PREFIX|- -- FLAG...
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|int:STEP|at:PREFIX|- -- FLAG...
 // Started with the flags alone (as the service that `--auto` or a unit
 // starts), it takes what stands before "--" from BACKUP_TOOL_RUNNER, those
 // words between "|".
@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
       if (step.substr(0, prefix.size()) != prefix || !command) return;
       ::setenv("BACKUP_TOOL_STEP", std::string(step).c_str(), 1);
       if (std::system(command) != 0) throw std::runtime_error("the test's command failed at " + std::string(step));
+    };
+  } else if (killAt.rfind("int:", 0) == 0) {
+    // As Ctrl-C on the terminal would cut it there.
+    options.hook = [intAt = killAt.substr(4)](std::string_view step) {
+      if (step == intAt) ::kill(::getpid(), SIGINT);
     };
   } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {
