@@ -27,6 +27,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,9 @@ class PublicFiles {
     Found& operator=(Found&& o) noexcept;
     ~Found();
     explicit operator bool() const { return found_; }
+    // Nothing answered because a call in a folder above it has waited past
+    // the bound (its file server does not answer): a 503, not a 404.
+    bool notAnswering() const { return notAnswering_; }
     const struct stat& status() const { return st_; }
     const std::filesystem::path& path() const { return path_; }
     // The descriptor, now the caller's; -1 when asked without the body.
@@ -75,6 +79,7 @@ class PublicFiles {
    private:
     friend class PublicFiles;
     bool found_ = false;
+    bool notAnswering_ = false;
     int fd_ = -1;
     struct stat st_ {};
     std::filesystem::path path_;
@@ -83,7 +88,10 @@ class PublicFiles {
   // ("/images/a.gif"): the first folder that holds it, spelled exactly or
   // in another letter case (a folder's default.htm for a folder), decides;
   // nothing when none holds it or the one that does may not answer it.
-  Found find(std::string_view decodedPath, bool withBody);
+  // `mayWait` is told once, before the first call made where a file server
+  // may keep it waiting (a folder whose changes are not told), so that the
+  // caller's other work goes on elsewhere.
+  Found find(std::string_view decodedPath, bool withBody, const std::function<void()>& mayWait = {});
 
  private:
   struct Impl;
@@ -111,6 +119,17 @@ void afterNextOpen(std::function<void()> hook);
 // The tests' kernel that grants each judge at most `most` watches (-1: as
 // many as it has).
 void boundWatches(int most);
+// The tests' clock that tells how long a call has waited, moved on.
+void moveClock(std::chrono::milliseconds by);
+// The tests' file server that stops: the first call an answer makes in
+// `folder` (a real path) runs `hold` first.
+void holdFirstCallIn(std::string folder, std::function<void()> hold);
+// The tests' change between a folder's judgement and the open from it:
+// run after each folder of a walk is judged, with its path, until it says
+// it is done.
+void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook);
+// The tests' file system that gives no birth time.
+void judgeWithoutBirth(bool on);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -603,24 +603,26 @@ TEST_P(ChangeBetween, APrivateFolderStaysPrivateUntilItIsGone) {
 // the same layout (counted there): a file reached through no link in a
 // watched folder at any depth, a file of the static set, a link of the
 // static set into the web folder, a link out of the served folders, and
-// files of a folder others write (judged at every answer).
+// files of a folder others write (judged at every answer, and each folder
+// of the way asked once more after the open).
 TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
   struct Case {
     const char* name;
     bool shared;
     const char* address;
     std::uint64_t get, head;  // the previous build's
+    std::uint64_t askedAgain;  // the folders of the way asked again after the open
   };
   const Case cases[] = {
-      {"a file of the web folder", false, "/a.gif", 3, 2},
-      {"one folder deeper", false, "/i/a.gif", 3, 2},
-      {"three folders deeper", false, "/i/j/k/a.gif", 3, 2},
-      {"the static set's link into the web folder", false, "/images/l.gif", 11, 11},
-      {"a file of the static set (after the web folder's lookup)", false, "/images/d.gif", 8, 7},
-      {"a link out of the served folders", false, "/images/o.gif", 26, 26},
-      {"a shared folder's file", true, "/a.gif", 8, 6},
-      {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9},
-      {"a shared folder's, three deeper", true, "/i/j/k/a.gif", 17, 15},
+      {"a file of the web folder", false, "/a.gif", 3, 2, 0},
+      {"one folder deeper", false, "/i/a.gif", 3, 2, 0},
+      {"three folders deeper", false, "/i/j/k/a.gif", 3, 2, 0},
+      {"the static set's link into the web folder", false, "/images/l.gif", 11, 11, 0},
+      {"a file of the static set (after the web folder's lookup)", false, "/images/d.gif", 8, 7, 0},
+      {"a link out of the served folders", false, "/images/o.gif", 26, 26, 0},
+      {"a shared folder's file", true, "/a.gif", 8, 6, 1},
+      {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9, 2},
+      {"a shared folder's, three deeper", true, "/i/j/k/a.gif", 17, 15, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,7 +643,7 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
       const std::uint64_t calls = detail::fileCallsCounted();
       detail::countFileCalls(false);
       EXPECT_TRUE(found);
-      EXPECT_LE(calls, body ? c.get : c.head) << (body ? "GET" : "HEAD");
+      EXPECT_LE(calls, (body ? c.get : c.head) + c.askedAgain) << (body ? "GET" : "HEAD");
     }
   }
   detail::judgeFoldersShared(false);
