@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iostream>
+#include <thread>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -23,6 +27,7 @@
 
 #include "platform/http/folder_listing.h"
 #include "platform/sys/archive_record.h"
+#include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
 #include "testkit/cases.h"
 #include "tests/support/temp_folder.h"
@@ -648,6 +653,299 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
   }
   detail::judgeFoldersShared(false);
 }
+
+
+// ---- file servers that stop, or that other machines write ----
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A FUSE mirror (bindfs) of `source` at `at`: a file server whose source
+// side stands for another machine's writes. Not mounted where FUSE cannot be.
+class Mirror {
+ public:
+  Mirror(const fs::path& source, const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = std::system(("bindfs " + quoted(source) + " " + quoted(at) + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  ~Mirror() {
+    if (mounted_) (void)std::system(("fusermount -u " + quoted(at_) + " 2>/dev/null || umount -l " + quoted(at_)).c_str());
+  }
+  Mirror(const Mirror&) = delete;
+  Mirror& operator=(const Mirror&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// The body answered, or "" for nothing.
+std::string bodyOf(PublicFiles& files, std::string_view address, bool withBody = true) {
+  PublicFiles::Found found = files.find(address, withBody);
+  if (!found) return "";
+  if (!withBody) return std::to_string(found.status().st_size);
+  std::string body(static_cast<std::size_t>(found.status().st_size), '\0');
+  const int fd = found.release();
+  EXPECT_EQ(::pread(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
+  ::close(fd);
+  return body;
+}
+
+// A call held in one folder holds up no answer elsewhere: they are made
+// while it waits; past the bound what lies below that folder is "not
+// answering" at once, the rest is answered; let go, the held answer comes.
+TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web";
+  write(web / "main.css", "body{}");
+  write(web / "lt/k/pub.txt", "held-public");
+  write(web / "lt/k/other.txt", "other-public");
+  write(web / "images/a.gif", "GIF89a");
+  PublicFiles files({web}, dir.path() / "up", {});
+  ASSERT_EQ(bodyOf(files, "/images/a.gif"), "GIF89a");  // the served folder judged once first
+  std::promise<void> entered, letGo;
+  std::shared_future<void> go = letGo.get_future().share();
+  detail::holdFirstCallIn(sys::realPath(web / "lt/k").string(), [&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  std::atomic<int> told{0};
+  std::string heldBody;
+  std::thread asker([&] {
+    PublicFiles::Found f = files.find("/lt/k/pub.txt", true, [&told] { ++told; });
+    if (f) heldBody = std::string(static_cast<std::size_t>(f.status().st_size), '\0');
+    if (f) {
+      const int fd = f.release();
+      EXPECT_EQ(::pread(fd, heldBody.data(), heldBody.size(), 0), static_cast<ssize_t>(heldBody.size()));
+      ::close(fd);
+    }
+  });
+  entered.get_future().wait();
+  struct Asked {
+    const char* address;
+    const char* body;
+  };
+  // Before the bound: everything answers, also beside the held call.
+  for (const Asked& a : {Asked{"/main.css", "body{}"}, Asked{"/images/a.gif", "GIF89a"},
+                         Asked{"/lt/k/other.txt", "other-public"}})
+    EXPECT_EQ(bodyOf(files, a.address), a.body) << a.address << ", while held";
+  detail::moveClock(std::chrono::seconds(6));
+  const PublicFiles::Found below = files.find("/lt/k/other.txt", true);
+  EXPECT_FALSE(below);
+  EXPECT_TRUE(below.notAnswering()) << "below the held folder, past the bound";
+  EXPECT_TRUE(files.find("/lt/k/other.txt", false).notAnswering()) << "HEAD too";
+  for (const Asked& a : {Asked{"/main.css", "body{}"}, Asked{"/images/a.gif", "GIF89a"}})
+    EXPECT_EQ(bodyOf(files, a.address), a.body) << a.address << ", past the bound";
+  letGo.set_value();
+  asker.join();
+  detail::moveClock(-std::chrono::seconds(6));
+  EXPECT_EQ(heldBody, "held-public");
+  EXPECT_EQ(told.load(), 1) << "the held answer said once that it may wait";
+  EXPECT_EQ(bodyOf(files, "/lt/k/other.txt"), "other-public") << "once the call returned";
+  EXPECT_FALSE(files.find("/lt/k/missing.txt", true).notAnswering());
+}
+
+// The installation's own private files by identity: no road answers one,
+// a hard link in a served folder, a link to that link, another letter
+// case; a file of two links is judged at each road.
+TEST(PublicFilesOwn, NoRoadAnswersTheInstallationsOwnFiles) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", store = dir.path() / "data/registry", sys = dir.path() / "data/sys";
+  write(web / "pub.gif", "GIF89a-public");
+  write(store / "registry", "PRIVATE-record");
+  write(store / "machine.key", "PRIVATE-key");
+  write(store / "hosts", "PRIVATE-hosts");
+  write(store / "served", "PRIVATE-served");
+  write(sys / "LumoraOASample.db", "PRIVATE-database");
+  write(dir.path() / "backups/x.tar.zst", "PRIVATE-archive");
+  sys::ArchiveRecord(store).add(dir.path() / "backups/x.tar.zst", {});
+  const fs::path own[] = {store / "registry", store / "machine.key", store / "hosts", store / "served",
+                          sys / "LumoraOASample.db", dir.path() / "backups/x.tar.zst"};
+  PublicFiles files(
+      {web}, dir.path() / "data/file", {dir.path() / "data", sys},
+      [&] { return PrivatePlaces{{store}, sys::ArchiveRecord(store).files()}; }, store);
+  ASSERT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  int n = 0;
+  for (const fs::path& f : own) {
+    SCOPED_TRACE(f.string());
+    const std::string name = "h" + std::to_string(++n) + ".txt";
+    struct Road {
+      const char* name;
+      std::string address;
+    };
+    const Road roads[] = {{"the hard link", "/" + name},
+                          {"its upper case", "/H" + std::to_string(n) + ".TXT"},
+                          {"a link to the hard link", "/l" + name},
+                          {"a folder's default.htm, a hard link", "/d" + std::to_string(n) + "/"}};
+    for (const Road& r : roads) EXPECT_EQ(bodyOf(files, r.address), "") << r.name << ", before";
+    fs::create_hard_link(f, web / name);
+    fs::create_symlink(web / name, web / ("l" + name));
+    fs::create_directories(web / ("d" + std::to_string(n)));
+    fs::create_hard_link(f, web / ("d" + std::to_string(n)) / "default.htm");
+    for (const Road& r : roads)
+      for (const bool withBody : {true, false}) EXPECT_EQ(bodyOf(files, r.address, withBody), "") << r.name << ", during";
+    fs::remove(web / name);
+    fs::remove(web / ("d" + std::to_string(n)) / "default.htm");
+    for (const Road& r : roads) EXPECT_EQ(bodyOf(files, r.address), "") << r.name << ", after";
+  }
+  // A public file's second link in the data folder: its public road answers,
+  // a link to the other road does not, asked after it or before.
+  fs::create_hard_link(web / "pub.gif", dir.path() / "data/pub.gif");
+  fs::create_symlink(dir.path() / "data/pub.gif", web / "two.gif");
+  EXPECT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  EXPECT_EQ(bodyOf(files, "/two.gif"), "");
+  EXPECT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  EXPECT_EQ(bodyOf(files, "/two.gif"), "");
+  // A bind mount of the key (root only): no road, before, during, after.
+  write(web / "bound.txt", "");
+  const bool bound =
+      std::system(("mount --bind " + quoted(store / "machine.key") + " " + quoted(web / "bound.txt") + " 2>/dev/null").c_str()) == 0;
+  if (!bound) {
+    std::cout << "no bind mount here: its rows are passed over\n";
+    return;
+  }
+  EXPECT_EQ(bodyOf(files, "/bound.txt"), "") << "during";
+  EXPECT_EQ(bodyOf(files, "/BOUND.TXT"), "") << "during, upper case";
+  ASSERT_EQ(std::system(("umount " + quoted(web / "bound.txt")).c_str()), 0);
+  EXPECT_EQ(bodyOf(files, "/bound.txt").find("PRIVATE"), std::string::npos) << "after";
+  EXPECT_EQ(bodyOf(files, "/h2.txt"), "") << "its hard link's road, after";
+}
+
+// Where the file system gives no birth time (a FUSE mirror; here also a
+// local folder judged so), a private folder is kept by its number, its
+// path and its names: a removed copy frees its number for a new public
+// folder, a copy whose store went first stays private.
+struct Served {
+  const char* name;
+  bool mirror;
+};
+const Served kServed[] = {{"local", false}, {"a FUSE mirror", true}};
+
+class Mirrored : public ::testing::TestWithParam<Served> {
+ protected:
+  void SetUp() override {
+    detail::judgeWithoutBirth(!GetParam().mirror);
+    source_ = GetParam().mirror ? dir_.path() / "src" : dir_.path() / "web/m";
+    fs::create_directories(source_);
+    fs::create_directories(dir_.path() / "web");
+    if (GetParam().mirror) {
+      mirror_ = std::make_unique<Mirror>(source_, dir_.path() / "web/m");
+      if (!mirror_->mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over";
+    }
+    write(dir_.path() / "web/main.css", "body{}");
+    files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{dir_.path() / "web"}, dir_.path() / "up",
+                                           std::vector<fs::path>{});
+  }
+  void TearDown() override {
+    files_.reset();
+    mirror_.reset();
+    detail::judgeWithoutBirth(false);
+    detail::betweenJudgementAndOpen({});
+  }
+  void dataCopy(const fs::path& at) const {
+    write(at / "registry/registry", "PRIVATE-store");
+    write(at / "registry/machine.key", "PRIVATE-key");
+    write(at / "LumoraOASample.db", "PRIVATE-database");
+    write(at / "pic.gif", "PRIVATE-pic");
+  }
+  std::string answer(std::string_view a, bool withBody = true) { return bodyOf(*files_, a, withBody); }
+
+  testsupport::TempFolder dir_;
+  fs::path source_;
+  std::unique_ptr<Mirror> mirror_;
+  std::unique_ptr<PublicFiles> files_;
+};
+
+TEST_P(Mirrored, ARemovedPrivateCopyFreesItsNumberOnly) {
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    const std::string n = std::to_string(i);
+    dataCopy(source_ / ("copy" + n));
+    ASSERT_EQ(answer("/m/copy" + n + "/pic.gif"), "");
+    fs::remove_all(source_ / ("copy" + n));
+    write(source_ / ("pub" + n) / "pub.txt", "public " + n);
+    EXPECT_EQ(answer("/m/pub" + n + "/pub.txt"), "public " + n);
+  }
+  dataCopy(source_ / "c");
+  ASSERT_EQ(answer("/m/c/pic.gif"), "");
+  fs::remove_all(source_ / "c/registry");
+  EXPECT_EQ(answer("/m/c/pic.gif"), "") << "its store went first";
+  fs::rename(source_ / "c", source_ / "c2");
+  EXPECT_EQ(answer("/m/c2/pic.gif"), "") << "renamed, still holding its database";
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// A change made between a folder's judgement and the open from it (the
+// first answer's walk), on the source side of a mirror or locally, at the
+// file's own folder or at one above it: no private byte, then or after.
+TEST_P(Mirrored, AChangeBetweenTheJudgementAndTheOpenAnswersNoPrivateByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& priv)> make;
+  };
+  const Swap swaps[] = {
+      {"replaced by a private folder",
+       [](const fs::path& f, const fs::path& p) {
+         fs::rename(f, f.string() + ".aside");
+         fs::rename(p, f);
+       }},
+      {"replaced by a link to a private folder",
+       [](const fs::path& f, const fs::path& p) {
+         fs::rename(f, f.string() + ".aside");
+         fs::create_directory_symlink(p, f);
+       }},
+      {"a store moved in", [](const fs::path& f, const fs::path& p) { fs::rename(p / "registry", f / "registry"); }},
+  };
+  struct Where {
+    const char* name;
+    const char* changed;  // below the case's own top folder
+    const char* file;
+  };
+  const Where wheres[] = {{"its own folder", "", "pic.gif"},
+                          {"its own folder, deeper", "sub", "sub/x.gif"},
+                          {"a folder above it", "", "sub/x.gif"}};
+  // Each case has folders of its own: a mirror's kernel keeps what it saw
+  // of a name for a while.
+  int k = 0;
+  for (const Swap& s : swaps)
+    for (const Where& w : wheres)
+      for (const bool withBody : {true, false}) {
+        SCOPED_TRACE(std::string(s.name) + ", " + w.name + (withBody ? ", GET" : ", HEAD"));
+        const std::string top = "p" + std::to_string(++k);
+        write(source_ / top / "pic.gif", "GIF89a-public");
+        write(source_ / top / "sub/x.gif", "GIF89a-x");
+        const fs::path priv = dir_.path() / ("priv" + std::to_string(k));
+        dataCopy(priv);
+        write(priv / "sub/x.gif", "PRIVATE-x");
+        // A judge that has seen none of it: its first answer walks.
+        files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{dir_.path() / "web"}, dir_.path() / "up",
+                                               std::vector<fs::path>{});
+        const std::string address = "/m/" + top + "/" + w.file;
+        const std::string publicBody = std::string_view(w.file) == "pic.gif" ? "GIF89a-public" : "GIF89a-x";
+        const std::string before = withBody ? publicBody : std::to_string(publicBody.size());
+        const std::string last = sys::realPath(dir_.path() / "web/m" / fs::path(top + "/" + w.file).parent_path()).string();
+        bool made = false;
+        detail::betweenJudgementAndOpen([&](const std::string& folder) {
+          if (folder != last) return false;
+          made = true;
+          s.make(*w.changed ? source_ / top / w.changed : source_ / top, priv);
+          return true;
+        });
+        const std::string during = answer(address, withBody);
+        detail::betweenJudgementAndOpen({});
+        EXPECT_TRUE(made);
+        if (withBody) EXPECT_EQ(during.find("PRIVATE"), std::string::npos) << during;
+        else EXPECT_TRUE(during.empty() || during == before) << during;
+        const std::string after = answer(address, withBody);
+        if (withBody) EXPECT_EQ(after.find("PRIVATE"), std::string::npos) << after;
+        else EXPECT_TRUE(after.empty() || after == before) << after;
+      }
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, Mirrored, ::testing::ValuesIn(kServed), [](const auto& info) {
+  return std::string(info.param.mirror ? "mirror" : "local");
+});
 
 }  // namespace
 }  // namespace lumora::http
