@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Every way an address reaches a file ends in one decision, made where the
-file really lies.
+file really lies; and a file server that stops holds up only what lies in it.
 
 A table through the real host: the ways of reaching a file (spelled
 exactly, in upper and mixed letter case, a folder's default.htm, a link, a
@@ -13,17 +13,28 @@ archive in every other packing and unpacked), with a public file as the
 control: private ones answer 404, public ones 200 with their bytes. On
 PostgreSQL only the rows of its own places (no database file).
 
+Then a served folder whose file server stops, made two ways: the host's
+seam that holds the first call made in a folder until the test lets it go,
+and a FUSE mirror (bindfs) whose daemon is stopped. While it waits, the
+local disk's /main.css, a page and a sign-in answer; once the host's clock
+is past the bound, what lies below the folder is 503 and the rest 200; let
+go, the waiting answer is 200.
+
   static_answers.py BIN_FOLDER WEB STATIC            a host of its own
   static_answers.py --site STORE WEB - BASE          a running site (deploy/)
 """
 import bz2
 import gzip
+import http.client
 import lzma
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import urllib.parse
 import zipfile
 
@@ -193,6 +204,120 @@ def table(store, web, static, base, work):
         fail("no database file among the rows on SQLite")
 
 
+GUARD = 120  # seconds: a hang guard only, never a measure
+
+
+def asked(base, address):
+    """(status, bytes) of one GET on a connection of its own."""
+    u = urllib.parse.urlsplit(base)
+    c = http.client.HTTPConnection(u.hostname, u.port, timeout=GUARD)
+    try:
+        c.request("GET", address)
+        r = c.getresponse()
+        return r.status, r.read()
+    finally:
+        c.close()
+
+
+class Waiting:
+    """A GET made on a thread of its own, its answer kept once it comes."""
+
+    def __init__(self, base, address):
+        self.answer = None
+        self.thread = threading.Thread(target=self.run, args=(base, address), daemon=True)
+        self.thread.start()
+
+    def run(self, base, address):
+        try:
+            self.answer = asked(base, address)
+        except OSError as e:
+            self.answer = (0, str(e).encode())
+
+    def done(self):
+        self.thread.join(GUARD)
+        return self.answer
+
+
+def while_waiting(kind, base, below, shift, let_go, waiting, want):
+    """The answers while a call waits in a folder: the local disk, a page, a
+    sign-in; past the bound below it 503, elsewhere 200; then let go."""
+    for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
+                                     ("a page", "/login.asp", (200, 302))):
+        status, _ = asked(base, address)
+        if status not in statuses:
+            fail("%s: %s (%s) while a call waits: %d" % (kind, what, address, status))
+    try:
+        Reader(base, True, PASSWORD)
+    except SystemExit as e:
+        fail("%s: the sign-in while a call waits: %s" % (kind, e))
+    with open(shift, "w") as f:
+        f.write("6\n")
+    status, _ = asked(base, below)
+    if status != 503:
+        fail("%s: %s below the waiting folder past the bound: %d, not 503" % (kind, below, status))
+    status, _ = asked(base, "/main.css")
+    if status != 200:
+        fail("%s: /main.css past the bound: %d" % (kind, status))
+    let_go()
+    answer = waiting.done()
+    if answer is None or answer[0] != 200 or answer[1] != want:
+        fail("%s: the waiting answer once let go: %s" % (kind, answer and answer[0]))
+    with open(shift, "w") as f:
+        f.write("0\n")
+    status, _ = asked(base, below)
+    if status != 200:
+        fail("%s: %s once the call returned: %d" % (kind, below, status))
+
+
+def held_by_the_seam(base, web, pipe, shift):
+    """The host's seam holds the first call made in web/held/k."""
+    reached = threading.Event()
+    ends = []
+
+    def open_pipe():
+        ends.append(os.open(pipe, os.O_WRONLY))  # once the held call opens it
+        reached.set()
+
+    threading.Thread(target=open_pipe, daemon=True).start()
+    waiting = Waiting(base, "/held/k/pub.txt")
+    if not reached.wait(GUARD):
+        fail("the seam: no call was held")
+        return
+    while_waiting("the seam", base, "/held/k/other.txt", shift, lambda: os.close(ends[0]), waiting, b"held-public")
+
+
+def held_by_fuse(base, web, work, shift):
+    """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
+    source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
+    os.makedirs(os.path.join(source, "k"))
+    for name, text in (("pub.txt", b"mirror-public"), ("other.txt", b"mirror-other")):
+        with open(os.path.join(source, "k", name), "wb") as f:
+            f.write(text)
+    os.makedirs(mount)
+    daemon = None
+    if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
+        daemon = subprocess.Popen(["bindfs", "-f", source, mount], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        # The mount is there once the daemon has made it, or never when it ends.
+        while not os.path.ismount(mount) and daemon.poll() is None:
+            time.sleep(0.02)
+    if not daemon or daemon.poll() is not None:
+        print("no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over")
+        return
+    try:
+        status, data = asked(base, "/lt/k/pub.txt")
+        if status != 200 or data != b"mirror-public":
+            fail("the mirror: /lt/k/pub.txt before the stop: %d" % status)
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/lt/k/pub.txt")
+        while_waiting("the mirror", base, "/lt/k/other.txt", shift,
+                      lambda: os.kill(daemon.pid, signal.SIGCONT), waiting, b"mirror-public")
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        subprocess.run(["fusermount", "-u", mount], stderr=subprocess.DEVNULL)
+        daemon.wait(GUARD)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -203,6 +328,17 @@ def own_host(bin_folder, web_src, static_src):
         env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
         env.update(LUMORA_SA_PASSWORD=PASSWORD, LUMORA_SAMPLE_PASSWORD=PASSWORD,
                    LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+        # The seam's folder and pipe, and the clock the host's bound is read by.
+        for name, text in (("held/k/pub.txt", b"held-public"), ("held/k/other.txt", b"held-other")):
+            os.makedirs(os.path.dirname(os.path.join(web, name)), exist_ok=True)
+            with open(os.path.join(web, name), "wb") as f:
+                f.write(text)
+        pipe, shift = os.path.join(work, "hold.pipe"), os.path.join(work, "clock-shift")
+        os.mkfifo(pipe)
+        with open(shift, "w") as f:
+            f.write("0\n")
+        env.update(LUMORA_TEST_HOLD_FOLDER=os.path.realpath(os.path.join(web, "held", "k")),
+                   LUMORA_TEST_HOLD_PIPE=pipe, LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
         store = os.path.join(data, "registry")
         if os.environ.get("LUMORA_TEST_DB") == "postgresql":
             pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -228,6 +364,8 @@ def own_host(bin_folder, web_src, static_src):
             if r.returncode != 0:
                 raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
             table(store, web, static, base, work)
+            held_by_the_seam(base, web, pipe, shift)
+            held_by_fuse(base, web, work, shift)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":
