@@ -385,6 +385,7 @@ constexpr std::size_t kNamesKept = 64;
 
 using Clock = std::chrono::steady_clock;
 
+// The clock a waiting call is judged by: the tests move it on.
 Clock::time_point seamNow() {
   Clock::time_point now = Clock::now() + std::chrono::milliseconds(gClockMoved.load(std::memory_order_relaxed));
   // The host's tests move every clock by the seconds a file names.
@@ -523,15 +524,16 @@ struct PublicFiles::Impl {
     // The next calls are made in `folder`; `mayBeSlow` when its changes are
     // not known to be told (a file system other machines write).
     void in(const std::string& folder, bool mayBeSlow) {
+      const Clock::time_point now = Clock::now();
       {
         std::lock_guard lock(impl_.callsM);
         if (!in_) {
-          at_ = impl_.calls.insert(impl_.calls.end(), Call{folder, seamNow()});
+          at_ = impl_.calls.insert(impl_.calls.end(), Call{folder, now});
           impl_.callsUnderWay.fetch_add(1, std::memory_order_relaxed);
           in_ = true;
         } else {
           at_->folder = folder;
-          at_->since = seamNow();
+          at_->since = now;
         }
       }
       if (mayBeSlow) mayWait();
