@@ -283,10 +283,24 @@ def held_by_the_seam(base, web, pipe, shift):
     if not reached.wait(GUARD):
         fail("the seam: no call was held")
         return
+    print("the seam holds a call in /held/k", flush=True)
     while_waiting("the seam", base, "/held/k/other.txt", shift, lambda: os.close(ends[0]), waiting, b"held-public")
 
 
-def held_by_fuse(base, web, work, shift):
+def in_fuse_call(pid):
+    """Whether a thread of the process waits in a call of a FUSE file system."""
+    for t in os.listdir("/proc/%d/task" % pid):
+        for what in ("wchan", "stack"):
+            try:
+                with open("/proc/%d/task/%s/%s" % (pid, t, what)) as f:
+                    if "fuse" in f.read():
+                        return True
+            except OSError:
+                pass
+    return False
+
+
+def held_by_fuse(base, web, work, shift, server_pid):
     """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
     source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
     os.makedirs(os.path.join(source, "k"))
@@ -304,17 +318,24 @@ def held_by_fuse(base, web, work, shift):
     if not daemon or daemon.poll() is not None:
         print("no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over")
         return
+    print("a FUSE mirror at /lt", flush=True)
     try:
         status, data = asked(base, "/lt/k/pub.txt")
         if status != 200 or data != b"mirror-public":
             fail("the mirror: /lt/k/pub.txt before the stop: %d" % status)
         os.kill(daemon.pid, signal.SIGSTOP)
         waiting = Waiting(base, "/lt/k/pub.txt")
+        # The host's thread is in the mirror's call once the kernel says so.
+        guard = time.monotonic() + GUARD
+        while not in_fuse_call(server_pid) and waiting.answer is None and time.monotonic() < guard:
+            time.sleep(0.02)
+        if waiting.answer is not None:
+            fail("the mirror: /lt/k/pub.txt answered while its daemon was stopped: %d" % waiting.answer[0])
         while_waiting("the mirror", base, "/lt/k/other.txt", shift,
                       lambda: os.kill(daemon.pid, signal.SIGCONT), waiting, b"mirror-public")
     finally:
         os.kill(daemon.pid, signal.SIGCONT)
-        subprocess.run(["fusermount", "-u", mount], stderr=subprocess.DEVNULL)
+        subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
         daemon.wait(GUARD)
 
 
@@ -365,7 +386,7 @@ def own_host(bin_folder, web_src, static_src):
                 raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
             table(store, web, static, base, work)
             held_by_the_seam(base, web, pipe, shift)
-            held_by_fuse(base, web, work, shift)
+            held_by_fuse(base, web, work, shift, host.process.pid)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":
