@@ -64,6 +64,8 @@ std::atomic<bool> gBetweenArmed{false};
 std::function<bool(const std::string&)> gBetween;
 // The tests' file system that gives no birth time.
 std::atomic<bool> gNoBirth{false};
+// The tests' bound on the judgements kept; 0: the judge's own.
+std::atomic<std::size_t> gKeptBound{0};
 
 }  // namespace
 
@@ -95,6 +97,7 @@ void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook
   gBetweenArmed.store(static_cast<bool>(gBetween));
 }
 void judgeWithoutBirth(bool on) { gNoBirth.store(on); }
+void boundKept(std::size_t most) { gKeptBound.store(most); }
 }  // namespace detail
 
 namespace {
@@ -1164,7 +1167,8 @@ struct PublicFiles::Impl {
       seenOrder.splice(seenOrder.begin(), seenOrder, it->second.at);
       return;
     }
-    while (seen.size() >= kMostKept && !seenOrder.empty()) {
+    const std::size_t bound = gKeptBound.load(std::memory_order_relaxed);
+    while (seen.size() >= (bound ? bound : kMostKept) && !seenOrder.empty()) {
       seen.erase(seen.find(*seenOrder.back()));
       seenOrder.pop_back();
     }

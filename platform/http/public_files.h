@@ -14,8 +14,16 @@
 // change told between the open and the judgement opens and judges it
 // again. A link is judged where it leads; a file where no word tells of
 // changes (a shared file system, no watch to be had) is judged at every
-// answer. A folder once judged private stays private by its identity until
-// it is removed itself, whatever is removed from it first. The places
+// answer, and answered only when every folder of its way, asked of the
+// file server again after the open, is still the folder judged. What is
+// kept is for the road (path) it was judged on, and no road answers the
+// installation's own private files by their identity. No call of the file
+// system is made under the lock that answers share: a folder whose file
+// server stops holds up only what lies in it, and past a bound what lies
+// below it is "not answering" at once. A folder once judged private stays
+// private by its identity until it is removed itself, whatever is removed
+// from it first (without a birth time: while it holds a name it held, or
+// its judged path still holds it). The places
 // above each served folder are judged once at the start (and whenever the
 // store's records are replaced). Wherever it lies, a file is never
 // answered that the installation's archives record names, nor one that is
@@ -130,6 +138,8 @@ void holdFirstCallIn(std::string folder, std::function<void()> hold);
 void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook);
 // The tests' file system that gives no birth time.
 void judgeWithoutBirth(bool on);
+// The tests' bound on the judgements one judge keeps (0: its own).
+void boundKept(std::size_t most);
 }  // namespace detail
 
 }  // namespace lumora::http

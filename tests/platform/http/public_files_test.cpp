@@ -5,8 +5,11 @@
 // no watch to be had); a change made between the open and the judgement
 // never answers a byte of a private file; a folder once private stays so
 // until it is gone; an archive of the backup tool in any form it is packed
-// in is answered to no one, wherever it lies; and an answer costs no more
-// calls of the file system than the previous build's.
+// in is answered to no one, wherever it lies; a file server that stops
+// holds up only what lies in it; a FUSE mirror changed between a folder's
+// judgement and the open answers no private byte; the installation's own
+// files answer on no road; and an answer costs no more calls of the file
+// system than the previous build's.
 #include "platform/http/public_files.h"
 
 #include <archive.h>
@@ -654,6 +657,34 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
   detail::judgeFoldersShared(false);
 }
 
+
+// Past their bound the judgements least recently asked go, one at a time:
+// one asked again lately is still answered at once, never all judged anew.
+TEST(PublicFilesCost, PastTheBoundTheLeastRecentlyAskedGoes) {
+  testsupport::TempFolder dir;
+  for (const char* n : {"a", "b", "c", "d", "e"}) write(dir.path() / "web" / (std::string(n) + ".gif"), n);
+  PublicFiles files({dir.path() / "web"}, dir.path() / "up", {});
+  detail::boundKept(4);
+  // The calls an answer makes: a judgement kept answers in at most 3.
+  const auto calls = [&files](const char* address) {
+    detail::countFileCalls(true);
+    EXPECT_TRUE(files.find(address, true)) << address;
+    const std::uint64_t n = detail::fileCallsCounted();
+    detail::countFileCalls(false);
+    return n;
+  };
+  for (const char* a : {"/a.gif", "/b.gif", "/c.gif", "/d.gif", "/a.gif", "/e.gif"}) calls(a);
+  struct Case {
+    const char* address;
+    bool kept;
+  };
+  for (const Case& c : {Case{"/a.gif", true}, Case{"/e.gif", true}, Case{"/d.gif", true}, Case{"/b.gif", false}}) {
+    SCOPED_TRACE(c.address);
+    if (c.kept) EXPECT_LE(calls(c.address), 3u);
+    else EXPECT_GT(calls(c.address), 3u);
+  }
+  detail::boundKept(0);
+}
 
 // ---- file servers that stop, or that other machines write ----
 
