@@ -498,6 +498,12 @@ struct PublicFiles::Impl {
   std::list<const std::string*> seenOrder;
   alignas(inotify_event) std::array<char, 16 * 1024> events{};
 
+  // Where a file server may keep an answer waiting before any walk has
+  // told so: the mounts inside the served folders, and served folders
+  // whose changes are not told.
+  std::vector<std::string> slowPlaces;
+  std::atomic<bool> anySlowPlaces{false};
+
   // The calls of static answers under way, by the folder they are made in.
   struct Call {
     std::string folder;
@@ -618,7 +624,12 @@ struct PublicFiles::Impl {
     std::unordered_set<FileKey, FileKeyHash> own = read ? ownFilesOf(folders, files) : std::unordered_set<FileKey, FileKeyHash>{};
     std::vector<bool> above;
     for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, read ? folders : fixedClosed));
+    std::vector<std::string> slow = mountsInside();
+    for (const Root& r : roots)
+      if (!detail::changesAreTold(r.path)) slow.push_back(r.path);
     std::lock_guard lock(m);
+    anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
+    slowPlaces = std::move(slow);
     if (newWatch >= 0 && storeWatch < 0) storeWatch = newWatch;
     placesByTime.store(!placesFolder.empty() && storeWatch < 0, std::memory_order_relaxed);
     if (want <= placesHave) return;
@@ -633,6 +644,33 @@ struct PublicFiles::Impl {
     }
     for (std::size_t i = 0; i < roots.size(); ++i) roots[i].abovePrivate = above[i];
     forgetFolders();
+  }
+
+  // The mount points inside the served folders, as the kernel lists them.
+  std::vector<std::string> mountsInside() const {
+    std::vector<std::string> out;
+    std::ifstream in("/proc/self/mountinfo");
+    for (std::string line; std::getline(in, line);) {
+      // id parent major:minor root mount-point ...; a space in a field is \040.
+      std::size_t at = 0;
+      for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+      if (at == std::string::npos) continue;
+      const std::size_t end = line.find(' ', at + 1);
+      const std::string escaped = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+      std::string point;
+      for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const auto octal = [&](std::size_t k) { return escaped[k] >= '0' && escaped[k] <= '7'; };
+        if (escaped[i] == '\\' && i + 3 < escaped.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+          point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0'));
+          i += 3;
+        } else {
+          point += escaped[i];
+        }
+      }
+      for (const Root& r : roots)
+        if (point.size() > r.path.size() && isInside(point, r.path)) out.push_back(point);
+    }
+    return out;
   }
 
   // The identities of the installation's own private files: its store's,
@@ -1084,7 +1122,7 @@ struct PublicFiles::Impl {
       }
       dir = next;
       path = joined(path, parts[i]);
-      calls.in(path, !out.told);
+      calls.in(path, !out.told || !isTold(path));
       const bool isPrivate = folderIsPrivate(dir, path, out);
       keep(dir);
       if (isPrivate) {
@@ -1123,6 +1161,14 @@ struct PublicFiles::Impl {
       out.file = joined(path, name);
       out.kind = Walk::Public;
     }
+  }
+
+  bool mayLieOnAServer(std::string_view path) {
+    if (!anySlowPlaces.load(std::memory_order_relaxed)) return false;
+    std::lock_guard lock(m);
+    for (const std::string& p : slowPlaces)
+      if (isInside(path, p)) return true;
+    return false;
   }
 
   bool isTold(const std::string& folder) {
@@ -1257,8 +1303,10 @@ struct PublicFiles::Impl {
     int fd = -1;
     struct stat st {};
     if (!walkNow) {
-      // Where some folder goes untold, this one may lie on its file system.
-      if (untold.load(std::memory_order_relaxed) > 0) calls.in(std::string(parentOf(path)), true);
+      // Where some folder goes untold, or a mount lies on the way, this one
+      // may lie on a file server's file system.
+      if (untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path))
+        calls.in(std::string(parentOf(path)), true);
       if (withBody) {
         fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
@@ -1347,7 +1395,7 @@ struct PublicFiles::Impl {
   // A link on the way: what it leads to, judged where it really lies.
   Answer throughLink(const std::string& path, bool withBody, Calls& calls) {
     // Where it leads is not known before it is opened.
-    calls.in(std::string(parentOf(path)), untold.load(std::memory_order_relaxed) > 0);
+    calls.in(std::string(parentOf(path)), untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path));
     fileCall();
     const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
     if (fd < 0) return {};

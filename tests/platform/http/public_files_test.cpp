@@ -974,6 +974,24 @@ TEST_P(Mirrored, AChangeBetweenTheJudgementAndTheOpenAnswersNoPrivateByte) {
   EXPECT_EQ(answer("/main.css"), "body{}");
 }
 
+// An answer says it may wait before a call that may: one below a mirror
+// every time, one of the local disk only while it is judged the first time.
+TEST_P(Mirrored, AnAnswerThatMayWaitSaysSoFirst) {
+  write(source_ / "p/x.gif", "GIF89a-x");
+  struct Case {
+    const char* address;
+    bool below;  // below the mirror
+  };
+  for (const Case& c : {Case{"/main.css", false}, Case{"/m/p/x.gif", true}}) {
+    SCOPED_TRACE(c.address);
+    for (const int time : {1, 2}) {
+      int told = 0;
+      EXPECT_TRUE(files_->find(c.address, true, [&told] { ++told; }));
+      EXPECT_EQ(told, time == 1 || (c.below && GetParam().mirror) ? 1 : 0) << "asked " << time;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Served, Mirrored, ::testing::ValuesIn(kServed), [](const auto& info) {
   return std::string(info.param.mirror ? "mirror" : "local");
 });
