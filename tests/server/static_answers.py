@@ -4,7 +4,8 @@ file really lies; and a file server that stops holds up only what lies in it.
 
 A table through the real host: the ways of reaching a file (spelled
 exactly, in upper and mixed letter case, a folder's default.htm, a link, a
-chain of links, a link in the static root) x what lies there x two readers
+chain of links, a link in the static root, a hard link in the web folder
+and a link to it) x what lies there x two readers
 (a visitor, sa). What lies there is generated from the private places the
 installation itself lists in its store (its record, machine key, the
 embedded database's files the connection text names, an upload of the
@@ -146,9 +147,15 @@ def cased(a, how):
     return "/".join(p[:1].swapcase() + p[1:] for p in a.split("/"))
 
 
-def ways(web, static, n, what, path, inside_web):
-    """[(way, address)]: the ways the file at `path` is reached, made for it."""
+def ways(web, static, n, what, path, inside_web, hard=False):
+    """[(way, address)]: the ways the file at `path` is reached, made for it
+    (with `hard`, a hard link of it in the web folder too)."""
     out = []
+    if hard:
+        os.link(path, os.path.join(web, "h%d.txt" % n))
+        os.symlink(os.path.join(web, "h%d.txt" % n), os.path.join(web, "lh%d.txt" % n))
+        out += [("a hard link", "/h%d.txt" % n), ("a hard link in upper case", "/H%d.TXT" % n),
+                ("a link to a hard link", "/lh%d.txt" % n)]
     if inside_web:
         a = address(web, path)
         out += [("exact", a), ("upper case", cased(a, "upper")), ("mixed case", cased(a, "mixed"))]
@@ -178,7 +185,8 @@ def table(store, web, static, base, work):
             fail("the store lists no place of " + kind)
     for what, path in places:
         n += 1
-        for way, a in ways(web, static, n, what, path, False):
+        # The installation's own files by identity (an upload is none of them).
+        for way, a in ways(web, static, n, what, path, False, what != "an upload"):
             rows.append((what, way, a, None))
         if what == "the tool's archive":
             forms, unpacked = packings(path, os.path.join(web, "packed"))
@@ -189,7 +197,7 @@ def table(store, web, static, base, work):
     with open(os.path.join(web, "pub%d.gif" % (n + 1)), "wb") as f:
         f.write(b"GIF89a-public-control")
     n += 1
-    for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True):
+    for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True, True):
         rows.append(("a public file", way, a, b"GIF89a-public-control"))
     for signed_in in (False, True):
         reader = Reader(base, signed_in, PASSWORD)
