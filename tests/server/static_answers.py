@@ -151,7 +151,7 @@ def ways(web, static, n, what, path, inside_web, hard=False):
     """[(way, address)]: the ways the file at `path` is reached, made for it
     (with `hard`, a hard link of it in the web folder too)."""
     out = []
-    if hard and os.path.exists(path):  # on a database server there is no machine key
+    if hard and os.path.exists(path):  # the store made here for a database server holds no key
         os.link(path, os.path.join(web, "h%d.txt" % n))
         os.symlink(os.path.join(web, "h%d.txt" % n), os.path.join(web, "lh%d.txt" % n))
         out += [("a hard link", "/h%d.txt" % n), ("a hard link in upper case", "/H%d.TXT" % n),
