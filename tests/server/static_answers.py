@@ -248,12 +248,15 @@ class Waiting:
 
 def while_waiting(kind, base, below, shift, let_go, waiting, want):
     """The answers while a call waits in a folder: the local disk, a page, a
-    sign-in; past the bound below it 503, elsewhere 200; then let go."""
-    for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
-                                     ("a page", "/login.asp", (200, 302))):
-        status, _ = asked(base, address)
-        if status not in statuses:
-            fail("%s: %s (%s) while a call waits: %d" % (kind, what, address, status))
+    sign-in; past the bound below it 503, elsewhere 200; then let go. The
+    host hands new connections to its socket threads in turn: twice as many
+    as it has reach the waiting one too."""
+    for _ in range(2 * (os.cpu_count() or 1)):
+        for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
+                                         ("a page", "/login.asp", (200, 302))):
+            status, _ = asked(base, address)
+            if status not in statuses:
+                fail("%s: %s (%s) while a call waits: %d" % (kind, what, address, status))
     try:
         Reader(base, True, PASSWORD)
     except SystemExit as e:
@@ -344,7 +347,11 @@ def held_by_fuse(base, web, work, shift, server_pid):
     finally:
         os.kill(daemon.pid, signal.SIGCONT)
         subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
-        daemon.wait(GUARD)
+        try:
+            daemon.wait(GUARD)
+        except subprocess.TimeoutExpired:
+            daemon.kill()
+            daemon.wait()
 
 
 def own_host(bin_folder, web_src, static_src):
