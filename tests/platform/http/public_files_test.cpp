@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
 #include "platform/sys/archive_record.h"
 #include "platform/sys/registry.h"
@@ -36,6 +37,11 @@ using testkit::PrintTo;
 void write(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// What a real store's file holds: its id.
+std::string storeRecord(std::string_view id = "0123456789abcdef0123456789abcdef") {
+  return sys::escapeStoreText(sys::kStoreIdPath) + "\t" + std::string(id) + "\n";
 }
 
 enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip };
@@ -210,7 +216,7 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
       {"a place record being written in the served folder",
        [](const fs::path& t) { write(t / "web/.lumora-owner.tmp1", "store x"); },
        [](const fs::path& t) { fs::remove(t / "web/.lumora-owner.tmp1"); }, "/a/b/pic.gif", "GIF89a-pic"},
-      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", "x"); },
+      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", storeRecord()); },
        [](const fs::path& t) { renew(t / "web/a/b", t / "web/a/b/registry"); }, "/a/b/pic.gif", ""},
       {"a store's folder made, then its file",
        [](const fs::path& t) {
@@ -360,7 +366,7 @@ TEST(PublicFilesAbove, AStoreBesideTheServedFolderClosesNothing) {
     SCOPED_TRACE(l.name);
     testsupport::TempFolder dir;
     write(dir.path() / "web/images/a.gif", "GIF89a");
-    write(dir.path() / l.made, "x");
+    write(dir.path() / l.made, fs::path(l.made).filename() == "registry" ? storeRecord() : "x");
     PublicFiles files({dir.path() / "web"}, dir.path() / "uploads", {});
     EXPECT_EQ(static_cast<bool>(files.find("/images/a.gif", true)), l.served);
   }
@@ -379,8 +385,8 @@ TEST(ToolArchives, TheFirstMemberTells) {
       {"another installation's, its system folder named otherwise", toolArchive("数据"), true},
       {"its first 200 bytes", archive.substr(0, 200), true},
       {"an archive whose manifest comes last (an earlier version's)",
-       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), false},
-      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), false},
+       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), true},
+      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), true},
       {"decompressed to its tar", toolArchive("Quellin", Packed::Tar), true},
       {"recompressed with gzip", toolArchive("Quellin", Packed::Gzip), true},
       {"recompressed with xz", toolArchive("Quellin", Packed::Xz), true},
