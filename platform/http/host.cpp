@@ -40,6 +40,7 @@
 
 #include "platform/http/http_util.h"
 #include "platform/http/public_files.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
@@ -587,6 +588,12 @@ struct HostCore {
   SessionStore& store;
   // What the static branch may answer.
   PublicFiles served;
+  // Server-side source asked for: never answered, each served folder that
+  // holds some said once.
+  SourceNotices sourceNotices{servedRoots(opt)};
+  void sourceAsked(std::string_view path) {
+    if (const PublicFiles::Found found = served.find(path, false)) sourceNotices.asked(found.path());
+  }
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -1016,6 +1023,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     if (!inUploadFolder(path)) {
+      if (isServerSideSource(path.text)) {
+        host.sourceAsked(path.text);
+        return sendSimple(404, "404 Not Found");
+      }
       PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head);
       if (!found) return sendSimple(404, "404 Not Found");
       const struct stat st = found.status();
