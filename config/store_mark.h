@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/sys/registry.h"
 
 namespace lumora::config {
 

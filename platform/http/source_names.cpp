@@ -11,7 +11,7 @@ namespace lumora::http {
 bool isServerSideSource(std::string_view path) {
   const std::string_view name = path.substr(path.rfind('/') + 1);
   for (const std::string_view suffix : {".asp", ".asa", ".inc", ".cdx", ".config"})
-    if (name.size() > suffix.size() && iequals(name.substr(name.size() - suffix.size()), suffix)) return true;
+    if (name.size() >= suffix.size() && iequals(name.substr(name.size() - suffix.size()), suffix)) return true;
   return false;
 }
 

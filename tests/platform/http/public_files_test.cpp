@@ -24,6 +24,7 @@
 
 #include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/archive_record.h"
 #include "platform/sys/registry.h"
 #include "testkit/cases.h"
@@ -606,6 +607,25 @@ TEST_P(PublicFilesKept, ANoteNamedRegistryMarksNothingUntilTheKeyComes) {
   EXPECT_EQ(answer("/k/pub.txt"), "");
   EXPECT_EQ(answer("/k/machine.key"), "");
   EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
+}
+
+// Server-side source by its name's ending, in every letter case; a name
+// that only holds such an ending, or a folder of that name, is none.
+TEST(ServerSideSource, KnownByItsEndingInEveryLetterCase) {
+  const auto cased = [](std::string s, int how) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (how == 1 || (how == 2 && i % 2 == 0)) s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    return s;
+  };
+  for (const char* suffix : {".asp", ".asa", ".inc", ".cdx", ".config"})
+    for (const char* name : {"/other", "/global", "/inc/conn", "/a/b/web"})
+      for (const int how : {0, 1, 2}) {
+        const std::string path = cased(std::string(name) + suffix, how);
+        EXPECT_TRUE(isServerSideSource(path)) << path;
+      }
+  for (const char* path : {"/x.aspx", "/x.asp.txt", "/web.config.bak", "/asp", "/x.inc/", "/folder.asp/pic.gif",
+                           "/images/a.gif", "/casp", "/"})
+    EXPECT_FALSE(isServerSideSource(path)) << path;
 }
 
 // How the kernel's word of a change comes to the judge.
