@@ -195,6 +195,13 @@ Found membersOf(void* source, archive_read_callback* read, archive_seek_callback
         found = Found::Tool;
         break;
       }
+      // Passing over a member unpacks it: one that would take the stream
+      // past its bound ends the reading.
+      if (archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE && archive_entry_size_is_set(e) &&
+          archive_filter_bytes(a, 0) + archive_entry_size(e) > kMostUnpacked) {
+        found = Found::Public;
+        break;
+      }
       if (depth < kDeepest && archive_entry_filetype(e) == AE_IFREG) {
         std::array<unsigned char, kHeadBytes> head{};
         const std::size_t got = readMember(a, head.data(), head.size());
