@@ -223,56 +223,64 @@ Found membersOf(void* source, archive_read_callback* read, archive_seek_callback
   return found;
 }
 
+// How a compressed stream's start unpacked: whole, cut (its bytes ran out,
+// or went wrong after some were given), no stream of its kind (its
+// decoder refused it at once), or not known here.
+enum class Unpacked { Unknown, Whole, Cut, Invalid };
+
 // The start of a compressed file unpacked as far as its bytes go, for a
 // stream that libarchive gives nothing of (its reader keeps what it
 // unpacked until a block is whole, and a cut stream loses the last one).
-// `cut`: the stream did not end whole.
-bool unpackedAsFar(int fd, Packing packing, std::string& out, bool& cut) {
+Unpacked unpackedAsFar(int fd, Packing packing, std::string& out) {
   std::vector<unsigned char> in(static_cast<std::size_t>(kMostRead));
   fileCall();
   const ssize_t n = ::pread(fd, in.data(), in.size(), 0);
-  if (n <= 0) return false;
+  if (n <= 0) return Unpacked::Unknown;
   out.assign(kMostRead, '\0');
   std::size_t made = 0;
-  cut = true;
+  bool whole = false, refused = false;
   if (packing == Packing::Gzip) {
     z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return Unpacked::Unknown;
     z.next_in = in.data();
     z.avail_in = static_cast<uInt>(n);
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
     const int r = inflate(&z, Z_SYNC_FLUSH);
-    cut = r != Z_STREAM_END;
+    whole = r == Z_STREAM_END;
+    refused = r == Z_DATA_ERROR;
     made = z.total_out;
     inflateEnd(&z);
   } else if (packing == Packing::Xz || packing == Packing::Lzma) {
     lzma_stream z = LZMA_STREAM_INIT;
-    if (lzma_auto_decoder(&z, UINT64_MAX, 0) != LZMA_OK) return false;
+    if (lzma_auto_decoder(&z, UINT64_MAX, 0) != LZMA_OK) return Unpacked::Unknown;
     z.next_in = in.data();
     z.avail_in = static_cast<std::size_t>(n);
     z.next_out = reinterpret_cast<std::uint8_t*>(out.data());
     z.avail_out = out.size();
     const lzma_ret r = lzma_code(&z, LZMA_FINISH);
-    cut = r != LZMA_STREAM_END;
+    whole = r == LZMA_STREAM_END;
+    refused = r == LZMA_FORMAT_ERROR || r == LZMA_DATA_ERROR || r == LZMA_OPTIONS_ERROR;
     made = z.total_out;
     lzma_end(&z);
   } else if (packing == Packing::Bzip2) {
     bz_stream z{};
-    if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) return false;
+    if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) return Unpacked::Unknown;
     z.next_in = reinterpret_cast<char*>(in.data());
     z.avail_in = static_cast<unsigned>(n);
     z.next_out = out.data();
     z.avail_out = static_cast<unsigned>(out.size());
     const int r = BZ2_bzDecompress(&z);
-    cut = r != BZ_STREAM_END;
+    whole = r == BZ_STREAM_END;
+    refused = r == BZ_DATA_ERROR || r == BZ_DATA_ERROR_MAGIC;
     made = out.size() - z.avail_out;
     BZ2_bzDecompressEnd(&z);
   } else {
-    return false;
+    return Unpacked::Unknown;
   }
   out.resize(made);
-  return true;
+  if (refused && made == 0) return Unpacked::Invalid;
+  return whole ? Unpacked::Whole : Unpacked::Cut;
 }
 
 }  // namespace
@@ -303,9 +311,10 @@ bool isToolArchive(int fd) {
   if (found != Found::CutBeforeFirst) return found == Found::Tool;
   // Nothing of it unpacked: what its start unpacks to, read as far as it goes.
   std::string bytes;
-  bool cut = true;
-  if (!unpackedAsFar(fd, packing, bytes, cut)) return true;
-  BytesSource unpacked{&bytes, cut};
+  const Unpacked how = unpackedAsFar(fd, packing, bytes);
+  if (how == Unpacked::Unknown) return true;
+  if (how == Unpacked::Invalid) return false;
+  BytesSource unpacked{&bytes, how == Unpacked::Cut};
   return membersOf(&unpacked, &BytesSource::read, nullptr, Packing::Tar, 0, false) != Found::Public;
 }
 
