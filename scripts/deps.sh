@@ -11,6 +11,8 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3-aiosmtpd openssl tmu
   postgresql postgresql-contrib pgbouncer chromium nginx-light stress-ng bindfs)
 # Node.js may come from another source than Debian's (its npm is then part
 # of nodejs); Debian's packages are wanted only when the commands are missing.
+# The tool's archive packed again by hand in the static answers' table.
+TEST_PACKAGES+=(zip lz4 zstd xz-utils)
 command -v node >/dev/null 2>&1 || TEST_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(npm)
 

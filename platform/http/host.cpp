@@ -40,6 +40,7 @@
 
 #include "platform/http/http_util.h"
 #include "platform/http/public_files.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
@@ -609,6 +610,12 @@ struct HostCore {
   SessionStore& store;
   // What the static branch may answer.
   PublicFiles served;
+  // Server-side source asked for: never answered, each served folder that
+  // holds some said once.
+  SourceNotices sourceNotices{servedRoots(opt)};
+  void sourceAsked(std::string_view path, const std::function<void()>& mayWait) {
+    if (const PublicFiles::Found found = served.find(path, false, mayWait)) sourceNotices.asked(found.path());
+  }
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -1044,6 +1051,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       const std::function<void()> mayWait = [this, &inside] {
         if (tLoop == &loop && tRunners && !inside) inside.emplace(loop);
       };
+      if (isServerSideSource(path.text)) {
+        host.sourceAsked(path.text, mayWait);
+        inside.reset();
+        return sendSimple(404, "404 Not Found");
+      }
       PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head, mayWait);
       inside.reset();
       if (found.notAnswering()) return sendSimple(503, "503 Service Unavailable");

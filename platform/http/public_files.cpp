@@ -2,11 +2,10 @@
 // where it really lies, and kept by its identity.
 #include "platform/http/public_files.h"
 
+#include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
 #include "platform/http/http_util.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/inotify.h>
@@ -34,6 +33,7 @@
 
 #include "platform/sys/archive_record.h"
 #include "platform/sys/local_files.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
 #include "platform/value/value.h"
 
@@ -153,18 +153,14 @@ bool statOf(const std::string& p, struct stat& st) {
   fileCall();
   return ::stat(p.c_str(), &st) == 0;
 }
-bool isRegular(const std::string& p) {
-  struct stat st {};
-  return statOf(p, st) && S_ISREG(st.st_mode);
-}
 bool isThere(const std::string& p) {
   struct stat st {};
   fileCall();
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// A folder that is a store (its "registry" file).
-bool isStore(const std::string& folder) { return isRegular(joined(folder, "registry")); }
+// A folder that is a store (its "registry" file reads as one).
+bool isStore(const std::string& folder) { return static_cast<bool>(sys::storeIn(folder)); }
 bool holdsPlaceRecord(const std::string& folder) { return isThere(joined(folder, sys::kPlaceOwnerName)); }
 
 // Opens without following a link at any step (the kernel's resolution where
@@ -248,132 +244,6 @@ struct PrivateFolder {
   std::string path;
   std::vector<std::string> names;
 };
-
-// ---- archives ----
-
-constexpr std::size_t kHeadBytes = 512;
-
-// Whether the first bytes are a compression libarchive reads or a container.
-bool looksPacked(const unsigned char* b, std::size_t n) {
-  const auto at = [&](std::size_t i, std::string_view magic) {
-    return n >= i + magic.size() && std::memcmp(b + i, magic.data(), magic.size()) == 0;
-  };
-  if (at(0, "\x28\xB5\x2F\xFD")) return true;                                    // zstd
-  if (n >= 4 && (b[0] & 0xF0) == 0x50 && b[1] == 0x2A && b[2] == 0x4D && b[3] == 0x18) return true;  // its skippable frame
-  if (at(0, "\x1F\x8B")) return true;                                            // gzip
-  if (at(0, std::string_view("\xFD" "7zXZ\0", 6))) return true;                  // xz
-  if (at(0, "BZh")) return true;                                                 // bzip2
-  if (at(0, "PK\x03\x04")) return true;                                          // zip
-  return at(257, "ustar");                                                       // tar
-}
-
-// libarchive reads the file through this, from its start and within a
-// bound, leaving the descriptor's offset where it was.
-struct HeadSource {
-  static constexpr off_t kMost = off_t(1) << 20;
-  int fd;
-  off_t at = 0;
-  std::array<char, 64 * 1024> buf{};
-  static la_ssize_t read(::archive*, void* self, const void** out) {
-    auto& s = *static_cast<HeadSource*>(self);
-    if (s.at >= kMost) return 0;
-    fileCall();
-    const ssize_t n = ::pread(s.fd, s.buf.data(), std::min<off_t>(s.buf.size(), kMost - s.at), s.at);
-    if (n < 0) return -1;
-    s.at += n;
-    *out = s.buf.data();
-    return n;
-  }
-};
-
-// A member's content read as a stream of its own (an archive inside one).
-struct MemberSource {
-  ::archive* outer;
-  std::array<char, 64 * 1024> buf{};
-  static la_ssize_t read(::archive*, void* self, const void** out) {
-    auto& s = *static_cast<MemberSource*>(self);
-    const la_ssize_t n = archive_read_data(s.outer, s.buf.data(), s.buf.size());
-    *out = s.buf.data();
-    return n;
-  }
-};
-
-// Whether the stream's first member is the tool's manifest, or (once
-// inside) an archive whose first member is. A stream that cannot be read as
-// far as its first member counts as the tool's; a whole one that is no
-// archive does not.
-bool firstMemberIsTools(void* source, archive_read_callback* read, bool lookInside) {
-  ::archive* a = archive_read_new();
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_zip_streamable(a);
-  archive_read_support_format_raw(a);
-  bool tool = true;  // unless its first member says otherwise
-  archive_entry* e = nullptr;
-  if (archive_read_open(a, source, nullptr, read, nullptr) == ARCHIVE_OK &&
-      archive_read_next_header(a, &e) >= ARCHIVE_WARN) {
-    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
-      // No archive inside the compression: one unless its data is cut
-      // before it could have shown a tar header.
-      std::array<char, kHeadBytes> data{};
-      std::size_t got = 0;
-      la_ssize_t n = 0;
-      while (got < data.size() && (n = archive_read_data(a, data.data() + got, data.size() - got)) > 0)
-        got += static_cast<std::size_t>(n);
-      tool = n < 0;
-    } else {
-      const char* raw = archive_entry_pathname_utf8(e);
-      if (!raw) raw = archive_entry_pathname(e);
-      const std::string_view name = raw ? raw : "";
-      const std::size_t slash = name.find('/');
-      tool = slash != std::string_view::npos && name.substr(slash + 1) == sys::kArchiveManifestMember;
-      if (!tool && lookInside && archive_entry_filetype(e) == AE_IFREG) {
-        // One archive held in another (a zip of the tool's archive).
-        MemberSource inner{a};
-        std::array<unsigned char, kHeadBytes> head{};
-        std::size_t got = 0;
-        for (la_ssize_t n; got < head.size() && (n = archive_read_data(a, head.data() + got, head.size() - got)) > 0;)
-          got += static_cast<std::size_t>(n);
-        if (looksPacked(head.data(), got)) {
-          struct Replay {
-            MemberSource* rest;
-            const unsigned char* head;
-            std::size_t size;
-            bool given = false;
-            static la_ssize_t read(::archive* x, void* self, const void** out) {
-              auto& r = *static_cast<Replay*>(self);
-              if (!r.given) {
-                r.given = true;
-                *out = r.head;
-                return static_cast<la_ssize_t>(r.size);
-              }
-              return MemberSource::read(x, r.rest, out);
-            }
-          } replay{&inner, head.data(), got};
-          tool = firstMemberIsTools(&replay, &Replay::read, false);
-        }
-      }
-    }
-  }
-  archive_read_free(a);
-  return tool;
-}
-
-}  // namespace
-
-bool isToolArchive(int fd) {
-  std::array<unsigned char, kHeadBytes> head{};
-  fileCall();
-  const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
-  if (n <= 0 || !looksPacked(head.data(), static_cast<std::size_t>(n))) return false;
-  HeadSource source{fd};
-  return firstMemberIsTools(&source, &HeadSource::read, true);
-}
-
-namespace {
 
 // ---- calls that may not come back ----
 
@@ -729,8 +599,9 @@ struct PublicFiles::Impl {
 
   bool relevant(const Watched& w, std::uint32_t mask, std::string_view name) const {
     if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) return true;
-    if (w.registryOf) return name == "registry";
-    if (name == "registry" || isPlaceRecord(name) || name == sys::kArchiveManifestMember) return true;
+    if (w.registryOf) return name == "registry" || sys::isStoreCompanion(name);
+    if (name == "registry" || sys::isStoreCompanion(name) || isPlaceRecord(name) || name == sys::kArchiveManifestMember)
+      return true;
     const std::string at = joined(w.folder, name);
     return walked.count(at) || walking.count(at);
   }
@@ -1032,18 +903,20 @@ struct PublicFiles::Impl {
         out.told = false;
         fileCall();
         if (::fstatat(dir, "registry", &r, 0) != 0) return publicNow();
-        if (S_ISREG(r.st_mode)) return privateNow();
+        if (S_ISREG(r.st_mode)) return holdsStore(dir, true) ? privateNow() : publicNow();
         fileCall();
-        if (S_ISDIR(r.st_mode) && ::fstatat(dir, "registry/registry", &r, 0) == 0 && S_ISREG(r.st_mode))
+        if (S_ISDIR(r.st_mode) && ::fstatat(dir, "registry/registry", &r, 0) == 0 && S_ISREG(r.st_mode) &&
+            holdsStore(dir, true, "registry"))
           return privateNow();
         return publicNow();
       }
-      if (S_ISREG(r.st_mode)) return privateNow();
+      if (S_ISREG(r.st_mode)) return holdsStore(dir) ? privateNow() : publicNow();
       if (S_ISDIR(r.st_mode)) {
         // Told when its own file comes.
         if (j.told && watch(joined(path, "registry"), path, true, out, IN_DONT_FOLLOW) < 0) out.told = false;
         fileCall();
-        if (::fstatat(dir, "registry/registry", &r, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(r.st_mode))
+        if (::fstatat(dir, "registry/registry", &r, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(r.st_mode) &&
+            holdsStore(dir, false, "registry"))
           return privateNow();
       }
     }

@@ -27,8 +27,8 @@
 // above each served folder are judged once at the start (and whenever the
 // store's records are replaced). Wherever it lies, a file is never
 // answered that the installation's archives record names, nor one that is
-// an archive of the backup tool in any form it is packed in (its first
-// member the tool's manifest), judged once for each content a file has,
+// an archive of the backup tool in any form it is packed in (by its
+// members' names, archive_forms.h), judged once for each content a file has,
 // nor anything in a folder that holds the tool's manifest (an archive
 // unpacked).
 #pragma once
@@ -105,15 +105,6 @@ class PublicFiles {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Whether the open file is an archive of the backup tool, or its partial
-// file: looked into only when its first bytes are a compression libarchive
-// reads (zstd, with a skippable frame first or not; gzip; xz; bzip2) or a
-// container (zip; a tar header), it is one when its first member is the
-// tool's manifest or is itself such an archive (a zip of the tool's). A
-// stream that cannot be read as far as its first member (a partial file
-// being written) counts as one; a whole stream that is no archive does not.
-bool isToolArchive(int fd);
 
 namespace detail {
 // The file-system calls the static branch makes (what it opens, reads of

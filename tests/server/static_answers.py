@@ -136,6 +136,97 @@ def packings(archive, folder):
     return out, unpacked[:3]
 
 
+def user_forms(archive, folder, work):
+    """[(what, path)]: the tool's archive unpacked and packed again by hand, as
+    a user's own tools do, made in `folder`."""
+    os.makedirs(folder, exist_ok=True)
+    top = os.path.join(work, "by-hand")
+    os.makedirs(top)
+    subprocess.run(["tar", "--zstd", "-xf", archive, "-C", top], check=True)
+    (system,) = os.listdir(top)
+    os.rename(os.path.join(top, system), os.path.join(top, "data"))
+    data = os.path.join(top, "data")
+
+    def sh(command, cwd):
+        subprocess.run(command, shell=True, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+
+    out = []
+    sh("tar -czf %s *" % os.path.join(folder, "x.tgz"), data)
+    out.append(("cd data && tar -czf ../x.tgz *", os.path.join(folder, "x.tgz")))
+    sh("tar -cf %s data" % os.path.join(folder, "x.tar"), top)
+    out.append(("tar -cf x.tar data", os.path.join(folder, "x.tar")))
+    sh("zip -q -r %s data" % os.path.join(folder, "x.zip"), top)
+    out.append(("zip -r x.zip data", os.path.join(folder, "x.zip")))
+    with open(os.path.join(folder, "x.tar"), "rb") as f:
+        tar = f.read()
+    with open(os.path.join(folder, "x.tar.lzma"), "wb") as f:
+        f.write(lzma.compress(tar, format=lzma.FORMAT_ALONE))
+    out.append((".tar.lzma", os.path.join(folder, "x.tar.lzma")))
+    sh("lz4 -q -f x.tar x.tar.lz4", folder)
+    out.append((".tar.lz4", os.path.join(folder, "x.tar.lz4")))
+    with open(os.path.join(top, "readme.txt"), "w") as f:
+        f.write("our old site\n")
+    shutil.copy(archive, os.path.join(top, "backup.tar.zst"))
+    sh("zip -q second.zip readme.txt backup.tar.zst", top)
+    shutil.copy(os.path.join(top, "second.zip"), folder)
+    out.append(("a zip holding it as its second member", os.path.join(folder, "second.zip")))
+    sh("zip -q %s readme.txt second.zip" % os.path.join(folder, "outer.zip"), top)
+    out.append(("a zip holding it inside another zip", os.path.join(folder, "outer.zip")))
+    return out
+
+
+def ordinary_files(web, work):
+    """[(what, path, bytes)]: a user's own files that only look packed, in
+    public folders of the web folder, and the files beside them."""
+    mine = os.path.join(web, "mine")
+    os.makedirs(mine)
+    out = []
+
+    def made(what, name, data):
+        with open(os.path.join(mine, name), "wb") as f:
+            f.write(data)
+        out.append((what, os.path.join(mine, name), data))
+
+    made("an empty .gz", "empty.gz", gzip.compress(b""))
+    made("an empty .zst", "empty.zst",
+         subprocess.run(["zstd", "-q", "-c"], input=b"", stdout=subprocess.PIPE, check=True).stdout)
+    site = os.path.join(work, "site")
+    os.makedirs(os.path.join(site, "images"))
+    with open(os.path.join(site, "index.htm"), "w") as f:
+        f.write("<html>home</html>")
+    with open(os.path.join(site, "images", "a.gif"), "wb") as f:
+        f.write(b"GIF89a")
+    whole = subprocess.run(["tar", "-czf", "-", "-C", work, "site"], stdout=subprocess.PIPE, check=True).stdout
+    made("site.tar.gz cut 10 bytes short", "site.tar.gz", whole[:-10])
+    made("a text beginning PK\\x03\\x04", "pk.txt", b"PK\x03\x04" + b" is how a zip begins.\n" * 40)
+    made("a file beside them", "pub.txt", b"public")
+    notes = os.path.join(web, "notes")
+    os.makedirs(notes)
+    for name, data in (("registry", b"my notes on the registry"), ("other.txt", b"the folder's other file")):
+        with open(os.path.join(notes, name), "wb") as f:
+            f.write(data)
+        out.append(("a note named registry's folder: " + name, os.path.join(notes, name), data))
+    return out
+
+
+def source_files(web, static):
+    """[(what, path)]: an earlier site's server-side source copied into the
+    served folders, each ending in every letter case."""
+    out = []
+    for folder, where, sub in ((web, "the web folder", "src"), (static, "the static set", "ssrc")):
+        if folder == "-":
+            continue
+        for suffix in (".asp", ".asa", ".inc", ".cdx", ".config"):
+            for how, name in (("lower", "old" + suffix), ("upper", ("OLD" + suffix).upper()),
+                              ("mixed", "Old" + suffix[:2] + suffix[2:].upper())):
+                path = os.path.join(folder, sub, how, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write('<%% conn = "Provider=SQLOLEDB;pwd=old" %%> %s\n' % name)
+                out.append(("%s, %s in %s" % (name, how, where), path, folder))
+    return out
+
+
 def address(web, path):
     return "/" + "/".join(urllib.parse.quote(p, safe="") for p in os.path.relpath(path, web).split(os.sep))
 
@@ -175,7 +266,19 @@ def ways(web, static, n, what, path, inside_web, hard=False):
     return out
 
 
-def table(store, web, static, base, work):
+def said(text, sources):
+    """The first source file asked in each served folder is said once, by its
+    name; the others are not."""
+    firsts = {}
+    for what, path, folder in sources:
+        firsts.setdefault(os.path.realpath(folder), []).append(os.path.realpath(path))
+    for folder, paths in firsts.items():
+        lines = [line for line in text.splitlines() if "服务器端的源文件" in line and folder in line]
+        if len(lines) != 1 or paths[0] not in lines[0]:
+            fail("the source files of %s said as %r, not once naming %s" % (folder, lines, paths[0]))
+
+
+def table(store, web, static, base, work, log=None):
     """Makes the rows in the served folders and asks each of them."""
     rows = []  # (what, way, address, bytes or None for private)
     n = 0
@@ -194,13 +297,28 @@ def table(store, web, static, base, work):
                 n += 1
                 for way, a in ways(web, static, n, w, p, True):
                     rows.append((w, way, a, None))
+            for w, p in user_forms(path, os.path.join(web, "forms"), work):
+                a = address(web, p)
+                rows += [(w, "exact", a, None), (w, "upper case", cased(a, "upper"), None)]
     with open(os.path.join(web, "pub%d.gif" % (n + 1)), "wb") as f:
         f.write(b"GIF89a-public-control")
     n += 1
     for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True, True):
         rows.append(("a public file", way, a, b"GIF89a-public-control"))
+    for what, path, data in ordinary_files(web, work):
+        rows.append((what, "exact", address(web, path), data))
+    sources = source_files(web, static)
+    for what, path, folder in sources:
+        a = address(folder, path)
+        rows += [(what, "exact", a, None), (what, "upper case", cased(a, "upper"), None),
+                 (what, "mixed case", cased(a, "mixed"), None)]
     for signed_in in (False, True):
         reader = Reader(base, signed_in, PASSWORD)
+        # A page of such a name is answered all the same.
+        for a in ("/login.asp?UrlFrom=default", "/MenuMain.ASP", "/Login.Asp"):
+            status, _, _ = reader.request("GET", a)
+            if status == 404:
+                fail("the page %s to %s: 404" % (a, reader.name))
         for what, way, a, body in rows:
             for method in ("GET", "HEAD"):
                 status, _, data = reader.request(method, a)
@@ -208,6 +326,8 @@ def table(store, web, static, base, work):
                 if status != want or (method == "GET" and body is not None and data != body):
                     fail("%s, %s (%s), %s to %s: %d, %d bytes" % (what, way, a, method, reader.name, status, len(data)))
     print("%d rows, each to two readers, GET and HEAD" % len(rows))
+    if log:
+        said(log(), sources)
     if not any(w.startswith("the database") for w, *_ in rows) and os.environ.get("LUMORA_TEST_DB") != "postgresql":
         fail("no database file among the rows on SQLite")
 
@@ -399,7 +519,7 @@ def own_host(bin_folder, web_src, static_src):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
             if r.returncode != 0:
                 raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
-            table(store, web, static, base, work)
+            table(store, web, static, base, work, host.text)
             held_by_the_seam(base, web, pipe, shift)
             held_by_fuse(base, web, work, shift, host.process.pid)
         finally:

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -28,7 +29,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/archive_record.h"
 #include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
@@ -46,7 +49,12 @@ void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
-enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip };
+// What a real store's file holds: its id.
+std::string storeRecord(std::string_view id = "0123456789abcdef0123456789abcdef") {
+  return sys::escapeStoreText(sys::kStoreIdPath) + "\t" + std::string(id) + "\n";
+}
+
+enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip, Lzma, Lz4 };
 
 // Writes what the archive writer makes into `out`.
 void openInto(::archive* a, std::string& out) {
@@ -59,28 +67,37 @@ void openInto(::archive* a, std::string& out) {
       nullptr);
 }
 
+// The compression of `how`, if any.
+void addFilter(::archive* a, Packed how) {
+  switch (how) {
+    case Packed::Zstd: archive_write_add_filter_zstd(a); break;
+    case Packed::Gzip: archive_write_add_filter_gzip(a); break;
+    case Packed::Xz: archive_write_add_filter_xz(a); break;
+    case Packed::Bzip2: archive_write_add_filter_bzip2(a); break;
+    case Packed::Lzma: archive_write_add_filter_lzma(a); break;
+    case Packed::Lz4: archive_write_add_filter_lz4(a); break;
+    case Packed::Tar:
+    case Packed::Zip: break;
+  }
+}
+
 // An archive whose members are (name, content) in order: a pax tar
 // compressed as the backup tool writes its archives (zstd), or otherwise.
 std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& members, Packed how = Packed::Zstd) {
   ::archive* a = archive_write_new();
   if (how == Packed::Zip) archive_write_set_format_zip(a);
   else archive_write_set_format_pax(a);
-  switch (how) {
-    case Packed::Zstd: archive_write_add_filter_zstd(a); break;
-    case Packed::Gzip: archive_write_add_filter_gzip(a); break;
-    case Packed::Xz: archive_write_add_filter_xz(a); break;
-    case Packed::Bzip2: archive_write_add_filter_bzip2(a); break;
-    case Packed::Tar:
-    case Packed::Zip: break;
-  }
+  addFilter(a, how);
   archive_write_set_bytes_in_last_block(a, 1);  // as into a file, unpadded
   std::string out;
   openInto(a, out);
   for (const auto& [name, content] : members) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0600);
+    // A name ending in "/" is a folder's entry.
+    const bool folder = !name.empty() && name.back() == '/';
+    archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(e, folder ? 0700 : 0600);
     archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
     archive_write_header(a, e);
     archive_write_data(a, content.data(), content.size());
@@ -96,8 +113,7 @@ std::string tarOf(const std::vector<std::pair<std::string, std::string>>& member
 std::string compressedOf(const std::string& data, Packed how) {
   ::archive* a = archive_write_new();
   archive_write_set_format_raw(a);
-  if (how == Packed::Gzip) archive_write_add_filter_gzip(a);
-  else archive_write_add_filter_zstd(a);
+  addFilter(a, how);
   archive_write_set_bytes_in_last_block(a, 1);
   std::string out;
   openInto(a, out);
@@ -218,7 +234,7 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
       {"a place record being written in the served folder",
        [](const fs::path& t) { write(t / "web/.lumora-owner.tmp1", "store x"); },
        [](const fs::path& t) { fs::remove(t / "web/.lumora-owner.tmp1"); }, "/a/b/pic.gif", "GIF89a-pic"},
-      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", "x"); },
+      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", storeRecord()); },
        [](const fs::path& t) { renew(t / "web/a/b", t / "web/a/b/registry"); }, "/a/b/pic.gif", ""},
       {"a store's folder made, then its file",
        [](const fs::path& t) {
@@ -368,7 +384,7 @@ TEST(PublicFilesAbove, AStoreBesideTheServedFolderClosesNothing) {
     SCOPED_TRACE(l.name);
     testsupport::TempFolder dir;
     write(dir.path() / "web/images/a.gif", "GIF89a");
-    write(dir.path() / l.made, "x");
+    write(dir.path() / l.made, fs::path(l.made).filename() == "registry" ? storeRecord() : "x");
     PublicFiles files({dir.path() / "web"}, dir.path() / "uploads", {});
     EXPECT_EQ(static_cast<bool>(files.find("/images/a.gif", true)), l.served);
   }
@@ -387,8 +403,8 @@ TEST(ToolArchives, TheFirstMemberTells) {
       {"another installation's, its system folder named otherwise", toolArchive("数据"), true},
       {"its first 200 bytes", archive.substr(0, 200), true},
       {"an archive whose manifest comes last (an earlier version's)",
-       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), false},
-      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), false},
+       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), true},
+      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), true},
       {"decompressed to its tar", toolArchive("Quellin", Packed::Tar), true},
       {"recompressed with gzip", toolArchive("Quellin", Packed::Gzip), true},
       {"recompressed with xz", toolArchive("Quellin", Packed::Xz), true},
@@ -414,6 +430,213 @@ TEST(ToolArchives, TheFirstMemberTells) {
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);  // the answer reads it from where it was
     ::close(fd);
   }
+}
+
+// Whether the bytes, as a file, are judged the tool's archive.
+bool judgedTools(const fs::path& folder, const std::string& bytes) {
+  write(folder / "f", bytes);
+  const int fd = ::open((folder / "f").c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  const bool tool = isToolArchive(fd);
+  ::close(fd);
+  return tool;
+}
+
+// The system folder unpacked (as the backup tool packs it), spelled as a
+// user's own tools name its members.
+std::vector<std::pair<std::string, std::string>> unpackedAs(const std::string& top, bool folders) {
+  const std::string at = top.empty() ? "" : top + "/";
+  std::vector<std::pair<std::string, std::string>> out;
+  if (folders && !top.empty()) out.push_back({at, ""});
+  if (folders) out.push_back({at + "database/", ""});
+  out.push_back({at + "database/QuellinOA.backup", noise(300000)});
+  if (folders) out.push_back({at + "registry/", ""});
+  out.push_back({at + "registry/machine.key", "key"});
+  out.push_back({at + "QuellinBackUp.manifest", "QuellinBackUp manifest 1\n"});
+  return out;
+}
+
+// The tool's archive packed again by hand, in each form the README names:
+// every one is known, whatever member comes first or where in a zip it lies.
+TEST(ToolArchives, EveryFormAUserPacksIsKnown) {
+  testsupport::TempFolder dir;
+  const std::string archive = toolArchive("Quellin");
+  const std::string zipped = archiveOf({{"Quellin系统备份.tar.zst", archive}}, Packed::Zip);
+  std::vector<std::pair<std::string, std::string>> topFirst = unpackedAs("", true);
+  std::rotate(topFirst.rbegin(), topFirst.rbegin() + 1, topFirst.rend());  // the manifest first, as `*` sorts
+  struct Form {
+    const char* name;
+    std::string bytes;
+  };
+  const Form forms[] = {
+      {"cd data && tar -czf ../x.tgz * (the manifest first, at the top)", archiveOf(topFirst, Packed::Gzip)},
+      {"its members at the top, the manifest last", archiveOf(unpackedAs("", true), Packed::Gzip)},
+      {"tar -C data -czf x.tgz . (./ before every name)", archiveOf(unpackedAs(".", true), Packed::Gzip)},
+      {"tar -cf x.tar data (the folder's entry first)", archiveOf(unpackedAs("data", true), Packed::Tar)},
+      {"the database copy and the key alone, at the top",
+       archiveOf({{"database/QuellinOASample.backup", noise(2000)}, {"registry/machine.key", "key"}}, Packed::Gzip)},
+      {"the key alone below a folder", archiveOf({{"data/registry/machine.key", "key"}}, Packed::Xz)},
+      {"zip -r x.zip data", archiveOf(unpackedAs("data", true), Packed::Zip)},
+      {".tar.lzma", toolArchive("Quellin", Packed::Lzma)},
+      {".tar.lz4", toolArchive("Quellin", Packed::Lz4)},
+      {"the first 200 bytes of its .tar.lz4", toolArchive("Quellin", Packed::Lz4).substr(0, 200)},
+      {"the first 100 bytes of its .tar.lzma", toolArchive("Quellin", Packed::Lzma).substr(0, 100)},
+      {"a zip holding it as its second member",
+       archiveOf({{"readme.txt", "our old site"}, {"Quellin系统备份.tar.zst", archive}}, Packed::Zip)},
+      {"a zip holding its tar after pictures",
+       archiveOf({{"a.gif", "GIF89a"}, {"b.gif", "GIF89a"}, {"old.tar", toolArchive("Quellin", Packed::Tar)}},
+                 Packed::Zip)},
+      {"a zip holding it inside another zip", archiveOf({{"notes.txt", "x"}, {"backup.zip", zipped}}, Packed::Zip)},
+      {"a zip still being written (no central directory yet)", zipped.substr(0, 100000)},
+      {"a tar.gz holding it as its second member",
+       archiveOf({{"site/index.htm", "<html>"}, {"site/old.tar.zst", archive}}, Packed::Gzip)},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(judgedTools(dir.path(), f.bytes));
+  }
+}
+
+// A user's own packed files, whole, cut after their members could be read,
+// or only beginning as a packing does, are no archive of the tool's.
+TEST(ToolArchives, AUsersOwnFilesAreNone) {
+  testsupport::TempFolder dir;
+  const std::vector<std::pair<std::string, std::string>> site = {
+      {"site/", ""}, {"site/index.htm", "<html>home</html>"}, {"site/images/a.gif", "GIF89a"}};
+  const auto cutShort = [](std::string bytes, std::size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+  };
+  std::string pkText = "PK\x03\x04";
+  while (pkText.size() < 2000) pkText += " is how a zip begins; this note says so.\n";
+  struct File {
+    const char* name;
+    std::string bytes;
+  };
+  const File files[] = {
+      {"an empty .gz", compressedOf("", Packed::Gzip)},
+      {"an empty .zst", compressedOf("", Packed::Zstd)},
+      {"an empty .xz", compressedOf("", Packed::Xz)},
+      {"an empty .bz2", compressedOf("", Packed::Bzip2)},
+      // As the lz4 tool writes an empty file (libarchive's writer makes none).
+      {"an empty .lz4", std::string("\x04\x22\x4d\x18\x64\x40\xa7\0\0\0\0\x05\x5d\xcc\x02", 15)},
+      {"site.tar.gz cut 10 bytes short", cutShort(archiveOf(site, Packed::Gzip), 10)},
+      {"site.tar.xz cut 10 bytes short", cutShort(archiveOf(site, Packed::Xz), 10)},
+      {"site.tar.bz2 cut 10 bytes short", cutShort(archiveOf(site, Packed::Bzip2), 10)},
+      {"site.tar.lzma cut 10 bytes short", cutShort(archiveOf(site, Packed::Lzma), 10)},
+      {"a text beginning PK\\x03\\x04", pkText},
+      {"a text beginning as lzma does", std::string("\x5D\0\0", 3) + std::string(600, 'a')},
+      {"a text beginning as gzip does", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + pkText},
+      {"a text beginning as xz does", std::string("\xFD" "7zXZ\0", 6) + pkText},
+      {"a text beginning as bzip2 does", "BZh9" + pkText},
+      {"an ordinary tar", archiveOf(site, Packed::Tar)},
+      {"an ordinary .tar.lz4", archiveOf(site, Packed::Lz4)},
+      {"a zip of pictures and a tar of pictures",
+       archiveOf({{"a.gif", "GIF89a"}, {"pics.tar", archiveOf(site, Packed::Tar)}}, Packed::Zip)},
+      {"a tar of notes named as the tool's folders",
+       archiveOf({{"notes/registry", "my notes"}, {"notes/database/list.txt", "x"}}, Packed::Gzip)},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_FALSE(judgedTools(dir.path(), f.bytes));
+  }
+}
+
+// Only a real store marks its folder: a file named registry that reads as
+// one, or that cannot be read beside the store's key or hosts list. A note
+// of that name marks nothing, and its folder's other files are served.
+TEST(PublicFilesStores, OnlyARealStoreMarksItsFolder) {
+  struct Layout {
+    const char* name;
+    std::function<void(const fs::path& k)> make;
+    bool served;
+  };
+  const Layout layouts[] = {
+      {"a note named registry", [](const fs::path& k) { write(k / "registry", "my notes"); }, true},
+      {"an empty file named registry", [](const fs::path& k) { write(k / "registry", ""); }, true},
+      {"a store's record", [](const fs::path& k) { write(k / "registry", storeRecord()); }, false},
+      {"a note beside the machine key",
+       [](const fs::path& k) {
+         write(k / "registry", "my notes");
+         write(k / "machine.key", "key");
+       },
+       false},
+      {"a note beside a hosts list",
+       [](const fs::path& k) {
+         write(k / "registry", "my notes");
+         write(k / "hosts", "");
+       },
+       false},
+      {"a file too big to be a store's, beside its key",
+       [](const fs::path& k) {
+         write(k / "registry", std::string((2 << 20), 'x'));
+         write(k / "machine.key", "key");
+       },
+       false},
+      {"a folder registry holding a note of that name",
+       [](const fs::path& k) { write(k / "registry/registry", "my notes"); }, true},
+      {"a folder registry holding a store",
+       [](const fs::path& k) { write(k / "registry/registry", storeRecord()); }, false},
+      {"a link registry to a note",
+       [](const fs::path& k) {
+         write(k.parent_path().parent_path() / "note.txt", "my notes");
+         fs::create_symlink(k.parent_path().parent_path() / "note.txt", k / "registry");
+       },
+       true},
+      {"a link registry to a store's file",
+       [](const fs::path& k) {
+         write(k.parent_path().parent_path() / "store/registry", storeRecord());
+         fs::create_symlink(k.parent_path().parent_path() / "store/registry", k / "registry");
+       },
+       false},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    testsupport::TempFolder dir;
+    const fs::path k = dir.path() / "web/k";
+    write(k / "pub.txt", "public");
+    write(k / "sub/deeper.txt", "deeper");
+    l.make(k);
+    PublicFiles files({dir.path() / "web"}, dir.path() / "uploads", {});
+    for (const char* address : {"/k/pub.txt", "/k/sub/deeper.txt"}) {
+      SCOPED_TRACE(address);
+      EXPECT_EQ(static_cast<bool>(files.find(address, true)), l.served);
+      EXPECT_EQ(static_cast<bool>(files.find(address, false)), l.served);
+    }
+    if (fs::is_regular_file(k / "registry")) EXPECT_EQ(static_cast<bool>(files.find("/k/registry", true)), l.served);
+  }
+}
+
+// A folder whose note named registry was judged nothing becomes private
+// once the store's other files come beside it, and the next answer knows.
+TEST_P(PublicFilesKept, ANoteNamedRegistryMarksNothingUntilTheKeyComes) {
+  write(web_ / "k/registry", "my notes");
+  write(web_ / "k/pub.txt", "public");
+  EXPECT_EQ(answer("/k/pub.txt"), "public");
+  EXPECT_EQ(answer("/k/registry"), "my notes");
+  write(web_ / "k/machine.key", "key");
+  EXPECT_EQ(answer("/k/pub.txt"), "");
+  EXPECT_EQ(answer("/k/machine.key"), "");
+  EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
+}
+
+// Server-side source by its name's ending, in every letter case; a name
+// that only holds such an ending, or a folder of that name, is none.
+TEST(ServerSideSource, KnownByItsEndingInEveryLetterCase) {
+  const auto cased = [](std::string s, int how) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (how == 1 || (how == 2 && i % 2 == 0)) s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    return s;
+  };
+  for (const char* suffix : {".asp", ".asa", ".inc", ".cdx", ".config"})
+    for (const char* name : {"/other", "/global", "/inc/conn", "/a/b/web"})
+      for (const int how : {0, 1, 2}) {
+        const std::string path = cased(std::string(name) + suffix, how);
+        EXPECT_TRUE(isServerSideSource(path)) << path;
+      }
+  for (const char* path : {"/x.aspx", "/x.asp.txt", "/web.config.bak", "/asp", "/x.inc/", "/folder.asp/pic.gif",
+                           "/images/a.gif", "/casp", "/"})
+    EXPECT_FALSE(isServerSideSource(path)) << path;
 }
 
 // How the kernel's word of a change comes to the judge.
