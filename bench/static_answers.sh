@@ -8,7 +8,10 @@
 # folder's), CONNECTIONS at once, the servers in turns, ROUNDS times, so a
 # busy machine weighs on both alike. Each line prints the requests a
 # second and the server's CPU an answer (all its threads, from schedstat);
-# the last lines the medians and their ratios, later / earlier.
+# the last lines the medians and their ratios, later / earlier. Then
+# MANY public names (100,000) in a folder of the static set, asked at
+# random, and the first 1,000 of them asked the same way: a judge that
+# keeps too few judgements, or forgets them all at once, shows there.
 #   BEFORE_BIN=DIR/lumora-server bench/static_answers.sh [--duration S]
 #       [--rounds N] [--connections N]
 # SERVER_BIN names this build's server (common.sh builds a Release one
@@ -46,6 +49,23 @@ checkout() {
   done
 }
 checkout "$WORK/plain"
+MANY=${MANY:-100000}
+python3 - "$WORK/plain/build/static/images/many" "$MANY" <<'PY'
+import os, sys
+os.makedirs(sys.argv[1])
+for i in range(int(sys.argv[2])):
+    with open(os.path.join(sys.argv[1], "n%06d.gif" % i), "wb") as f:
+        f.write(b"GIF89a-%06d" % i)
+PY
+# random:N asks n000000.gif..n(N-1).gif of that folder at random.
+for n in "$MANY" 1000; do
+  cat >"$WORK/random-$n.lua" <<LUA
+math.randomseed(7)
+request = function()
+  return wrk.format("GET", string.format("/images/many/n%06d.gif", math.random(0, $n - 1)))
+end
+LUA
+done
 deep=$WORK/deep
 for i in $(seq 10); do deep=$deep/f$i; done
 checkout "$deep"
@@ -86,7 +106,10 @@ cpu_ns() { python3 -c 'import sys; sys.path.insert(0, "bench"); from host_stats 
 fetch() {
   local before after out
   before=$(cpu_ns "${PIDOF[$1]}")
-  out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" "http://127.0.0.1:${PORTS[$1]}$2")
+  case "$2" in
+    random:*) out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" -s "$WORK/random-${2#random:}.lua" "http://127.0.0.1:${PORTS[$1]}/") ;;
+    *) out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" "http://127.0.0.1:${PORTS[$1]}$2") ;;
+  esac
   after=$(cpu_ns "${PIDOF[$1]}")
   grep -q 'Non-2xx\|Socket errors' <<<"$out" && { echo "$out" >&2; fail "$1 answered $2 otherwise than 200"; }
   python3 - "$before" "$after" "$out" <<'PY'
@@ -101,7 +124,9 @@ for name in "${!PORTS[@]}"; do fetch "$name" /style.css 1 >/dev/null; done
 declare -A SEEN
 for r in $(seq "$ROUNDS"); do
   for layout in plain deep; do
-    for a in "${ADDRESSES[@]}"; do
+    asked=("${ADDRESSES[@]}")
+    [ "$layout" = plain ] && asked+=("random:$MANY" random:1000)
+    for a in "${asked[@]}"; do
       for build in before after; do
         read -r rate ns < <(fetch "$build-$layout" "$a" "$DURATION")
         SEEN[$build.$layout.$a]="${SEEN[$build.$layout.$a]:-} $rate:$ns"
@@ -111,7 +136,9 @@ for r in $(seq "$ROUNDS"); do
   done
 done
 for layout in plain deep; do
-  for a in "${ADDRESSES[@]}"; do
+  asked=("${ADDRESSES[@]}")
+  [ "$layout" = plain ] && asked+=("random:$MANY" random:1000)
+  for a in "${asked[@]}"; do
     python3 - "$layout" "$a" "${SEEN[before.$layout.$a]}" "${SEEN[after.$layout.$a]}" <<'PY'
 import statistics, sys
 layout, address = sys.argv[1], sys.argv[2]

@@ -19,6 +19,10 @@
 
 namespace lumora::config {
 namespace fs = std::filesystem;
+
+// The store's own reading of its id names the value this component writes.
+static_assert(sys::kStoreIdPath.starts_with(kQuellinKey) &&
+              sys::kStoreIdPath.substr(std::string_view(kQuellinKey).size()) == kStoreIdValue);
 namespace {
 
 constexpr std::string_view kProduction = "LumoraOA";
@@ -133,42 +137,6 @@ fs::path storePathOf(const fs::path& registryRoot) {
   fs::path out = fs::absolute(registryRoot, ec);
   out = (ec ? registryRoot : out).lexically_normal();
   if (!out.has_filename() && out.has_parent_path() && out != out.root_path()) out = out.parent_path();
-  return out;
-}
-
-FoundStore storeIn(const fs::path& folder) {
-  FoundStore out;
-  const fs::path file = folder / "registry";
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
-  // Its other files say a store is there when the file itself cannot say.
-  const auto withItsFiles = [&] {
-    struct stat other {};
-    for (const char* name : {kMachineKeyFile, "hosts"})
-      if (::lstat((folder / name).c_str(), &other) == 0 && S_ISREG(other.st_mode)) return true;
-    return false;
-  };
-  // A store holds a few values; a file far bigger is something else.
-  constexpr off_t kLargestStore = 1 << 20;
-  std::optional<std::string> id;
-  bool unread = false;
-  if (st.st_size > kLargestStore) {
-    unread = true;
-  } else {
-    try {
-      id = readStoreId(folder);
-    } catch (const std::runtime_error&) {
-      unread = true;
-    }
-  }
-  if (id && !id->empty()) {
-    out.kind = FoundStore::Kind::Store;
-    out.id = *id;
-  } else if (withItsFiles()) {
-    // Unread, or without an id yet: a store all the same when its other
-    // files are beside it.
-    out.kind = unread ? FoundStore::Kind::Unreadable : FoundStore::Kind::Store;
-  }
   return out;
 }
 

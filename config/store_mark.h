@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/sys/registry.h"
 
 namespace lumora::config {
 
@@ -67,18 +68,10 @@ struct PlaceOwner {
 enum class OwnerIs { Nobody, This, Another, Twin };
 OwnerIs whoOwns(const PlaceOwner& owner, const std::filesystem::path& root, std::string_view mine);
 
-// What a folder holds of a registry store. A store is a file "registry"
-// that reads as one (its id), or that cannot be read while the folder also
-// holds the store's other files (machine.key, hosts); any other file of
-// that name (a note, a picture) is nobody's. The file is read only for the
-// id, never through a link.
-struct FoundStore {
-  enum class Kind { None, Store, Unreadable };
-  Kind kind = Kind::None;
-  std::string id;  // for Store
-  explicit operator bool() const { return kind != Kind::None; }
-};
-FoundStore storeIn(const std::filesystem::path& folder);
+// What a folder holds of a registry store (the one rule, in the store's
+// own code).
+using sys::FoundStore;
+using sys::storeIn;
 
 // Whether the store at `store` is the one at `root`, by path alone: the
 // same path, or the same folder under another name.

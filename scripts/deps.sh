@@ -8,9 +8,11 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libboost-dev libboost-system-de
   libgmime-3.0-dev python3 librsvg2-bin imagemagick fonts-wqy-zenhei
   libarchive-dev libxml2-dev postgresql-client)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3-aiosmtpd openssl tmux
-  postgresql postgresql-contrib pgbouncer chromium nginx-light stress-ng)
+  postgresql postgresql-contrib pgbouncer chromium nginx-light stress-ng bindfs)
 # Node.js may come from another source than Debian's (its npm is then part
 # of nodejs); Debian's packages are wanted only when the commands are missing.
+# The tool's archive packed again by hand in the static answers' table.
+TEST_PACKAGES+=(zip lz4 zstd xz-utils)
 command -v node >/dev/null 2>&1 || TEST_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(npm)
 

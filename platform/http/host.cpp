@@ -40,6 +40,7 @@
 
 #include "platform/http/http_util.h"
 #include "platform/http/public_files.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
@@ -255,6 +256,28 @@ struct Loop {
 // The socket thread running a loop, and the generation it owns.
 thread_local Loop* tLoop = nullptr;
 thread_local std::uint64_t tGeneration = 0;
+
+// The socket thread's loop marked as inside a page (or a static answer
+// that may wait on a file server) while this lives: past kRescueAfter the
+// watcher hands the loop's other connections to another thread.
+class InsidePage {
+ public:
+  explicit InsidePage(Loop& loop) : loop_(loop), mine_(tGeneration << 1) {
+    loop.pageSince.store(SteadyClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    loop.owner.store(mine_ | 1, std::memory_order_release);
+  }
+  // Fails when the loop was taken over meanwhile: this thread then leaves it.
+  ~InsidePage() {
+    std::uint64_t inPage = mine_ | 1;
+    loop_.owner.compare_exchange_strong(inPage, mine_);
+  }
+  InsidePage(const InsidePage&) = delete;
+  InsidePage& operator=(const InsidePage&) = delete;
+
+ private:
+  Loop& loop_;
+  std::uint64_t mine_;
+};
 
 struct Exchange;
 
@@ -587,6 +610,12 @@ struct HostCore {
   SessionStore& store;
   // What the static branch may answer.
   PublicFiles served;
+  // Server-side source asked for: never answered, each served folder that
+  // holds some said once.
+  SourceNotices sourceNotices{servedRoots(opt)};
+  void sourceAsked(std::string_view path, const std::function<void()>& mayWait) {
+    if (const PublicFiles::Found found = served.find(path, false, mayWait)) sourceNotices.asked(found.path());
+  }
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -1016,7 +1045,20 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     if (!inUploadFolder(path)) {
-      PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head);
+      // A folder another machine serves may keep the answer waiting: the
+      // loop's other connections then go on without this thread.
+      std::optional<InsidePage> inside;
+      const std::function<void()> mayWait = [this, &inside] {
+        if (tLoop == &loop && tRunners && !inside) inside.emplace(loop);
+      };
+      if (isServerSideSource(path.text)) {
+        host.sourceAsked(path.text, mayWait);
+        inside.reset();
+        return sendSimple(404, "404 Not Found");
+      }
+      PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head, mayWait);
+      inside.reset();
+      if (found.notAnswering()) return sendSimple(503, "503 Service Unavailable");
       if (!found) return sendSimple(404, "404 Not Found");
       const struct stat st = found.status();
       return sendOpened(req, found.release(), st, mimeTypeFor(found.path()), false);
@@ -1440,14 +1482,8 @@ bool HostCore::runsHere(const PageJob& job) const {
 }
 
 void HostCore::runHere(PageJob job) {
-  Loop& loop = *tLoop;
-  const std::uint64_t mine = tGeneration << 1;
-  loop.pageSince.store(SteadyClock::now().time_since_epoch().count(), std::memory_order_relaxed);
-  loop.owner.store(mine | 1, std::memory_order_release);
+  const InsidePage inside(*tLoop);
   runJob(std::move(job));
-  // Fails when the loop was taken over meanwhile: this thread then leaves it.
-  std::uint64_t inPage = mine | 1;
-  loop.owner.compare_exchange_strong(inPage, mine);
 }
 
 void HostCore::runJob(PageJob job) {
@@ -1979,8 +2015,9 @@ void HttpHost::start() {
   m.accept();
   m.sweep();
   for (auto& loop : m.loops) m.tick(*loop);
-  // Pages that may run on the socket threads need the watcher.
-  m.runners.start(m.loops, static_cast<bool>(m.opt.pagesAreQuick));
+  // Pages that may run on the socket threads need the watcher, and so do
+  // static answers that wait on a file server.
+  m.runners.start(m.loops, true);
 }
 
 unsigned short HttpHost::port() const { return impl_->boundPort; }

@@ -2,22 +2,26 @@
 // where it really lies, and kept by its identity.
 #include "platform/http/public_files.h"
 
+#include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
 #include "platform/http/http_util.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -29,6 +33,7 @@
 
 #include "platform/sys/archive_record.h"
 #include "platform/sys/local_files.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
 #include "platform/value/value.h"
 
@@ -48,6 +53,20 @@ std::function<void()> gHook;
 // The tests' bound on the watches one judge holds (the kernel's limit); -1: none.
 std::atomic<int> gWatchBound{-1};
 
+// The tests' clock, moved on by them.
+std::atomic<long long> gClockMoved{0};
+// The tests' file server that stops: the first call made in the folder runs it.
+std::atomic<bool> gHoldArmed{false};
+std::string gHoldFolder;
+std::function<void()> gHold;
+// The tests' change between a folder's judgement and the open from it.
+std::atomic<bool> gBetweenArmed{false};
+std::function<bool(const std::string&)> gBetween;
+// The tests' file system that gives no birth time.
+std::atomic<bool> gNoBirth{false};
+// The tests' bound on the judgements kept; 0: the judge's own.
+std::atomic<std::size_t> gKeptBound{0};
+
 }  // namespace
 
 namespace detail {
@@ -65,6 +84,20 @@ void afterNextOpen(std::function<void()> hook) {
   gHookArmed.store(static_cast<bool>(gHook));
 }
 void boundWatches(int most) { gWatchBound.store(most); }
+void moveClock(std::chrono::milliseconds by) { gClockMoved.fetch_add(by.count()); }
+void holdFirstCallIn(std::string folder, std::function<void()> hold) {
+  std::lock_guard lock(gHookMutex);
+  gHoldFolder = std::move(folder);
+  gHold = std::move(hold);
+  gHoldArmed.store(static_cast<bool>(gHold));
+}
+void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook) {
+  std::lock_guard lock(gHookMutex);
+  gBetween = std::move(hook);
+  gBetweenArmed.store(static_cast<bool>(gBetween));
+}
+void judgeWithoutBirth(bool on) { gNoBirth.store(on); }
+void boundKept(std::size_t most) { gKeptBound.store(most); }
 }  // namespace detail
 
 namespace {
@@ -120,18 +153,14 @@ bool statOf(const std::string& p, struct stat& st) {
   fileCall();
   return ::stat(p.c_str(), &st) == 0;
 }
-bool isRegular(const std::string& p) {
-  struct stat st {};
-  return statOf(p, st) && S_ISREG(st.st_mode);
-}
 bool isThere(const std::string& p) {
   struct stat st {};
   fileCall();
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// A folder that is a store (its "registry" file).
-bool isStore(const std::string& folder) { return isRegular(joined(folder, "registry")); }
+// A folder that is a store (its "registry" file reads as one).
+bool isStore(const std::string& folder) { return static_cast<bool>(sys::storeIn(folder)); }
 bool holdsPlaceRecord(const std::string& folder) { return isThere(joined(folder, sys::kPlaceOwnerName)); }
 
 // Opens without following a link at any step (the kernel's resolution where
@@ -191,12 +220,14 @@ struct FileKeyHash {
 // What was judged of one content of a file (a write moves its change
 // time, so does a rename or a new link).
 struct FileSeen {
+  FileKey key;
   off_t size;
   timespec mtime, ctime;
   bool archive;
   // The judgement's generation when every folder of its way is followed by
   // the kernel's word and it was judged public; 0 otherwise.
   std::uint64_t publicIn = 0;
+  std::string real;  // where a file of several links lay when judged
 };
 bool sameContent(const FileSeen& s, const struct stat& st) {
   return s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec &&
@@ -209,146 +240,99 @@ struct PrivateFolder {
   bool born = false;
   statx_timestamp birth{};
   int watch = -1;
+  // Without a birth: where it was judged and the first names it held.
+  std::string path;
+  std::vector<std::string> names;
 };
 
-// ---- archives ----
+// ---- calls that may not come back ----
 
-constexpr std::size_t kHeadBytes = 512;
+// How long a call of a static answer may wait before its folder counts as
+// not answering.
+constexpr auto kNotAnsweringAfter = std::chrono::seconds(5);
+constexpr auto kSayNotAnsweringEvery = std::chrono::minutes(1);
+// The most judgements kept: past it the least recently asked goes.
+constexpr std::size_t kMostKept = std::size_t(1) << 17;
+// The names a private folder without a birth time is known by.
+constexpr std::size_t kNamesKept = 64;
 
-// Whether the first bytes are a compression libarchive reads or a container.
-bool looksPacked(const unsigned char* b, std::size_t n) {
-  const auto at = [&](std::size_t i, std::string_view magic) {
-    return n >= i + magic.size() && std::memcmp(b + i, magic.data(), magic.size()) == 0;
-  };
-  if (at(0, "\x28\xB5\x2F\xFD")) return true;                                    // zstd
-  if (n >= 4 && (b[0] & 0xF0) == 0x50 && b[1] == 0x2A && b[2] == 0x4D && b[3] == 0x18) return true;  // its skippable frame
-  if (at(0, "\x1F\x8B")) return true;                                            // gzip
-  if (at(0, std::string_view("\xFD" "7zXZ\0", 6))) return true;                  // xz
-  if (at(0, "BZh")) return true;                                                 // bzip2
-  if (at(0, "PK\x03\x04")) return true;                                          // zip
-  return at(257, "ustar");                                                       // tar
+using Clock = std::chrono::steady_clock;
+
+// The clock a waiting call is judged by: the tests move it on.
+Clock::time_point seamNow() {
+  Clock::time_point now = Clock::now() + std::chrono::milliseconds(gClockMoved.load(std::memory_order_relaxed));
+  // The host's tests move every clock by the seconds a file names.
+  static const char* const shift = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE");
+  if (shift && *shift) {
+    std::ifstream in(shift);
+    double s = 0;
+    if (in >> s) now += std::chrono::milliseconds(static_cast<long long>(s * 1000));
+  }
+  return now;
 }
 
-// libarchive reads the file through this, from its start and within a
-// bound, leaving the descriptor's offset where it was.
-struct HeadSource {
-  static constexpr off_t kMost = off_t(1) << 20;
-  int fd;
-  off_t at = 0;
-  std::array<char, 64 * 1024> buf{};
-  static la_ssize_t read(::archive*, void* self, const void** out) {
-    auto& s = *static_cast<HeadSource*>(self);
-    if (s.at >= kMost) return 0;
-    fileCall();
-    const ssize_t n = ::pread(s.fd, s.buf.data(), std::min<off_t>(s.buf.size(), kMost - s.at), s.at);
-    if (n < 0) return -1;
-    s.at += n;
-    *out = s.buf.data();
-    return n;
-  }
-};
+// The answer's own word to the host that it may wait long (set by find()).
+thread_local const std::function<void()>* tMayWait = nullptr;
+thread_local bool tMarked = false;
 
-// A member's content read as a stream of its own (an archive inside one).
-struct MemberSource {
-  ::archive* outer;
-  std::array<char, 64 * 1024> buf{};
-  static la_ssize_t read(::archive*, void* self, const void** out) {
-    auto& s = *static_cast<MemberSource*>(self);
-    const la_ssize_t n = archive_read_data(s.outer, s.buf.data(), s.buf.size());
-    *out = s.buf.data();
-    return n;
-  }
-};
+void mayWait() {
+  if (tMarked || !tMayWait || !*tMayWait) return;
+  tMarked = true;
+  (*tMayWait)();
+}
 
-// Whether the stream's first member is the tool's manifest, or (once
-// inside) an archive whose first member is. A stream that cannot be read as
-// far as its first member counts as the tool's; a whole one that is no
-// archive does not.
-bool firstMemberIsTools(void* source, archive_read_callback* read, bool lookInside) {
-  ::archive* a = archive_read_new();
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_zip_streamable(a);
-  archive_read_support_format_raw(a);
-  bool tool = true;  // unless its first member says otherwise
-  archive_entry* e = nullptr;
-  if (archive_read_open(a, source, nullptr, read, nullptr) == ARCHIVE_OK &&
-      archive_read_next_header(a, &e) >= ARCHIVE_WARN) {
-    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
-      // No archive inside the compression: one unless its data is cut
-      // before it could have shown a tar header.
-      std::array<char, kHeadBytes> data{};
-      std::size_t got = 0;
-      la_ssize_t n = 0;
-      while (got < data.size() && (n = archive_read_data(a, data.data() + got, data.size() - got)) > 0)
-        got += static_cast<std::size_t>(n);
-      tool = n < 0;
-    } else {
-      const char* raw = archive_entry_pathname_utf8(e);
-      if (!raw) raw = archive_entry_pathname(e);
-      const std::string_view name = raw ? raw : "";
-      const std::size_t slash = name.find('/');
-      tool = slash != std::string_view::npos && name.substr(slash + 1) == sys::kArchiveManifestMember;
-      if (!tool && lookInside && archive_entry_filetype(e) == AE_IFREG) {
-        // One archive held in another (a zip of the tool's archive).
-        MemberSource inner{a};
-        std::array<unsigned char, kHeadBytes> head{};
-        std::size_t got = 0;
-        for (la_ssize_t n; got < head.size() && (n = archive_read_data(a, head.data() + got, head.size() - got)) > 0;)
-          got += static_cast<std::size_t>(n);
-        if (looksPacked(head.data(), got)) {
-          struct Replay {
-            MemberSource* rest;
-            const unsigned char* head;
-            std::size_t size;
-            bool given = false;
-            static la_ssize_t read(::archive* x, void* self, const void** out) {
-              auto& r = *static_cast<Replay*>(self);
-              if (!r.given) {
-                r.given = true;
-                *out = r.head;
-                return static_cast<la_ssize_t>(r.size);
-              }
-              return MemberSource::read(x, r.rest, out);
-            }
-          } replay{&inner, head.data(), got};
-          tool = firstMemberIsTools(&replay, &Replay::read, false);
-        }
-      }
-    }
+// The tests' file server that stops: run by the first call made in the folder.
+void held(const std::string& folder) {
+  if (!gHoldArmed.load(std::memory_order_relaxed)) return;
+  std::function<void()> hold;
+  {
+    std::lock_guard lock(gHookMutex);
+    if (folder != gHoldFolder) return;
+    hold = std::exchange(gHold, {});
+    gHoldArmed.store(false);
   }
-  archive_read_free(a);
-  return tool;
+  if (!hold) return;
+  mayWait();
+  hold();
+}
+
+// The tests' change between a folder's judgement and the open from it.
+void judged(const std::string& folder) {
+  if (!gBetweenArmed.load(std::memory_order_relaxed)) return;
+  std::function<bool(const std::string&)> hook;
+  {
+    std::lock_guard lock(gHookMutex);
+    hook = gBetween;
+  }
+  if (hook && hook(folder)) {
+    std::lock_guard lock(gHookMutex);
+    gBetween = {};
+    gBetweenArmed.store(false);
+  }
 }
 
 }  // namespace
 
-bool isToolArchive(int fd) {
-  std::array<unsigned char, kHeadBytes> head{};
-  fileCall();
-  const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
-  if (n <= 0 || !looksPacked(head.data(), static_cast<std::size_t>(n))) return false;
-  HeadSource source{fd};
-  return firstMemberIsTools(&source, &HeadSource::read, true);
-}
-
 struct PublicFiles::Impl {
   std::vector<Root> roots;
   std::vector<std::string> fixedClosed;  // the upload folder and the private folders given
+  std::string uploadsPath;
   std::function<PrivatePlaces()> places;
   std::string placesFolder;
 
+  // Guards what is kept; never held through a call of the file system.
   std::mutex m;
   std::vector<std::string> closed;  // the folders no file of is answered
   std::unordered_set<std::string> closedFiles;
+  // The installation's own private files by identity, on every road.
+  std::unordered_set<FileKey, FileKeyHash> ownFiles;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   int storeWatch = -1;
-  bool placesStale = true;
+  // The store's records are read again while the read installed (have)
+  // is older than the last word of a change (wanted).
+  std::uint64_t placesWanted = 1, placesHave = 0;
   // Without a watch of the store: its records as last read.
-  bool placesByTime = false;
+  std::atomic<bool> placesByTime{false};
   using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
   RecordTimes placesTimes{};
   // Moves on at every word that may have changed a judgement: a file
@@ -361,6 +345,9 @@ struct PublicFiles::Impl {
     int watch = -1;
   };
   std::unordered_map<std::string, WalkedFolder, TextHash, std::equal_to<>> walked;
+  // The folders of the walks under way: a word of one of them counts,
+  // though it is not recorded yet.
+  std::unordered_multiset<std::string> walking;
   // How many of them go untold: while none does, an answer looks no path up first.
   std::atomic<std::size_t> untold{0};
   struct Watched {
@@ -371,16 +358,99 @@ struct PublicFiles::Impl {
   // Private folders by identity, and the watches that tell of their removal.
   std::map<FileKey, PrivateFolder> privateFolders;
   std::unordered_map<int, FileKey> privateWatches;
-  std::unordered_map<FileKey, FileSeen, FileKeyHash> seen;
+  // What was judged of a file, by the road (path) it was judged on; the
+  // least recently asked first to go.
+  struct Kept {
+    FileSeen seen;
+    std::list<const std::string*>::iterator at;
+  };
+  std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> seen;
+  std::list<const std::string*> seenOrder;
   alignas(inotify_event) std::array<char, 16 * 1024> events{};
+
+  // Where a file server may keep an answer waiting before any walk has
+  // told so: the mounts inside the served folders, and served folders
+  // whose changes are not told.
+  std::vector<std::string> slowPlaces;
+  std::atomic<bool> anySlowPlaces{false};
+
+  // The calls of static answers under way, by the folder they are made in.
+  struct Call {
+    std::string folder;
+    Clock::time_point since;
+  };
+  std::mutex callsM;
+  std::list<Call> calls;
+  std::atomic<std::size_t> callsUnderWay{0};
+  std::unordered_map<std::string, Clock::time_point> saidNotAnswering;
 
   ~Impl() {
     if (fd >= 0) ::close(fd);
   }
 
+  // One answer's calls, known by the folder each is made in while it waits.
+  class Calls {
+   public:
+    explicit Calls(Impl& impl) : impl_(impl) {}
+    ~Calls() {
+      if (!in_) return;
+      std::lock_guard lock(impl_.callsM);
+      impl_.calls.erase(at_);
+      impl_.callsUnderWay.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Calls(const Calls&) = delete;
+    Calls& operator=(const Calls&) = delete;
+    // The next calls are made in `folder`; `mayBeSlow` when its changes are
+    // not known to be told (a file system other machines write).
+    void in(const std::string& folder, bool mayBeSlow) {
+      const Clock::time_point now = Clock::now();
+      {
+        std::lock_guard lock(impl_.callsM);
+        if (!in_) {
+          at_ = impl_.calls.insert(impl_.calls.end(), Call{folder, now});
+          impl_.callsUnderWay.fetch_add(1, std::memory_order_relaxed);
+          in_ = true;
+        } else {
+          at_->folder = folder;
+          at_->since = now;
+        }
+      }
+      if (mayBeSlow) mayWait();
+      held(folder);
+    }
+
+   private:
+    Impl& impl_;
+    bool in_ = false;
+    std::list<Call>::iterator at_;
+  };
+
+  // Whether a call made in a folder above `path` has waited past the bound.
+  bool notAnswering(std::string_view path) {
+    if (callsUnderWay.load(std::memory_order_relaxed) == 0) return false;
+    const Clock::time_point now = seamNow();
+    std::string say;
+    {
+      std::lock_guard lock(callsM);
+      const auto it = std::find_if(calls.begin(), calls.end(), [&](const Call& c) {
+        return now - c.since > kNotAnsweringAfter && isInside(path, c.folder);
+      });
+      if (it == calls.end()) return false;
+      auto [said, first] = saidNotAnswering.try_emplace(it->folder, now);
+      if (first || now - said->second >= kSayNotAnsweringEvery) {
+        said->second = now;
+        say = it->folder;
+      }
+    }
+    if (!say.empty())
+      detail::logError("the folder " + say + " has not answered a call for " +
+                       std::to_string(kNotAnsweringAfter.count()) + " s: what lies in it is answered 503 until it does");
+    return true;
+  }
+
   // ---- the store's records ----
 
-  RecordTimes recordTimes() {
+  RecordTimes recordTimes() const {
     RecordTimes out{};
     struct stat st {};
     if (statOf(joined(placesFolder, "registry"), st)) out[0] = {st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
@@ -389,40 +459,117 @@ struct PublicFiles::Impl {
     return out;
   }
 
+  // Reads the store's records with the lock let go, and puts them in place
+  // unless a read begun later is there first.
   void readPlaces() {
-    placesStale = false;
-    if (!placesFolder.empty() && storeWatch < 0 && fd >= 0) {
-      fileCall();
-      storeWatch = ::inotify_add_watch(fd, placesFolder.c_str(), kStoreWatch);
+    std::uint64_t want = 0;
+    bool needWatch = false;
+    {
+      std::lock_guard lock(m);
+      want = placesWanted;
+      needWatch = !placesFolder.empty() && storeWatch < 0 && fd >= 0;
     }
-    placesByTime = !placesFolder.empty() && storeWatch < 0;
-    if (placesByTime) placesTimes = recordTimes();
+    int newWatch = -1;
+    if (needWatch) {
+      fileCall();
+      newWatch = ::inotify_add_watch(fd, placesFolder.c_str(), kStoreWatch);
+    }
+    const RecordTimes times = placesFolder.empty() ? RecordTimes{} : recordTimes();
     std::vector<std::string> folders = fixedClosed;
     std::unordered_set<std::string> files;
+    bool read = true;
     try {
       if (places) {
-        const PrivatePlaces read = places();
-        for (const fs::path& f : read.folders)
+        const PrivatePlaces got = places();
+        for (const fs::path& f : got.folders)
           if (!f.empty()) folders.push_back(realPath(f).string());
-        for (const fs::path& f : read.files)
+        for (const fs::path& f : got.files)
           if (!f.empty()) files.insert(realPath(f).string());
       }
-      closed = std::move(folders);
-      closedFiles = std::move(files);
     } catch (const std::exception& e) {
       // What was read before stays closed.
       detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
-      if (closed.empty()) closed = fixedClosed;
+      read = false;
     }
-    for (Root& r : roots) r.abovePrivate = aboveIsPrivate(r.path);
+    std::unordered_set<FileKey, FileKeyHash> own = read ? ownFilesOf(folders, files) : std::unordered_set<FileKey, FileKeyHash>{};
+    std::vector<bool> above;
+    for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, read ? folders : fixedClosed));
+    std::vector<std::string> slow = mountsInside();
+    for (const Root& r : roots)
+      if (!detail::changesAreTold(r.path)) slow.push_back(r.path);
+    std::lock_guard lock(m);
+    anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
+    slowPlaces = std::move(slow);
+    if (newWatch >= 0 && storeWatch < 0) storeWatch = newWatch;
+    placesByTime.store(!placesFolder.empty() && storeWatch < 0, std::memory_order_relaxed);
+    if (want <= placesHave) return;
+    placesHave = want;
+    placesTimes = times;
+    if (read) {
+      closed = std::move(folders);
+      closedFiles = std::move(files);
+      ownFiles = std::move(own);
+    } else if (closed.empty()) {
+      closed = fixedClosed;
+    }
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i].abovePrivate = above[i];
     forgetFolders();
+  }
+
+  // The mount points inside the served folders, as the kernel lists them.
+  std::vector<std::string> mountsInside() const {
+    std::vector<std::string> out;
+    std::ifstream in("/proc/self/mountinfo");
+    for (std::string line; std::getline(in, line);) {
+      // id parent major:minor root mount-point ...; a space in a field is \040.
+      std::size_t at = 0;
+      for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+      if (at == std::string::npos) continue;
+      const std::size_t end = line.find(' ', at + 1);
+      const std::string escaped = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+      std::string point;
+      for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const auto octal = [&](std::size_t k) { return escaped[k] >= '0' && escaped[k] <= '7'; };
+        if (escaped[i] == '\\' && i + 3 < escaped.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+          point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0'));
+          i += 3;
+        } else {
+          point += escaped[i];
+        }
+      }
+      for (const Root& r : roots)
+        if (point.size() > r.path.size() && isInside(point, r.path)) out.push_back(point);
+    }
+    return out;
+  }
+
+  // The identities of the installation's own private files: its store's,
+  // the files at the top of its places (its database files), the archives
+  // it records.
+  std::unordered_set<FileKey, FileKeyHash> ownFilesOf(const std::vector<std::string>& folders,
+                                                      const std::unordered_set<std::string>& files) const {
+    std::unordered_set<FileKey, FileKeyHash> out;
+    const auto add = [&out](const std::string& p) {
+      struct stat st {};
+      if (statOf(p, st) && S_ISREG(st.st_mode)) out.insert(FileKey{st.st_dev, st.st_ino});
+    };
+    if (!placesFolder.empty())
+      for (const char* name : {"registry", "machine.key", "hosts", "served"}) add(joined(placesFolder, name));
+    for (const std::string& f : files) add(f);
+    for (const std::string& folder : folders) {
+      if (folder == uploadsPath) continue;
+      std::error_code ec;
+      std::size_t n = 0;
+      for (fs::directory_iterator it(folder, ec), end; !ec && it != end && n < 256; it.increment(ec), ++n) add(it->path().string());
+    }
+    return out;
   }
 
   // The places above a served folder, which only the start's layouts and
   // the store's records change: a folder that is a store or holds a place
   // record closes it; one that holds a store beside it closes nothing.
-  bool aboveIsPrivate(const std::string& root) const {
-    for (const std::string& c : closed)
+  static bool aboveIsPrivate(const std::string& root, const std::vector<std::string>& closedNow) {
+    for (const std::string& c : closedNow)
       if (isInside(root, c)) return true;
     for (std::string a(parentOf(root));; a = std::string(parentOf(a))) {
       if (isStore(a) || holdsPlaceRecord(a)) return true;
@@ -450,24 +597,16 @@ struct PublicFiles::Impl {
     return static_cast<int>(n);
   }
 
-  int watch(const std::string& target, const std::string& folder, bool registryOf, std::uint32_t extra = 0) {
-    if (fd < 0) return -1;
-    const int bound = gWatchBound.load(std::memory_order_relaxed);
-    if (bound >= 0 && watchCount() >= bound) return -1;
-    fileCall();
-    const int w = ::inotify_add_watch(fd, target.c_str(), kFolderWatch | extra);
-    if (w >= 0) watches[w].push_back({folder, registryOf});
-    return w;
-  }
-
   bool relevant(const Watched& w, std::uint32_t mask, std::string_view name) const {
     if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) return true;
-    if (w.registryOf) return name == "registry";
-    return name == "registry" || isPlaceRecord(name) || name == sys::kArchiveManifestMember ||
-           walked.count(joined(w.folder, name));
+    if (w.registryOf) return name == "registry" || sys::isStoreCompanion(name);
+    if (name == "registry" || sys::isStoreCompanion(name) || isPlaceRecord(name) || name == sys::kArchiveManifestMember)
+      return true;
+    const std::string at = joined(w.folder, name);
+    return walked.count(at) || walking.count(at);
   }
 
-  // Takes in what the kernel told since the last answer.
+  // Takes in what the kernel told since the last answer; the lock held.
   void drain() {
     if (fd < 0) return;
     for (;;) {
@@ -480,7 +619,7 @@ struct PublicFiles::Impl {
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         if (e->mask & IN_Q_OVERFLOW) {
           forget = true;
-          placesStale = true;
+          ++placesWanted;
           continue;
         }
         const std::string_view name(e->name, e->len ? ::strnlen(e->name, e->len) : 0);
@@ -488,7 +627,7 @@ struct PublicFiles::Impl {
           if (e->mask & IN_IGNORED) storeWatch = -1;
           if ((e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) || name == "registry" ||
               name == sys::ArchiveRecord::kFileName)
-            placesStale = true;
+            ++placesWanted;
           continue;
         }
         // A private folder is free only once it is gone itself.
@@ -498,7 +637,11 @@ struct PublicFiles::Impl {
           privateWatches.erase(p);
         }
         const auto it = watches.find(e->wd);
-        if (it == watches.end()) continue;
+        if (it == watches.end()) {
+          // A watch a walk under way set and has not recorded yet.
+          if (!walking.empty() && !(e->mask & IN_IGNORED)) forget = true;
+          continue;
+        }
         for (const Watched& w : it->second) forget = forget || relevant(w, e->mask, name);
         if (e->mask & IN_IGNORED) watches.erase(it);
       }
@@ -506,16 +649,9 @@ struct PublicFiles::Impl {
     }
   }
 
-  // Brings what is kept up to what the kernel told; the lock held.
-  void update() {
-    drain();
-    if (placesByTime && recordTimes() != placesTimes) placesStale = true;
-    if (placesStale) readPlaces();
-  }
-
   // ---- the judgement of folders, through their own descriptors ----
 
-  // Whether the folder lies in one of the installation's places.
+  // Whether the folder lies in one of the installation's places; the lock held.
   bool inClosedPlace(std::string_view folder) const {
     for (const std::string& c : closed)
       if (isInside(folder, c)) return true;
@@ -533,163 +669,361 @@ struct PublicFiles::Impl {
   }
   bool closes(std::string_view folder) const { return inClosedPlace(folder) || inTopFileFolder(folder); }
 
-  void keepPrivate(const struct statx& sx, int w) {
-    PrivateFolder& p = privateFolders[FileKey{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}];
-    p.born = (sx.stx_mask & STATX_BTIME) != 0;
-    p.birth = sx.stx_btime;
-    if (w >= 0) {
-      p.watch = w;
-      privateWatches[w] = FileKey{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
-    }
-  }
-
-  // Whether the folder open at `dir`, reached by `path`, closes what lies
-  // in it: by its path, its identity, or what it holds (a store, a store
-  // held as its "registry", a place record, an unpacked archive's
-  // manifest). `told` is cleared when the kernel will not tell of its
-  // changes. The lock held.
-  bool folderIsPrivate(int dir, const std::string& path, bool& told) {
+  // One folder of a walk as it was judged, recorded once the walk is.
+  struct Judged {
+    std::string path;
     struct statx sx {};
-    fileCall();
-    if (::statx(dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return true;
-    const FileKey key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
-    if (const auto it = privateFolders.find(key); it != privateFolders.end()) {
-      const bool reborn = it->second.born && (sx.stx_mask & STATX_BTIME) &&
-                          (it->second.birth.tv_sec != sx.stx_btime.tv_sec ||
-                           it->second.birth.tv_nsec != sx.stx_btime.tv_nsec);
-      if (!reborn) return true;
-      // Another folder of the number: judged afresh.
-      if (it->second.watch >= 0) privateWatches.erase(it->second.watch);
-      privateFolders.erase(it);
-    }
-    // The watch first, so that a change while it is judged is told.
-    auto w = walked.find(path);
-    if (w == walked.end()) {
-      const int wd = watch("/proc/self/fd/" + std::to_string(dir), path, false);
-      w = walked.emplace(path, WalkedFolder{wd >= 0 && detail::changesAreTold(path), wd}).first;
-      if (!w->second.told) untold.fetch_add(1, std::memory_order_relaxed);
-    }
-    const int wd = w->second.watch;
-    if (!w->second.told) told = false;
-    const auto privateNow = [&] {
-      keepPrivate(sx, wd);
-      return true;
-    };
-    if (inTopFileFolder(path)) return true;
-    if (inClosedPlace(path)) return privateNow();
-    struct stat st {};
-    st.st_dev = key.dev;
-    st.st_ino = key.ino;
-    st.st_mode = sx.stx_mode;
-    st.st_mtim = {sx.stx_mtime.tv_sec, static_cast<long>(sx.stx_mtime.tv_nsec)};
-    constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
-    std::optional<std::uint32_t> held = detail::heldEntries(
-        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember});
-    if (!held) {
-      // A folder this process may not list: each name asked.
-      const auto there = [dir](std::string_view name) {
-        struct stat s {};
-        fileCall();
-        return ::fstatat(dir, std::string(name).c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0;
-      };
-      held = (there("registry") ? kRegistry : 0) | (there(sys::kPlaceOwnerName) ? kRecord : 0) |
-             (there(sys::kArchiveManifestMember) ? kManifest : 0);
-    }
-    if (*held & (kRecord | kManifest)) return privateNow();
-    if (*held & kRegistry) {
-      struct stat r {};
-      fileCall();
-      if (::fstatat(dir, "registry", &r, AT_SYMLINK_NOFOLLOW) != 0) return false;
-      if (S_ISLNK(r.st_mode)) {
-        // A link's far end changes untold.
-        told = false;
-        fileCall();
-        if (::fstatat(dir, "registry", &r, 0) != 0) return false;
-        if (S_ISREG(r.st_mode)) return privateNow();
-        fileCall();
-        return S_ISDIR(r.st_mode) && ::fstatat(dir, "registry/registry", &r, 0) == 0 && S_ISREG(r.st_mode) &&
-               privateNow();
-      }
-      if (S_ISREG(r.st_mode)) return privateNow();
-      if (S_ISDIR(r.st_mode)) {
-        // Told when its own file comes.
-        if (w->second.told && watch(joined(path, "registry"), path, true, IN_DONT_FOLLOW) < 0) told = false;
-        fileCall();
-        if (::fstatat(dir, "registry/registry", &r, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(r.st_mode))
-          return privateNow();
-      }
-    }
-    return false;
-  }
+    int dir = -1;  // kept where the way is asked again after the open
+    bool isNew = false;  // first judged at this path: its watch and word recorded
+    bool told = false;
+    int watch = -1;
+    bool isPrivate = false;
+    std::vector<std::string> names;  // a private folder's without a birth time
+  };
+  struct NewWatch {
+    int wd;
+    std::string folder;
+    bool registryOf;
+  };
 
   // What a walk found.
   struct Walk {
-    enum Kind { Public, Private, Missing, Link, Folder } kind = Missing;
+    enum Kind { Public, Private, Missing, Link, Folder, Again } kind = Missing;
     int fd = -1;  // the file, opened from its folder's descriptor (with the body)
     struct stat st {};
+    std::string file;  // where it lies
     bool told = true;  // every folder of its way told of by the kernel
+    std::uint64_t since = 0;
+    std::vector<Judged> way;
+    std::vector<NewWatch> newWatches;
+    std::vector<FileKey> freed;  // private folders judged afresh
+    std::vector<std::string> marks;  // its folders in `walking`
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+      close();
+      for (Judged& j : way)
+        if (j.dir >= 0) ::close(j.dir);
+    }
     void close() {
       if (fd >= 0) ::close(fd);
       fd = -1;
     }
   };
 
+  // The walk's marks go, and watches it set that nobody recorded; the lock held.
+  void unmark(Walk& w) {
+    for (const std::string& p : w.marks)
+      if (const auto it = walking.find(p); it != walking.end()) walking.erase(it);
+    w.marks.clear();
+    for (const NewWatch& n : w.newWatches)
+      if (!watches.count(n.wd) && !privateWatches.count(n.wd) && n.wd != storeWatch) ::inotify_rm_watch(fd, n.wd);
+    w.newWatches.clear();
+  }
+
+  // Begins a walk along `top` and `parts`: its folders count for the
+  // kernel's word from now; the lock held.
+  void begin(Walk& w, const std::string& top, const std::vector<std::string_view>& parts) {
+    w.since = generation;
+    std::string p = top;
+    w.marks.push_back(p);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      p = joined(p, parts[i]);
+      w.marks.push_back(p);
+    }
+    for (const std::string& m : w.marks) walking.insert(m);
+  }
+
+  // Records what the walk judged, unless a word came meanwhile: then
+  // nothing, and false. The lock held.
+  bool record(Walk& w) {
+    if (generation != w.since) {
+      unmark(w);
+      return false;
+    }
+    for (const NewWatch& n : w.newWatches) watches[n.wd].push_back({n.folder, n.registryOf});
+    w.newWatches.clear();
+    for (const FileKey& k : w.freed) {
+      if (const auto it = privateFolders.find(k); it != privateFolders.end()) {
+        if (it->second.watch >= 0) privateWatches.erase(it->second.watch);
+        privateFolders.erase(it);
+      }
+    }
+    for (Judged& j : w.way) {
+      if (j.isNew) {
+        const auto [it, made] = walked.emplace(j.path, WalkedFolder{j.told, j.watch});
+        if (made && !j.told) untold.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (j.isPrivate) keepPrivate(j);
+    }
+    unmark(w);
+    return true;
+  }
+
+  void keepPrivate(Judged& j) {
+    const FileKey key{makedev(j.sx.stx_dev_major, j.sx.stx_dev_minor), j.sx.stx_ino};
+    PrivateFolder& p = privateFolders[key];
+    p.born = (j.sx.stx_mask & STATX_BTIME) != 0 && !gNoBirth.load(std::memory_order_relaxed);
+    p.birth = j.sx.stx_btime;
+    p.path = j.path;
+    p.names = std::move(j.names);
+    if (j.watch >= 0) {
+      p.watch = j.watch;
+      privateWatches[j.watch] = key;
+    }
+  }
+
+  // The first names a folder holds.
+  static std::vector<std::string> namesOf(int dir) {
+    std::vector<std::string> out;
+    fileCall();
+    const int fdir = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdir < 0) return out;
+    DIR* d = ::fdopendir(fdir);
+    if (!d) {
+      ::close(fdir);
+      return out;
+    }
+    while (out.size() < kNamesKept) {
+      const dirent* e = ::readdir(d);
+      if (!e) break;
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") out.emplace_back(n);
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  // Whether a private folder kept without a birth time, met again at
+  // `path` as the folder open at `dir`, is another: it holds none of the
+  // names it held, and met elsewhere, its judged path is gone or holds
+  // another number.
+  static bool isAnother(int dir, const std::string& path, const PrivateFolder& p, const FileKey& key) {
+    for (const std::string& n : p.names) {
+      struct stat s {};
+      fileCall();
+      if (::fstatat(dir, n.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+    }
+    if (path == p.path) return true;
+    struct stat s {};
+    fileCall();
+    if (::lstat(p.path.c_str(), &s) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return s.st_dev != key.dev || s.st_ino != key.ino;
+  }
+
+  // Whether the folder open at `dir`, reached by `path`, closes what lies
+  // in it: by its path, its identity, or what it holds (a store, a store
+  // held as its "registry", a place record, an unpacked archive's
+  // manifest). Made with the lock let go; what it judged goes into the
+  // walk, to be recorded with it.
+  bool folderIsPrivate(int dir, const std::string& path, Walk& out) {
+    Judged j;
+    j.path = path;
+    WalkedFolder known;
+    bool isKnown = false;
+    std::optional<PrivateFolder> kept;
+    bool topFile = false, inClosed = false;
+    {
+      std::lock_guard lock(m);
+      if (const auto w = walked.find(path); w != walked.end()) {
+        known = w->second;
+        isKnown = true;
+      }
+      topFile = inTopFileFolder(path);
+      inClosed = inClosedPlace(path);
+    }
+    // Where changes are not told, the file server is asked, not the kernel's cache.
+    const int sync = isKnown && known.told ? 0 : AT_STATX_FORCE_SYNC;
+    fileCall();
+    if (::statx(dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | sync, STATX_BASIC_STATS | STATX_BTIME, &j.sx) != 0)
+      return true;
+    if (gNoBirth.load(std::memory_order_relaxed)) j.sx.stx_mask &= ~STATX_BTIME;
+    const FileKey key{makedev(j.sx.stx_dev_major, j.sx.stx_dev_minor), j.sx.stx_ino};
+    {
+      std::lock_guard lock(m);
+      if (const auto it = privateFolders.find(key); it != privateFolders.end()) kept = it->second;
+    }
+    if (kept) {
+      const bool reborn = kept->born ? (j.sx.stx_mask & STATX_BTIME) &&
+                                           (kept->birth.tv_sec != j.sx.stx_btime.tv_sec ||
+                                            kept->birth.tv_nsec != j.sx.stx_btime.tv_nsec)
+                                     : !(j.sx.stx_mask & STATX_BTIME) && isAnother(dir, path, *kept, key);
+      if (!reborn) return true;
+      // Another folder of the number: judged afresh.
+      out.freed.push_back(key);
+    }
+    // The watch first, so that a change while it is judged is told.
+    if (isKnown) {
+      j.told = known.told;
+      j.watch = known.watch;
+    } else {
+      j.isNew = true;
+      j.watch = watch("/proc/self/fd/" + std::to_string(dir), path, false, out);
+      j.told = j.watch >= 0 && detail::changesAreTold(path);
+    }
+    if (!j.told) out.told = false;
+    const auto privateNow = [&] {
+      j.isPrivate = true;
+      if (!(j.sx.stx_mask & STATX_BTIME)) j.names = namesOf(dir);
+      out.way.push_back(std::move(j));
+      return true;
+    };
+    const auto publicNow = [&] {
+      out.way.push_back(std::move(j));
+      return false;
+    };
+    if (topFile) return true;
+    if (inClosed) return privateNow();
+    struct stat st {};
+    st.st_dev = key.dev;
+    st.st_ino = key.ino;
+    st.st_mode = j.sx.stx_mode;
+    st.st_mtim = {j.sx.stx_mtime.tv_sec, static_cast<long>(j.sx.stx_mtime.tv_nsec)};
+    constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
+    std::optional<std::uint32_t> holds = detail::heldEntries(
+        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember});
+    if (!holds) {
+      // A folder this process may not list: each name asked.
+      const auto there = [dir](std::string_view name) {
+        struct stat s {};
+        fileCall();
+        return ::fstatat(dir, std::string(name).c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0;
+      };
+      holds = (there("registry") ? kRegistry : 0) | (there(sys::kPlaceOwnerName) ? kRecord : 0) |
+              (there(sys::kArchiveManifestMember) ? kManifest : 0);
+    }
+    if (*holds & (kRecord | kManifest)) return privateNow();
+    if (*holds & kRegistry) {
+      struct stat r {};
+      fileCall();
+      if (::fstatat(dir, "registry", &r, AT_SYMLINK_NOFOLLOW) != 0) return publicNow();
+      if (S_ISLNK(r.st_mode)) {
+        // A link's far end changes untold.
+        out.told = false;
+        fileCall();
+        if (::fstatat(dir, "registry", &r, 0) != 0) return publicNow();
+        if (S_ISREG(r.st_mode)) return holdsStore(dir, true) ? privateNow() : publicNow();
+        fileCall();
+        if (S_ISDIR(r.st_mode) && ::fstatat(dir, "registry/registry", &r, 0) == 0 && S_ISREG(r.st_mode) &&
+            holdsStore(dir, true, "registry"))
+          return privateNow();
+        return publicNow();
+      }
+      if (S_ISREG(r.st_mode)) return holdsStore(dir) ? privateNow() : publicNow();
+      if (S_ISDIR(r.st_mode)) {
+        // Told when its own file comes.
+        if (j.told && watch(joined(path, "registry"), path, true, out, IN_DONT_FOLLOW) < 0) out.told = false;
+        fileCall();
+        if (::fstatat(dir, "registry/registry", &r, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(r.st_mode) &&
+            holdsStore(dir, false, "registry"))
+          return privateNow();
+      }
+    }
+    return publicNow();
+  }
+
+  // A watch set for the walk, recorded with it.
+  int watch(const std::string& target, const std::string& folder, bool registryOf, Walk& out,
+            std::uint32_t extra = 0) {
+    if (fd < 0) return -1;
+    if (const int bound = gWatchBound.load(std::memory_order_relaxed); bound >= 0) {
+      std::lock_guard lock(m);
+      if (watchCount() + static_cast<int>(out.newWatches.size()) >= bound) return -1;
+    }
+    fileCall();
+    const int w = ::inotify_add_watch(fd, target.c_str(), kFolderWatch | extra);
+    if (w >= 0) out.newWatches.push_back({w, folder, registryOf});
+    return w;
+  }
+
+  // Whether every folder of the way is still the folder judged, asked of
+  // the file server after the open.
+  static bool wayHolds(const Walk& w) {
+    for (const Judged& j : w.way) {
+      if (j.dir < 0) continue;
+      struct statx now {};
+      fileCall();
+      if (::statx(j.dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0)
+        return false;
+      if (now.stx_dev_major != j.sx.stx_dev_major || now.stx_dev_minor != j.sx.stx_dev_minor ||
+          now.stx_ino != j.sx.stx_ino || now.stx_ctime.tv_sec != j.sx.stx_ctime.tv_sec ||
+          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec)
+        return false;
+    }
+    return true;
+  }
+
   // The folders from `top` (a real path: a served folder, or "/") down
   // along `parts`, each opened without following a link from the one above
   // and judged through its descriptor, then the file opened from the last
-  // of them. The lock held.
-  Walk walk(const std::string& top, const std::vector<std::string_view>& parts, bool withBody) {
-    Walk out;
-    if (parts.empty()) return out;
+  // of them. Made with the lock let go: `w` was begun under it.
+  void walk(Walk& out, Calls& calls, const std::string& top, const std::vector<std::string_view>& parts,
+            bool withBody) {
+    if (parts.empty()) return;
+    const bool slow = untold.load(std::memory_order_relaxed) > 0 || !isTold(top);
+    calls.in(top, slow);
     int dir = openNoLinks(AT_FDCWD, top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
       if (errno == ELOOP) out.kind = Walk::Link;
-      return out;
+      return;
     }
     opened();
-    struct Held {
-      int& fd;
-      ~Held() {
-        if (fd >= 0) ::close(fd);
-      }
-    } held{dir};
+    // Each folder's descriptor stays with its judgement (where changes are
+    // not told, each is asked again after the open).
+    const auto keep = [&](int d) {
+      if (!out.way.empty() && out.way.back().dir < 0) out.way.back().dir = d;
+      else ::close(d);
+    };
     std::string path = top;
-    if (folderIsPrivate(dir, path, out.told)) {
+    const bool topPrivate = folderIsPrivate(dir, path, out);
+    keep(dir);
+    if (topPrivate) {
       out.kind = Walk::Private;
-      return out;
+      return;
     }
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      judged(path);
+      calls.in(path, !out.told);
       fileCall();
       const std::string part(parts[i]);
       const int next = sys::openFolderStep(dir, part.c_str());
       if (next < 0) {
         // A link is opened as itself, and is no folder.
         if (errno == ELOOP) out.kind = Walk::Link;
-        return out;
+        return;
       }
-      ::close(dir);
       dir = next;
       path = joined(path, parts[i]);
-      if (folderIsPrivate(dir, path, out.told)) {
+      calls.in(path, !out.told || !isTold(path));
+      const bool isPrivate = folderIsPrivate(dir, path, out);
+      keep(dir);
+      if (isPrivate) {
         out.kind = Walk::Private;
-        return out;
+        return;
       }
     }
+    judged(path);
     const std::string name(parts.back());
     fileCall();
     if (withBody) {
       out.fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (out.fd < 0) {
         if (errno == ELOOP) out.kind = Walk::Link;
-        return out;
+        return;
       }
       fileCall();
       if (::fstat(out.fd, &out.st) != 0) {
         out.close();
-        return out;
+        return;
       }
     } else if (::fstatat(dir, name.c_str(), &out.st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return out;
+      return;
+    }
+    if (!out.told && !wayHolds(out)) {
+      out.close();
+      out.kind = Walk::Again;
+      return;
     }
     if (S_ISLNK(out.st.st_mode)) {
       out.kind = Walk::Link;
@@ -697,21 +1031,35 @@ struct PublicFiles::Impl {
       if (S_ISDIR(out.st.st_mode)) out.kind = Walk::Folder;
       out.close();
     } else {
-      const std::string file = joined(path, name);
-      out.kind = isPlaceRecord(name) || closedFiles.count(file) ? Walk::Private : Walk::Public;
+      out.file = joined(path, name);
+      out.kind = Walk::Public;
     }
-    return out;
+  }
+
+  bool mayLieOnAServer(std::string_view path) {
+    if (!anySlowPlaces.load(std::memory_order_relaxed)) return false;
+    std::lock_guard lock(m);
+    for (const std::string& p : slowPlaces)
+      if (isInside(path, p)) return true;
+    return false;
+  }
+
+  bool isTold(const std::string& folder) {
+    std::lock_guard lock(m);
+    const auto it = walked.find(folder);
+    return it != walked.end() && it->second.told;
   }
 
   // ---- the judgement of a file ----
 
-  enum class Outcome { Found, Refused, Missing, Folder, Again };
+  enum class Outcome { Found, Refused, Missing, Folder, Again, NotAnswering };
   struct Answer {
     Outcome outcome = Outcome::Missing;
     Found found;
   };
 
   static Answer refused() { return {Outcome::Refused, {}}; }
+  static Answer again() { return {Outcome::Again, {}}; }
   static Answer answered(const std::string& path, int fd, const struct stat& st) {
     Answer a{Outcome::Found, {}};
     a.found.found_ = true;
@@ -721,21 +1069,51 @@ struct PublicFiles::Impl {
     return a;
   }
 
-  // What was judged of the file's content as it is now; the lock held.
-  const FileSeen* seenAs(const struct stat& st) const {
-    const auto it = seen.find(FileKey{st.st_dev, st.st_ino});
-    return it == seen.end() || !sameContent(it->second, st) ? nullptr : &it->second;
+  // What was judged of the file at the road as it is now; the lock held.
+  const FileSeen* seenAt(std::string_view road, const struct stat& st) {
+    const auto it = seen.find(road);
+    if (it == seen.end()) return nullptr;
+    const FileSeen& s = it->second.seen;
+    if (s.key != FileKey{st.st_dev, st.st_ino} || !sameContent(s, st)) return nullptr;
+    seenOrder.splice(seenOrder.begin(), seenOrder, it->second.at);
+    return &s;
   }
 
-  // A file a walk judged public by its folders: answered unless its content
-  // is the tool's archive (judged once for each content it has). The lock
-  // held on entry; let go while the content is read.
-  Answer settle(std::unique_lock<std::mutex>& lock, const std::string& path, Walk w, std::uint64_t since,
-                const std::string& openAt) {
-    const FileSeen* known = seenAs(w.st);
-    bool archive = known && known->archive;
-    if (!known) {
-      lock.unlock();
+  void keepSeen(const std::string& road, const FileSeen& s) {
+    auto it = seen.find(road);
+    if (it != seen.end()) {
+      it->second.seen = s;
+      seenOrder.splice(seenOrder.begin(), seenOrder, it->second.at);
+      return;
+    }
+    const std::size_t bound = gKeptBound.load(std::memory_order_relaxed);
+    while (seen.size() >= (bound ? bound : kMostKept) && !seenOrder.empty()) {
+      seen.erase(seen.find(*seenOrder.back()));
+      seenOrder.pop_back();
+    }
+    it = seen.emplace(road, Kept{s, {}}).first;
+    seenOrder.push_front(&it->first);
+    it->second.at = seenOrder.begin();
+  }
+
+  // Whether the store's records must be read before the answer; the lock held.
+  bool placesDue(bool byTime, const RecordTimes& times) {
+    if (byTime && times != placesTimes && placesHave == placesWanted) ++placesWanted;
+    return placesHave < placesWanted;
+  }
+
+  // A file a walk judged public by its folders: answered unless it is one
+  // of the installation's own files or its content is the tool's archive
+  // (judged once for each content it has), and what was judged recorded.
+  // Made with the lock let go, but for the record.
+  Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls) {
+    std::optional<bool> archive;
+    {
+      std::lock_guard lock(m);
+      if (const FileSeen* s = seenAt(road, w.st)) archive = s->archive;
+    }
+    if (!archive) {
+      calls.in(std::string(parentOf(w.file)), !w.told);
       int fd = w.fd;
       bool same = true;
       if (fd < 0) {
@@ -748,41 +1126,65 @@ struct PublicFiles::Impl {
       archive = !same || isToolArchive(fd);
       if (fd >= 0 && fd != w.fd) ::close(fd);
       if (!same) {
-        lock.lock();
+        std::lock_guard lock(m);
+        unmark(w);
+        w.close();
         return refused();
       }
-      lock.lock();
     }
+    std::lock_guard lock(m);
     // A judgement made now: what the kernel told meanwhile counts before it goes.
     if (w.told) drain();
-    const bool followed = w.told && generation == since;
-    if (seen.size() > 65536) seen.clear();
-    seen[FileKey{w.st.st_dev, w.st.st_ino}] =
-        FileSeen{w.st.st_size, w.st.st_mtim, w.st.st_ctim, archive, followed && !archive ? generation : 0};
-    if (archive) {
+    if (!record(w)) {
+      w.close();
+      return again();
+    }
+    const FileKey key{w.st.st_dev, w.st.st_ino};
+    if (isPlaceRecord(nameOf(w.file)) || closedFiles.count(w.file) || ownFiles.count(key)) {
       w.close();
       return refused();
     }
-    return answered(path, w.fd, w.st);
+    keepSeen(road, FileSeen{key, w.st.st_size, w.st.st_mtim, w.st.st_ctim, *archive,
+                            w.told && !*archive ? generation : 0});
+    if (*archive) {
+      w.close();
+      return refused();
+    }
+    const int fd = std::exchange(w.fd, -1);
+    return answered(road, fd, w.st);
+  }
+
+  // What a walk that ended otherwise than public answers; its record made.
+  Answer ended(Walk& w, Outcome otherwise) {
+    std::lock_guard lock(m);
+    if (!record(w)) return again();
+    return {otherwise, {}};
   }
 
   // The file at `path` below root `i`, asked by that spelling: opened
-  // without following a link, then judged. Answered at once when its
-  // content was judged public in the present generation; else the walk.
+  // without following a link, then judged. Answered at once when it was
+  // judged public on this road in the present generation; else the walk.
   Answer attempt(std::size_t i, const std::string& path, bool withBody) {
+    if (notAnswering(path)) return {Outcome::NotAnswering, {}};
+    Calls calls(*this);
     const bool walkNow = untold.load(std::memory_order_relaxed) > 0 && [&] {
       std::lock_guard lock(m);
       const auto it = walked.find(parentOf(path));
       return it != walked.end() && !it->second.told;
     }();
+    const bool byTime = placesByTime.load(std::memory_order_relaxed);
     int fd = -1;
     struct stat st {};
     if (!walkNow) {
+      // Where some folder goes untold, or a mount lies on the way, this one
+      // may lie on a file server's file system.
+      if (untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path))
+        calls.in(std::string(parentOf(path)), true);
       if (withBody) {
         fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
           const int err = errno;
-          if (err == ELOOP) return throughLink(path, withBody);
+          if (err == ELOOP) return throughLink(path, withBody, calls);
           // A folder this process may not list still gives its default.htm.
           if (err == EACCES && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
           return err == ENOENT || err == ENOTDIR ? Answer{} : refused();
@@ -792,7 +1194,7 @@ struct PublicFiles::Impl {
       } else {
         fileCall();
         if (::lstat(path.c_str(), &st) != 0) return {};
-        if (S_ISLNK(st.st_mode)) return throughLink(path, withBody);
+        if (S_ISLNK(st.st_mode)) return throughLink(path, withBody, calls);
       }
       if (!S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
@@ -800,58 +1202,81 @@ struct PublicFiles::Impl {
       }
       opened();
     }
-    std::unique_lock lock(m);
-    const std::uint64_t before = generation;
-    update();
-    if (generation != before && !walkNow) {
-      // Something on its way may have changed since it was opened.
-      if (fd >= 0) ::close(fd);
-      return {Outcome::Again, {}};
-    }
-    if (!walkNow) {
-      if (isPlaceRecord(nameOf(path)) || closedFiles.count(path)) {
+    const RecordTimes times = byTime ? recordTimes() : RecordTimes{};
+    Walk w;
+    {
+      std::unique_lock lock(m);
+      const std::uint64_t before = generation;
+      drain();
+      if (placesDue(byTime, times)) {
+        lock.unlock();
         if (fd >= 0) ::close(fd);
-        return refused();
+        readPlaces();
+        return again();
       }
-      if (const FileSeen* s = seenAs(st)) {
-        if (s->archive) {
+      if (generation != before && !walkNow) {
+        // Something on its way may have changed since it was opened.
+        if (fd >= 0) ::close(fd);
+        return again();
+      }
+      if (!walkNow) {
+        if (isPlaceRecord(nameOf(path)) || closedFiles.count(path)) {
           if (fd >= 0) ::close(fd);
           return refused();
         }
-        if (s->publicIn == generation) {
-          lock.unlock();
-          return answered(path, fd, st);
+        if (const FileSeen* s = seenAt(path, st)) {
+          if (s->archive) {
+            if (fd >= 0) ::close(fd);
+            return refused();
+          }
+          if (s->publicIn == generation) {
+            lock.unlock();
+            return answered(path, fd, st);
+          }
         }
+        if (fd >= 0) ::close(fd);
       }
-      if (fd >= 0) ::close(fd);
+      if (roots[i].abovePrivate) return refused();
+      begin(w, roots[i].path, partsBelow(path, roots[i].path));
     }
-    if (roots[i].abovePrivate) return refused();
-    const std::uint64_t since = generation;
-    Walk w = walk(roots[i].path, partsBelow(path, roots[i].path), withBody);
+    walk(w, calls, roots[i].path, partsBelow(path, roots[i].path), withBody);
     switch (w.kind) {
       case Walk::Public:
-        return settle(lock, path, std::move(w), since, path);
+        return settle(path, w, path, calls);
       case Walk::Private:
-        return refused();
-      case Walk::Link:
-        lock.unlock();
-        return throughLink(path, withBody);
+        return ended(w, Outcome::Refused);
+      case Walk::Link: {
+        {
+          std::lock_guard lock(m);
+          unmark(w);
+        }
+        return throughLink(path, withBody, calls);
+      }
       case Walk::Folder:
-        return {Outcome::Folder, {}};
+        return ended(w, Outcome::Folder);
+      case Walk::Again: {
+        std::lock_guard lock(m);
+        unmark(w);
+        return again();
+      }
       case Walk::Missing:
         break;
     }
-    return {};
+    return ended(w, Outcome::Missing);
   }
 
   // A link on the way: what it leads to, judged where it really lies.
-  Answer throughLink(const std::string& path, bool withBody) {
+  Answer throughLink(const std::string& path, bool withBody, Calls& calls) {
+    // Where it leads is not known before it is opened.
+    calls.in(std::string(parentOf(path)), untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path));
     fileCall();
     const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
     if (fd < 0) return {};
     struct Held {
       int fd;
-      ~Held() { ::close(fd); }
+      ~Held() {
+        if (fd >= 0) ::close(fd);
+      }
     } held{fd};
     struct stat st {};
     fileCall();
@@ -859,40 +1284,62 @@ struct PublicFiles::Impl {
     if (S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
     if (!S_ISREG(st.st_mode)) return {};
     opened();
-    std::unique_lock lock(m);
-    const std::uint64_t before = generation;
-    update();
-    if (generation != before) return {Outcome::Again, {}};
-    if (const FileSeen* s = seenAs(st)) {
-      if (s->archive) return refused();
-      if (s->publicIn == generation) {
-        if (!withBody) return answered(path, -1, st);
-        held.fd = -1;
-        return answered(path, fd, st);
+    const bool byTime = placesByTime.load(std::memory_order_relaxed);
+    const RecordTimes times = byTime ? recordTimes() : RecordTimes{};
+    // A file of several links is judged at each road it is reached by.
+    const std::string real = st.st_nlink > 1 ? realOfOpen(fd) : std::string();
+    {
+      std::unique_lock lock(m);
+      const std::uint64_t before = generation;
+      drain();
+      if (placesDue(byTime, times)) {
+        lock.unlock();
+        readPlaces();
+        return again();
+      }
+      if (generation != before) return again();
+      if (const auto it = seen.find(path); it != seen.end() && st.st_nlink > 1 && it->second.seen.real != real) {
+        // Reached at another road than judged.
+      } else if (const FileSeen* s = seenAt(path, st)) {
+        if (s->archive) return refused();
+        if (s->publicIn == generation) {
+          if (!withBody) return answered(path, -1, st);
+          held.fd = -1;
+          return answered(path, fd, st);
+        }
       }
     }
-    const std::string real = realOfOpen(fd);
-    if (real.empty() || real.front() != '/' || isPlaceRecord(nameOf(real)) || closedFiles.count(real) ||
-        closes(real))
-      return refused();
+    const std::string realNow = real.empty() ? realOfOpen(fd) : real;
+    Walk w;
     std::string top = "/";
-    for (const Root& r : roots)
-      if (real.size() > r.path.size() && isInside(real, r.path)) {
-        if (r.abovePrivate) return refused();
-        top = r.path;
-        break;
-      }
-    const std::uint64_t since = generation;
-    Walk w = walk(top, partsBelow(real, top == "/" ? std::string_view() : std::string_view(top)), withBody);
-    if (w.kind == Walk::Private) return refused();
-    if (w.kind == Walk::Folder) return {Outcome::Folder, {}};
-    if (w.kind != Walk::Public) return {Outcome::Again, {}};
-    if (w.st.st_dev != st.st_dev || w.st.st_ino != st.st_ino) {
-      // It lies elsewhere now.
-      w.close();
-      return {Outcome::Again, {}};
+    {
+      std::lock_guard lock(m);
+      if (realNow.empty() || realNow.front() != '/' || isPlaceRecord(nameOf(realNow)) || closedFiles.count(realNow) ||
+          closes(realNow))
+        return refused();
+      for (const Root& r : roots)
+        if (realNow.size() > r.path.size() && isInside(realNow, r.path)) {
+          if (r.abovePrivate) return refused();
+          top = r.path;
+          break;
+        }
+      begin(w, top, partsBelow(realNow, top == "/" ? std::string_view() : std::string_view(top)));
     }
-    return settle(lock, path, std::move(w), since, real);
+    walk(w, calls, top, partsBelow(realNow, top == "/" ? std::string_view() : std::string_view(top)), withBody);
+    if (w.kind == Walk::Private) return ended(w, Outcome::Refused);
+    if (w.kind == Walk::Folder) return ended(w, Outcome::Folder);
+    if (w.kind != Walk::Public || w.st.st_dev != st.st_dev || w.st.st_ino != st.st_ino) {
+      // Not there, or it lies elsewhere now.
+      std::lock_guard lock(m);
+      unmark(w);
+      return again();
+    }
+    Answer a = settle(path, w, realNow, calls);
+    if (a.outcome == Outcome::Found && st.st_nlink > 1) {
+      std::lock_guard lock(m);
+      if (const auto it = seen.find(path); it != seen.end()) it->second.seen.real = realNow;
+    }
+    return a;
   }
 
   // Up to a few tries when changes keep coming between the open and the
@@ -907,12 +1354,17 @@ struct PublicFiles::Impl {
 };
 
 PublicFiles::Found::Found(Found&& o) noexcept
-    : found_(std::exchange(o.found_, false)), fd_(std::exchange(o.fd_, -1)), st_(o.st_), path_(std::move(o.path_)) {}
+    : found_(std::exchange(o.found_, false)),
+      notAnswering_(std::exchange(o.notAnswering_, false)),
+      fd_(std::exchange(o.fd_, -1)),
+      st_(o.st_),
+      path_(std::move(o.path_)) {}
 
 PublicFiles::Found& PublicFiles::Found::operator=(Found&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
     found_ = std::exchange(o.found_, false);
+    notAnswering_ = std::exchange(o.notAnswering_, false);
     fd_ = std::exchange(o.fd_, -1);
     st_ = o.st_;
     path_ = std::move(o.path_);
@@ -932,19 +1384,47 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   Impl& m = *impl_;
   for (const fs::path& root : roots)
     if (!root.empty()) m.roots.push_back({realPath(root).string()});
-  if (!uploads.empty()) m.fixedClosed.push_back(realPath(uploads).string());
+  if (!uploads.empty()) {
+    m.uploadsPath = realPath(uploads).string();
+    m.fixedClosed.push_back(m.uploadsPath);
+  }
   for (const fs::path& folder : privateFolders)
     if (!folder.empty()) m.fixedClosed.push_back(realPath(folder).string());
   m.places = std::move(places);
   if (!placesFolder.empty()) m.placesFolder = realPath(placesFolder).string();
-  std::lock_guard lock(m.m);
   m.readPlaces();
+  // The host's tests' file server that stops: the folder it holds the first
+  // call in, and the pipe that lets it go once the test closes it.
+  const char* folder = std::getenv("LUMORA_TEST_HOLD_FOLDER");
+  const char* pipe = std::getenv("LUMORA_TEST_HOLD_PIPE");
+  if (folder && *folder && pipe && *pipe)
+    detail::holdFirstCallIn(realPath(folder).string(), [pipe = std::string(pipe)] {
+      const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      char buf[64];
+      while (::read(fd, buf, sizeof buf) > 0) {
+      }
+      ::close(fd);
+    });
 }
 
 PublicFiles::~PublicFiles() = default;
 
-PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody) {
+PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody,
+                                     const std::function<void()>& mayWait) {
   Impl& m = *impl_;
+  struct Told {
+    const std::function<void()>* before = tMayWait;
+    bool marked = tMarked;
+    explicit Told(const std::function<void()>& now) {
+      tMayWait = &now;
+      tMarked = false;
+    }
+    ~Told() {
+      tMayWait = before;
+      tMarked = marked;
+    }
+  } told(mayWait);
   const auto parts = detail::servedParts(decodedPath);
   if (!parts) return {};
   // The folder's default page: spelled so, else in another letter case.
@@ -977,6 +1457,11 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
     }
     if (a.outcome == Impl::Outcome::Found) return std::move(a.found);
     if (a.outcome == Impl::Outcome::Refused) return {};
+    if (a.outcome == Impl::Outcome::NotAnswering) {
+      Found busy;
+      busy.notAnswering_ = true;
+      return busy;
+    }
   }
   return {};
 }

@@ -14,19 +14,28 @@
 // change told between the open and the judgement opens and judges it
 // again. A link is judged where it leads; a file where no word tells of
 // changes (a shared file system, no watch to be had) is judged at every
-// answer. A folder once judged private stays private by its identity until
-// it is removed itself, whatever is removed from it first. The places
+// answer, and answered only when every folder of its way, asked of the
+// file server again after the open, is still the folder judged. What is
+// kept is for the road (path) it was judged on, and no road answers the
+// installation's own private files by their identity. No call of the file
+// system is made under the lock that answers share: a folder whose file
+// server stops holds up only what lies in it, and past a bound what lies
+// below it is "not answering" at once. A folder once judged private stays
+// private by its identity until it is removed itself, whatever is removed
+// from it first (without a birth time: while it holds a name it held, or
+// its judged path still holds it). The places
 // above each served folder are judged once at the start (and whenever the
 // store's records are replaced). Wherever it lies, a file is never
 // answered that the installation's archives record names, nor one that is
-// an archive of the backup tool in any form it is packed in (its first
-// member the tool's manifest), judged once for each content a file has,
+// an archive of the backup tool in any form it is packed in (by its
+// members' names, archive_forms.h), judged once for each content a file has,
 // nor anything in a folder that holds the tool's manifest (an archive
 // unpacked).
 #pragma once
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -67,6 +76,9 @@ class PublicFiles {
     Found& operator=(Found&& o) noexcept;
     ~Found();
     explicit operator bool() const { return found_; }
+    // Nothing answered because a call in a folder above it has waited past
+    // the bound (its file server does not answer): a 503, not a 404.
+    bool notAnswering() const { return notAnswering_; }
     const struct stat& status() const { return st_; }
     const std::filesystem::path& path() const { return path_; }
     // The descriptor, now the caller's; -1 when asked without the body.
@@ -75,6 +87,7 @@ class PublicFiles {
    private:
     friend class PublicFiles;
     bool found_ = false;
+    bool notAnswering_ = false;
     int fd_ = -1;
     struct stat st_ {};
     std::filesystem::path path_;
@@ -83,21 +96,15 @@ class PublicFiles {
   // ("/images/a.gif"): the first folder that holds it, spelled exactly or
   // in another letter case (a folder's default.htm for a folder), decides;
   // nothing when none holds it or the one that does may not answer it.
-  Found find(std::string_view decodedPath, bool withBody);
+  // `mayWait` is told once, before the first call made where a file server
+  // may keep it waiting (a folder whose changes are not told), so that the
+  // caller's other work goes on elsewhere.
+  Found find(std::string_view decodedPath, bool withBody, const std::function<void()>& mayWait = {});
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Whether the open file is an archive of the backup tool, or its partial
-// file: looked into only when its first bytes are a compression libarchive
-// reads (zstd, with a skippable frame first or not; gzip; xz; bzip2) or a
-// container (zip; a tar header), it is one when its first member is the
-// tool's manifest or is itself such an archive (a zip of the tool's). A
-// stream that cannot be read as far as its first member (a partial file
-// being written) counts as one; a whole stream that is no archive does not.
-bool isToolArchive(int fd);
 
 namespace detail {
 // The file-system calls the static branch makes (what it opens, reads of
@@ -111,6 +118,19 @@ void afterNextOpen(std::function<void()> hook);
 // The tests' kernel that grants each judge at most `most` watches (-1: as
 // many as it has).
 void boundWatches(int most);
+// The tests' clock that tells how long a call has waited, moved on.
+void moveClock(std::chrono::milliseconds by);
+// The tests' file server that stops: the first call an answer makes in
+// `folder` (a real path) runs `hold` first.
+void holdFirstCallIn(std::string folder, std::function<void()> hold);
+// The tests' change between a folder's judgement and the open from it:
+// run after each folder of a walk is judged, with its path, until it says
+// it is done.
+void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook);
+// The tests' file system that gives no birth time.
+void judgeWithoutBirth(bool on);
+// The tests' bound on the judgements one judge keeps (0: its own).
+void boundKept(std::size_t most);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -257,6 +258,47 @@ FileLock::FileLock(const fs::path& file) {
 }
 
 FileLock::~FileLock() { ::close(fd_); }
+
+bool isStoreCompanion(std::string_view name) {
+  return std::find(std::begin(kStoreCompanions), std::end(kStoreCompanions), name) != std::end(kStoreCompanions);
+}
+
+FoundStore storeIn(const fs::path& folder, bool followLink) {
+  FoundStore out;
+  const fs::path file = folder / kStoreFile;
+  struct stat st {};
+  const auto status = followLink ? ::stat : ::lstat;
+  if (status(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  // Its other files say a store is there when the file itself cannot say.
+  const auto withItsFiles = [&] {
+    struct stat other {};
+    for (const std::string_view name : kStoreCompanions)
+      if (::lstat((folder / name).c_str(), &other) == 0 && S_ISREG(other.st_mode)) return true;
+    return false;
+  };
+  // A store holds a few values; a file far bigger is something else.
+  constexpr off_t kLargestStore = 1 << 20;
+  std::optional<std::string> id;
+  bool unread = false;
+  if (st.st_size > kLargestStore) {
+    unread = true;
+  } else {
+    try {
+      id = RegistryStore(folder).read(kStoreIdPath);
+    } catch (const std::runtime_error&) {
+      unread = true;
+    }
+  }
+  if (id && !id->empty()) {
+    out.kind = FoundStore::Kind::Store;
+    out.id = *id;
+  } else if (withItsFiles()) {
+    // Unread, or without an id yet: a store all the same when its other
+    // files are beside it.
+    out.kind = unread ? FoundStore::Kind::Unreadable : FoundStore::Kind::Store;
+  }
+  return out;
+}
 
 RegistryStore::RegistryStore(fs::path root) : root_(std::move(root)) {}
 

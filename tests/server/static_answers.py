@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Every way an address reaches a file ends in one decision, made where the
-file really lies.
+file really lies; and a file server that stops holds up only what lies in it.
 
 A table through the real host: the ways of reaching a file (spelled
 exactly, in upper and mixed letter case, a folder's default.htm, a link, a
-chain of links, a link in the static root) x what lies there x two readers
+chain of links, a link in the static root, a hard link in the web folder
+and a link to it) x what lies there x two readers
 (a visitor, sa). What lies there is generated from the private places the
 installation itself lists in its store (its record, machine key, the
 embedded database's files the connection text names, an upload of the
@@ -13,17 +14,28 @@ archive in every other packing and unpacked), with a public file as the
 control: private ones answer 404, public ones 200 with their bytes. On
 PostgreSQL only the rows of its own places (no database file).
 
+Then a served folder whose file server stops, made two ways: the host's
+seam that holds the first call made in a folder until the test lets it go,
+and a FUSE mirror (bindfs) whose daemon is stopped. While it waits, the
+local disk's /main.css, a page and a sign-in answer; once the host's clock
+is past the bound, what lies below the folder is 503 and the rest 200; let
+go, the waiting answer is 200.
+
   static_answers.py BIN_FOLDER WEB STATIC            a host of its own
   static_answers.py --site STORE WEB - BASE          a running site (deploy/)
 """
 import bz2
 import gzip
+import http.client
 import lzma
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import urllib.parse
 import zipfile
 
@@ -124,6 +136,97 @@ def packings(archive, folder):
     return out, unpacked[:3]
 
 
+def user_forms(archive, folder, work):
+    """[(what, path)]: the tool's archive unpacked and packed again by hand, as
+    a user's own tools do, made in `folder`."""
+    os.makedirs(folder, exist_ok=True)
+    top = os.path.join(work, "by-hand")
+    os.makedirs(top)
+    subprocess.run(["tar", "--zstd", "-xf", archive, "-C", top], check=True)
+    (system,) = os.listdir(top)
+    os.rename(os.path.join(top, system), os.path.join(top, "data"))
+    data = os.path.join(top, "data")
+
+    def sh(command, cwd):
+        subprocess.run(command, shell=True, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+
+    out = []
+    sh("tar -czf %s *" % os.path.join(folder, "x.tgz"), data)
+    out.append(("cd data && tar -czf ../x.tgz *", os.path.join(folder, "x.tgz")))
+    sh("tar -cf %s data" % os.path.join(folder, "x.tar"), top)
+    out.append(("tar -cf x.tar data", os.path.join(folder, "x.tar")))
+    sh("zip -q -r %s data" % os.path.join(folder, "x.zip"), top)
+    out.append(("zip -r x.zip data", os.path.join(folder, "x.zip")))
+    with open(os.path.join(folder, "x.tar"), "rb") as f:
+        tar = f.read()
+    with open(os.path.join(folder, "x.tar.lzma"), "wb") as f:
+        f.write(lzma.compress(tar, format=lzma.FORMAT_ALONE))
+    out.append((".tar.lzma", os.path.join(folder, "x.tar.lzma")))
+    sh("lz4 -q -f x.tar x.tar.lz4", folder)
+    out.append((".tar.lz4", os.path.join(folder, "x.tar.lz4")))
+    with open(os.path.join(top, "readme.txt"), "w") as f:
+        f.write("our old site\n")
+    shutil.copy(archive, os.path.join(top, "backup.tar.zst"))
+    sh("zip -q second.zip readme.txt backup.tar.zst", top)
+    shutil.copy(os.path.join(top, "second.zip"), folder)
+    out.append(("a zip holding it as its second member", os.path.join(folder, "second.zip")))
+    sh("zip -q %s readme.txt second.zip" % os.path.join(folder, "outer.zip"), top)
+    out.append(("a zip holding it inside another zip", os.path.join(folder, "outer.zip")))
+    return out
+
+
+def ordinary_files(web, work):
+    """[(what, path, bytes)]: a user's own files that only look packed, in
+    public folders of the web folder, and the files beside them."""
+    mine = os.path.join(web, "mine")
+    os.makedirs(mine)
+    out = []
+
+    def made(what, name, data):
+        with open(os.path.join(mine, name), "wb") as f:
+            f.write(data)
+        out.append((what, os.path.join(mine, name), data))
+
+    made("an empty .gz", "empty.gz", gzip.compress(b""))
+    made("an empty .zst", "empty.zst",
+         subprocess.run(["zstd", "-q", "-c"], input=b"", stdout=subprocess.PIPE, check=True).stdout)
+    site = os.path.join(work, "site")
+    os.makedirs(os.path.join(site, "images"))
+    with open(os.path.join(site, "index.htm"), "w") as f:
+        f.write("<html>home</html>")
+    with open(os.path.join(site, "images", "a.gif"), "wb") as f:
+        f.write(b"GIF89a")
+    whole = subprocess.run(["tar", "-czf", "-", "-C", work, "site"], stdout=subprocess.PIPE, check=True).stdout
+    made("site.tar.gz cut 10 bytes short", "site.tar.gz", whole[:-10])
+    made("a text beginning PK\\x03\\x04", "pk.txt", b"PK\x03\x04" + b" is how a zip begins.\n" * 40)
+    made("a file beside them", "pub.txt", b"public")
+    notes = os.path.join(web, "notes")
+    os.makedirs(notes)
+    for name, data in (("registry", b"my notes on the registry"), ("other.txt", b"the folder's other file")):
+        with open(os.path.join(notes, name), "wb") as f:
+            f.write(data)
+        out.append(("a note named registry's folder: " + name, os.path.join(notes, name), data))
+    return out
+
+
+def source_files(web, static):
+    """[(what, path)]: an earlier site's server-side source copied into the
+    served folders, each ending in every letter case."""
+    out = []
+    for folder, where, sub in ((web, "the web folder", "src"), (static, "the static set", "ssrc")):
+        if folder == "-":
+            continue
+        for suffix in (".asp", ".asa", ".inc", ".cdx", ".config"):
+            for how, name in (("lower", "old" + suffix), ("upper", ("OLD" + suffix).upper()),
+                              ("mixed", "Old" + suffix[:2] + suffix[2:].upper())):
+                path = os.path.join(folder, sub, how, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write('<%% conn = "Provider=SQLOLEDB;pwd=old" %%> %s\n' % name)
+                out.append(("%s, %s in %s" % (name, how, where), path, folder))
+    return out
+
+
 def address(web, path):
     return "/" + "/".join(urllib.parse.quote(p, safe="") for p in os.path.relpath(path, web).split(os.sep))
 
@@ -135,9 +238,15 @@ def cased(a, how):
     return "/".join(p[:1].swapcase() + p[1:] for p in a.split("/"))
 
 
-def ways(web, static, n, what, path, inside_web):
-    """[(way, address)]: the ways the file at `path` is reached, made for it."""
+def ways(web, static, n, what, path, inside_web, hard=False):
+    """[(way, address)]: the ways the file at `path` is reached, made for it
+    (with `hard`, a hard link of it in the web folder too)."""
     out = []
+    if hard and os.path.exists(path):  # the store made here for a database server holds no key
+        os.link(path, os.path.join(web, "h%d.txt" % n))
+        os.symlink(os.path.join(web, "h%d.txt" % n), os.path.join(web, "lh%d.txt" % n))
+        out += [("a hard link", "/h%d.txt" % n), ("a hard link in upper case", "/H%d.TXT" % n),
+                ("a link to a hard link", "/lh%d.txt" % n)]
     if inside_web:
         a = address(web, path)
         out += [("exact", a), ("upper case", cased(a, "upper")), ("mixed case", cased(a, "mixed"))]
@@ -157,7 +266,19 @@ def ways(web, static, n, what, path, inside_web):
     return out
 
 
-def table(store, web, static, base, work):
+def said(text, sources):
+    """The first source file asked in each served folder is said once, by its
+    name; the others are not."""
+    firsts = {}
+    for what, path, folder in sources:
+        firsts.setdefault(os.path.realpath(folder), []).append(os.path.realpath(path))
+    for folder, paths in firsts.items():
+        lines = [line for line in text.splitlines() if "服务器端的源文件" in line and folder in line]
+        if len(lines) != 1 or paths[0] not in lines[0]:
+            fail("the source files of %s said as %r, not once naming %s" % (folder, lines, paths[0]))
+
+
+def table(store, web, static, base, work, log=None):
     """Makes the rows in the served folders and asks each of them."""
     rows = []  # (what, way, address, bytes or None for private)
     n = 0
@@ -167,7 +288,8 @@ def table(store, web, static, base, work):
             fail("the store lists no place of " + kind)
     for what, path in places:
         n += 1
-        for way, a in ways(web, static, n, what, path, False):
+        # The installation's own files by identity (an upload is none of them).
+        for way, a in ways(web, static, n, what, path, False, what != "an upload"):
             rows.append((what, way, a, None))
         if what == "the tool's archive":
             forms, unpacked = packings(path, os.path.join(web, "packed"))
@@ -175,13 +297,28 @@ def table(store, web, static, base, work):
                 n += 1
                 for way, a in ways(web, static, n, w, p, True):
                     rows.append((w, way, a, None))
+            for w, p in user_forms(path, os.path.join(web, "forms"), work):
+                a = address(web, p)
+                rows += [(w, "exact", a, None), (w, "upper case", cased(a, "upper"), None)]
     with open(os.path.join(web, "pub%d.gif" % (n + 1)), "wb") as f:
         f.write(b"GIF89a-public-control")
     n += 1
-    for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True):
+    for way, a in ways(web, static, n, "a public file", os.path.join(web, "pub%d.gif" % n), True, True):
         rows.append(("a public file", way, a, b"GIF89a-public-control"))
+    for what, path, data in ordinary_files(web, work):
+        rows.append((what, "exact", address(web, path), data))
+    sources = source_files(web, static)
+    for what, path, folder in sources:
+        a = address(folder, path)
+        rows += [(what, "exact", a, None), (what, "upper case", cased(a, "upper"), None),
+                 (what, "mixed case", cased(a, "mixed"), None)]
     for signed_in in (False, True):
         reader = Reader(base, signed_in, PASSWORD)
+        # A page of such a name is answered all the same.
+        for a in ("/login.asp?UrlFrom=default", "/MenuMain.ASP", "/Login.Asp"):
+            status, _, _ = reader.request("GET", a)
+            if status == 404:
+                fail("the page %s to %s: 404" % (a, reader.name))
         for what, way, a, body in rows:
             for method in ("GET", "HEAD"):
                 status, _, data = reader.request(method, a)
@@ -189,8 +326,152 @@ def table(store, web, static, base, work):
                 if status != want or (method == "GET" and body is not None and data != body):
                     fail("%s, %s (%s), %s to %s: %d, %d bytes" % (what, way, a, method, reader.name, status, len(data)))
     print("%d rows, each to two readers, GET and HEAD" % len(rows))
+    if log:
+        said(log(), sources)
     if not any(w.startswith("the database") for w, *_ in rows) and os.environ.get("LUMORA_TEST_DB") != "postgresql":
         fail("no database file among the rows on SQLite")
+
+
+GUARD = 120  # seconds: a hang guard only, never a measure
+
+
+def asked(base, address):
+    """(status, bytes) of one GET on a connection of its own."""
+    u = urllib.parse.urlsplit(base)
+    c = http.client.HTTPConnection(u.hostname, u.port, timeout=GUARD)
+    try:
+        c.request("GET", address)
+        r = c.getresponse()
+        return r.status, r.read()
+    finally:
+        c.close()
+
+
+class Waiting:
+    """A GET made on a thread of its own, its answer kept once it comes."""
+
+    def __init__(self, base, address):
+        self.answer = None
+        self.thread = threading.Thread(target=self.run, args=(base, address), daemon=True)
+        self.thread.start()
+
+    def run(self, base, address):
+        try:
+            self.answer = asked(base, address)
+        except OSError as e:
+            self.answer = (0, str(e).encode())
+
+    def done(self):
+        self.thread.join(GUARD)
+        return self.answer
+
+
+def while_waiting(kind, base, below, shift, let_go, waiting, want):
+    """The answers while a call waits in a folder: the local disk, a page, a
+    sign-in; past the bound below it 503, elsewhere 200; then let go. The
+    host hands new connections to its socket threads in turn: twice as many
+    as it has reach the waiting one too."""
+    for _ in range(2 * (os.cpu_count() or 1)):
+        for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
+                                         ("a page", "/login.asp", (200, 302))):
+            status, _ = asked(base, address)
+            if status not in statuses:
+                fail("%s: %s (%s) while a call waits: %d" % (kind, what, address, status))
+    try:
+        Reader(base, True, PASSWORD)
+    except SystemExit as e:
+        fail("%s: the sign-in while a call waits: %s" % (kind, e))
+    with open(shift, "w") as f:
+        f.write("6\n")
+    status, _ = asked(base, below)
+    if status != 503:
+        fail("%s: %s below the waiting folder past the bound: %d, not 503" % (kind, below, status))
+    status, _ = asked(base, "/main.css")
+    if status != 200:
+        fail("%s: /main.css past the bound: %d" % (kind, status))
+    let_go()
+    answer = waiting.done()
+    if answer is None or answer[0] != 200 or answer[1] != want:
+        fail("%s: the waiting answer once let go: %s" % (kind, answer and answer[0]))
+    with open(shift, "w") as f:
+        f.write("0\n")
+    status, _ = asked(base, below)
+    if status != 200:
+        fail("%s: %s once the call returned: %d" % (kind, below, status))
+
+
+def held_by_the_seam(base, web, pipe, shift):
+    """The host's seam holds the first call made in web/held/k."""
+    reached = threading.Event()
+    ends = []
+
+    def open_pipe():
+        ends.append(os.open(pipe, os.O_WRONLY))  # once the held call opens it
+        reached.set()
+
+    threading.Thread(target=open_pipe, daemon=True).start()
+    waiting = Waiting(base, "/held/k/pub.txt")
+    if not reached.wait(GUARD):
+        fail("the seam: no call was held")
+        return
+    print("the seam holds a call in /held/k", flush=True)
+    while_waiting("the seam", base, "/held/k/other.txt", shift, lambda: os.close(ends[0]), waiting, b"held-public")
+
+
+def in_fuse_call(pid):
+    """Whether a thread of the process waits in a call of a FUSE file system."""
+    for t in os.listdir("/proc/%d/task" % pid):
+        for what in ("wchan", "stack"):
+            try:
+                with open("/proc/%d/task/%s/%s" % (pid, t, what)) as f:
+                    if "fuse" in f.read():
+                        return True
+            except OSError:
+                pass
+    return False
+
+
+def held_by_fuse(base, web, work, shift, server_pid):
+    """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
+    source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
+    os.makedirs(os.path.join(source, "k"))
+    for name, text in (("pub.txt", b"mirror-public"), ("other.txt", b"mirror-other")):
+        with open(os.path.join(source, "k", name), "wb") as f:
+            f.write(text)
+    os.makedirs(mount)
+    daemon = None
+    if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
+        daemon = subprocess.Popen(["bindfs", "-f", source, mount], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        # The mount is there once the daemon has made it, or never when it ends.
+        while not os.path.ismount(mount) and daemon.poll() is None:
+            time.sleep(0.02)
+    if not daemon or daemon.poll() is not None:
+        print("no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over")
+        return
+    print("a FUSE mirror at /lt", flush=True)
+    try:
+        status, data = asked(base, "/lt/k/pub.txt")
+        if status != 200 or data != b"mirror-public":
+            fail("the mirror: /lt/k/pub.txt before the stop: %d" % status)
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/lt/k/pub.txt")
+        # The host's thread is in the mirror's call once the kernel says so.
+        guard = time.monotonic() + GUARD
+        while not in_fuse_call(server_pid) and waiting.answer is None and time.monotonic() < guard:
+            time.sleep(0.02)
+        if waiting.answer is not None:
+            fail("the mirror: /lt/k/pub.txt answered while its daemon was stopped: %d" % waiting.answer[0])
+        while_waiting("the mirror", base, "/lt/k/other.txt", shift,
+                      lambda: os.kill(daemon.pid, signal.SIGCONT), waiting, b"mirror-public")
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
+        try:
+            daemon.wait(GUARD)
+        except subprocess.TimeoutExpired:
+            daemon.kill()
+            daemon.wait()
 
 
 def own_host(bin_folder, web_src, static_src):
@@ -203,6 +484,17 @@ def own_host(bin_folder, web_src, static_src):
         env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
         env.update(LUMORA_SA_PASSWORD=PASSWORD, LUMORA_SAMPLE_PASSWORD=PASSWORD,
                    LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+        # The seam's folder and pipe, and the clock the host's bound is read by.
+        for name, text in (("held/k/pub.txt", b"held-public"), ("held/k/other.txt", b"held-other")):
+            os.makedirs(os.path.dirname(os.path.join(web, name)), exist_ok=True)
+            with open(os.path.join(web, name), "wb") as f:
+                f.write(text)
+        pipe, shift = os.path.join(work, "hold.pipe"), os.path.join(work, "clock-shift")
+        os.mkfifo(pipe)
+        with open(shift, "w") as f:
+            f.write("0\n")
+        env.update(LUMORA_TEST_HOLD_FOLDER=os.path.realpath(os.path.join(web, "held", "k")),
+                   LUMORA_TEST_HOLD_PIPE=pipe, LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
         store = os.path.join(data, "registry")
         if os.environ.get("LUMORA_TEST_DB") == "postgresql":
             pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -227,7 +519,9 @@ def own_host(bin_folder, web_src, static_src):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
             if r.returncode != 0:
                 raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
-            table(store, web, static, base, work)
+            table(store, web, static, base, work, host.text)
+            held_by_the_seam(base, web, pipe, shift)
+            held_by_fuse(base, web, work, shift, host.process.pid)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":

@@ -930,6 +930,7 @@ TEST_P(Host, NoPrivatePlaceIsServed) {
   fs::create_symlink(data / "LumoraOASample.db", web / "images" / "sample.gif");
   fs::create_directories(web / "other" / "registry");
   std::ofstream(web / "other" / "registry" / "registry") << "another store";
+  std::ofstream(web / "other" / "registry" / "machine.key") << "its key";
   std::ofstream(web / "other" / "LumoraOA.db") << "another db";
   fs::create_directories(web / "otherstore");
   std::ofstream(web / "otherstore" / "registry") << "a store kept apart";

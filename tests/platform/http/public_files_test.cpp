@@ -5,8 +5,11 @@
 // no watch to be had); a change made between the open and the judgement
 // never answers a byte of a private file; a folder once private stays so
 // until it is gone; an archive of the backup tool in any form it is packed
-// in is answered to no one, wherever it lies; and an answer costs no more
-// calls of the file system than the previous build's.
+// in is answered to no one, wherever it lies; a file server that stops
+// holds up only what lies in it; a FUSE mirror changed between a folder's
+// judgement and the open answers no private byte; the installation's own
+// files answer on no road; and an answer costs no more calls of the file
+// system than the previous build's.
 #include "platform/http/public_files.h"
 
 #include <archive.h>
@@ -15,14 +18,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iostream>
+#include <thread>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
+#include "platform/http/source_names.h"
 #include "platform/sys/archive_record.h"
+#include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
 #include "testkit/cases.h"
 #include "tests/support/temp_folder.h"
@@ -38,7 +49,12 @@ void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
-enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip };
+// What a real store's file holds: its id.
+std::string storeRecord(std::string_view id = "0123456789abcdef0123456789abcdef") {
+  return sys::escapeStoreText(sys::kStoreIdPath) + "\t" + std::string(id) + "\n";
+}
+
+enum class Packed { Zstd, Gzip, Xz, Bzip2, Tar, Zip, Lzma, Lz4 };
 
 // Writes what the archive writer makes into `out`.
 void openInto(::archive* a, std::string& out) {
@@ -51,28 +67,37 @@ void openInto(::archive* a, std::string& out) {
       nullptr);
 }
 
+// The compression of `how`, if any.
+void addFilter(::archive* a, Packed how) {
+  switch (how) {
+    case Packed::Zstd: archive_write_add_filter_zstd(a); break;
+    case Packed::Gzip: archive_write_add_filter_gzip(a); break;
+    case Packed::Xz: archive_write_add_filter_xz(a); break;
+    case Packed::Bzip2: archive_write_add_filter_bzip2(a); break;
+    case Packed::Lzma: archive_write_add_filter_lzma(a); break;
+    case Packed::Lz4: archive_write_add_filter_lz4(a); break;
+    case Packed::Tar:
+    case Packed::Zip: break;
+  }
+}
+
 // An archive whose members are (name, content) in order: a pax tar
 // compressed as the backup tool writes its archives (zstd), or otherwise.
 std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& members, Packed how = Packed::Zstd) {
   ::archive* a = archive_write_new();
   if (how == Packed::Zip) archive_write_set_format_zip(a);
   else archive_write_set_format_pax(a);
-  switch (how) {
-    case Packed::Zstd: archive_write_add_filter_zstd(a); break;
-    case Packed::Gzip: archive_write_add_filter_gzip(a); break;
-    case Packed::Xz: archive_write_add_filter_xz(a); break;
-    case Packed::Bzip2: archive_write_add_filter_bzip2(a); break;
-    case Packed::Tar:
-    case Packed::Zip: break;
-  }
+  addFilter(a, how);
   archive_write_set_bytes_in_last_block(a, 1);  // as into a file, unpadded
   std::string out;
   openInto(a, out);
   for (const auto& [name, content] : members) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0600);
+    // A name ending in "/" is a folder's entry.
+    const bool folder = !name.empty() && name.back() == '/';
+    archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(e, folder ? 0700 : 0600);
     archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
     archive_write_header(a, e);
     archive_write_data(a, content.data(), content.size());
@@ -88,8 +113,7 @@ std::string tarOf(const std::vector<std::pair<std::string, std::string>>& member
 std::string compressedOf(const std::string& data, Packed how) {
   ::archive* a = archive_write_new();
   archive_write_set_format_raw(a);
-  if (how == Packed::Gzip) archive_write_add_filter_gzip(a);
-  else archive_write_add_filter_zstd(a);
+  addFilter(a, how);
   archive_write_set_bytes_in_last_block(a, 1);
   std::string out;
   openInto(a, out);
@@ -210,7 +234,7 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
       {"a place record being written in the served folder",
        [](const fs::path& t) { write(t / "web/.lumora-owner.tmp1", "store x"); },
        [](const fs::path& t) { fs::remove(t / "web/.lumora-owner.tmp1"); }, "/a/b/pic.gif", "GIF89a-pic"},
-      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", "x"); },
+      {"a store made in a folder between", [](const fs::path& t) { write(t / "web/a/b/registry", storeRecord()); },
        [](const fs::path& t) { renew(t / "web/a/b", t / "web/a/b/registry"); }, "/a/b/pic.gif", ""},
       {"a store's folder made, then its file",
        [](const fs::path& t) {
@@ -360,7 +384,7 @@ TEST(PublicFilesAbove, AStoreBesideTheServedFolderClosesNothing) {
     SCOPED_TRACE(l.name);
     testsupport::TempFolder dir;
     write(dir.path() / "web/images/a.gif", "GIF89a");
-    write(dir.path() / l.made, "x");
+    write(dir.path() / l.made, fs::path(l.made).filename() == "registry" ? storeRecord() : "x");
     PublicFiles files({dir.path() / "web"}, dir.path() / "uploads", {});
     EXPECT_EQ(static_cast<bool>(files.find("/images/a.gif", true)), l.served);
   }
@@ -379,8 +403,8 @@ TEST(ToolArchives, TheFirstMemberTells) {
       {"another installation's, its system folder named otherwise", toolArchive("数据"), true},
       {"its first 200 bytes", archive.substr(0, 200), true},
       {"an archive whose manifest comes last (an earlier version's)",
-       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), false},
-      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), false},
+       tarOf({{"Quellin/database/QuellinOA.backup", "db"}, {"Quellin/QuellinBackUp.manifest", "m"}}), true},
+      {"a manifest at the top", tarOf({{"QuellinBackUp.manifest", "m"}}), true},
       {"decompressed to its tar", toolArchive("Quellin", Packed::Tar), true},
       {"recompressed with gzip", toolArchive("Quellin", Packed::Gzip), true},
       {"recompressed with xz", toolArchive("Quellin", Packed::Xz), true},
@@ -406,6 +430,213 @@ TEST(ToolArchives, TheFirstMemberTells) {
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);  // the answer reads it from where it was
     ::close(fd);
   }
+}
+
+// Whether the bytes, as a file, are judged the tool's archive.
+bool judgedTools(const fs::path& folder, const std::string& bytes) {
+  write(folder / "f", bytes);
+  const int fd = ::open((folder / "f").c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  const bool tool = isToolArchive(fd);
+  ::close(fd);
+  return tool;
+}
+
+// The system folder unpacked (as the backup tool packs it), spelled as a
+// user's own tools name its members.
+std::vector<std::pair<std::string, std::string>> unpackedAs(const std::string& top, bool folders) {
+  const std::string at = top.empty() ? "" : top + "/";
+  std::vector<std::pair<std::string, std::string>> out;
+  if (folders && !top.empty()) out.push_back({at, ""});
+  if (folders) out.push_back({at + "database/", ""});
+  out.push_back({at + "database/QuellinOA.backup", noise(300000)});
+  if (folders) out.push_back({at + "registry/", ""});
+  out.push_back({at + "registry/machine.key", "key"});
+  out.push_back({at + "QuellinBackUp.manifest", "QuellinBackUp manifest 1\n"});
+  return out;
+}
+
+// The tool's archive packed again by hand, in each form the README names:
+// every one is known, whatever member comes first or where in a zip it lies.
+TEST(ToolArchives, EveryFormAUserPacksIsKnown) {
+  testsupport::TempFolder dir;
+  const std::string archive = toolArchive("Quellin");
+  const std::string zipped = archiveOf({{"Quellin系统备份.tar.zst", archive}}, Packed::Zip);
+  std::vector<std::pair<std::string, std::string>> topFirst = unpackedAs("", true);
+  std::rotate(topFirst.rbegin(), topFirst.rbegin() + 1, topFirst.rend());  // the manifest first, as `*` sorts
+  struct Form {
+    const char* name;
+    std::string bytes;
+  };
+  const Form forms[] = {
+      {"cd data && tar -czf ../x.tgz * (the manifest first, at the top)", archiveOf(topFirst, Packed::Gzip)},
+      {"its members at the top, the manifest last", archiveOf(unpackedAs("", true), Packed::Gzip)},
+      {"tar -C data -czf x.tgz . (./ before every name)", archiveOf(unpackedAs(".", true), Packed::Gzip)},
+      {"tar -cf x.tar data (the folder's entry first)", archiveOf(unpackedAs("data", true), Packed::Tar)},
+      {"the database copy and the key alone, at the top",
+       archiveOf({{"database/QuellinOASample.backup", noise(2000)}, {"registry/machine.key", "key"}}, Packed::Gzip)},
+      {"the key alone below a folder", archiveOf({{"data/registry/machine.key", "key"}}, Packed::Xz)},
+      {"zip -r x.zip data", archiveOf(unpackedAs("data", true), Packed::Zip)},
+      {".tar.lzma", toolArchive("Quellin", Packed::Lzma)},
+      {".tar.lz4", toolArchive("Quellin", Packed::Lz4)},
+      {"the first 200 bytes of its .tar.lz4", toolArchive("Quellin", Packed::Lz4).substr(0, 200)},
+      {"the first 100 bytes of its .tar.lzma", toolArchive("Quellin", Packed::Lzma).substr(0, 100)},
+      {"a zip holding it as its second member",
+       archiveOf({{"readme.txt", "our old site"}, {"Quellin系统备份.tar.zst", archive}}, Packed::Zip)},
+      {"a zip holding its tar after pictures",
+       archiveOf({{"a.gif", "GIF89a"}, {"b.gif", "GIF89a"}, {"old.tar", toolArchive("Quellin", Packed::Tar)}},
+                 Packed::Zip)},
+      {"a zip holding it inside another zip", archiveOf({{"notes.txt", "x"}, {"backup.zip", zipped}}, Packed::Zip)},
+      {"a zip still being written (no central directory yet)", zipped.substr(0, 100000)},
+      {"a tar.gz holding it as its second member",
+       archiveOf({{"site/index.htm", "<html>"}, {"site/old.tar.zst", archive}}, Packed::Gzip)},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(judgedTools(dir.path(), f.bytes));
+  }
+}
+
+// A user's own packed files, whole, cut after their members could be read,
+// or only beginning as a packing does, are no archive of the tool's.
+TEST(ToolArchives, AUsersOwnFilesAreNone) {
+  testsupport::TempFolder dir;
+  const std::vector<std::pair<std::string, std::string>> site = {
+      {"site/", ""}, {"site/index.htm", "<html>home</html>"}, {"site/images/a.gif", "GIF89a"}};
+  const auto cutShort = [](std::string bytes, std::size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+  };
+  std::string pkText = "PK\x03\x04";
+  while (pkText.size() < 2000) pkText += " is how a zip begins; this note says so.\n";
+  struct File {
+    const char* name;
+    std::string bytes;
+  };
+  const File files[] = {
+      {"an empty .gz", compressedOf("", Packed::Gzip)},
+      {"an empty .zst", compressedOf("", Packed::Zstd)},
+      {"an empty .xz", compressedOf("", Packed::Xz)},
+      {"an empty .bz2", compressedOf("", Packed::Bzip2)},
+      // As the lz4 tool writes an empty file (libarchive's writer makes none).
+      {"an empty .lz4", std::string("\x04\x22\x4d\x18\x64\x40\xa7\0\0\0\0\x05\x5d\xcc\x02", 15)},
+      {"site.tar.gz cut 10 bytes short", cutShort(archiveOf(site, Packed::Gzip), 10)},
+      {"site.tar.xz cut 10 bytes short", cutShort(archiveOf(site, Packed::Xz), 10)},
+      {"site.tar.bz2 cut 10 bytes short", cutShort(archiveOf(site, Packed::Bzip2), 10)},
+      {"site.tar.lzma cut 10 bytes short", cutShort(archiveOf(site, Packed::Lzma), 10)},
+      {"a text beginning PK\\x03\\x04", pkText},
+      {"a text beginning as lzma does", std::string("\x5D\0\0", 3) + std::string(600, 'a')},
+      {"a text beginning as gzip does", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + pkText},
+      {"a text beginning as xz does", std::string("\xFD" "7zXZ\0", 6) + pkText},
+      {"a text beginning as bzip2 does", "BZh9" + pkText},
+      {"an ordinary tar", archiveOf(site, Packed::Tar)},
+      {"an ordinary .tar.lz4", archiveOf(site, Packed::Lz4)},
+      {"a zip of pictures and a tar of pictures",
+       archiveOf({{"a.gif", "GIF89a"}, {"pics.tar", archiveOf(site, Packed::Tar)}}, Packed::Zip)},
+      {"a tar of notes named as the tool's folders",
+       archiveOf({{"notes/registry", "my notes"}, {"notes/database/list.txt", "x"}}, Packed::Gzip)},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_FALSE(judgedTools(dir.path(), f.bytes));
+  }
+}
+
+// Only a real store marks its folder: a file named registry that reads as
+// one, or that cannot be read beside the store's key or hosts list. A note
+// of that name marks nothing, and its folder's other files are served.
+TEST(PublicFilesStores, OnlyARealStoreMarksItsFolder) {
+  struct Layout {
+    const char* name;
+    std::function<void(const fs::path& k)> make;
+    bool served;
+  };
+  const Layout layouts[] = {
+      {"a note named registry", [](const fs::path& k) { write(k / "registry", "my notes"); }, true},
+      {"an empty file named registry", [](const fs::path& k) { write(k / "registry", ""); }, true},
+      {"a store's record", [](const fs::path& k) { write(k / "registry", storeRecord()); }, false},
+      {"a note beside the machine key",
+       [](const fs::path& k) {
+         write(k / "registry", "my notes");
+         write(k / "machine.key", "key");
+       },
+       false},
+      {"a note beside a hosts list",
+       [](const fs::path& k) {
+         write(k / "registry", "my notes");
+         write(k / "hosts", "");
+       },
+       false},
+      {"a file too big to be a store's, beside its key",
+       [](const fs::path& k) {
+         write(k / "registry", std::string((2 << 20), 'x'));
+         write(k / "machine.key", "key");
+       },
+       false},
+      {"a folder registry holding a note of that name",
+       [](const fs::path& k) { write(k / "registry/registry", "my notes"); }, true},
+      {"a folder registry holding a store",
+       [](const fs::path& k) { write(k / "registry/registry", storeRecord()); }, false},
+      {"a link registry to a note",
+       [](const fs::path& k) {
+         write(k.parent_path().parent_path() / "note.txt", "my notes");
+         fs::create_symlink(k.parent_path().parent_path() / "note.txt", k / "registry");
+       },
+       true},
+      {"a link registry to a store's file",
+       [](const fs::path& k) {
+         write(k.parent_path().parent_path() / "store/registry", storeRecord());
+         fs::create_symlink(k.parent_path().parent_path() / "store/registry", k / "registry");
+       },
+       false},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    testsupport::TempFolder dir;
+    const fs::path k = dir.path() / "web/k";
+    write(k / "pub.txt", "public");
+    write(k / "sub/deeper.txt", "deeper");
+    l.make(k);
+    PublicFiles files({dir.path() / "web"}, dir.path() / "uploads", {});
+    for (const char* address : {"/k/pub.txt", "/k/sub/deeper.txt"}) {
+      SCOPED_TRACE(address);
+      EXPECT_EQ(static_cast<bool>(files.find(address, true)), l.served);
+      EXPECT_EQ(static_cast<bool>(files.find(address, false)), l.served);
+    }
+    if (fs::is_regular_file(k / "registry")) EXPECT_EQ(static_cast<bool>(files.find("/k/registry", true)), l.served);
+  }
+}
+
+// A folder whose note named registry was judged nothing becomes private
+// once the store's other files come beside it, and the next answer knows.
+TEST_P(PublicFilesKept, ANoteNamedRegistryMarksNothingUntilTheKeyComes) {
+  write(web_ / "k/registry", "my notes");
+  write(web_ / "k/pub.txt", "public");
+  EXPECT_EQ(answer("/k/pub.txt"), "public");
+  EXPECT_EQ(answer("/k/registry"), "my notes");
+  write(web_ / "k/machine.key", "key");
+  EXPECT_EQ(answer("/k/pub.txt"), "");
+  EXPECT_EQ(answer("/k/machine.key"), "");
+  EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
+}
+
+// Server-side source by its name's ending, in every letter case; a name
+// that only holds such an ending, or a folder of that name, is none.
+TEST(ServerSideSource, KnownByItsEndingInEveryLetterCase) {
+  const auto cased = [](std::string s, int how) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (how == 1 || (how == 2 && i % 2 == 0)) s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    return s;
+  };
+  for (const char* suffix : {".asp", ".asa", ".inc", ".cdx", ".config"})
+    for (const char* name : {"/other", "/global", "/inc/conn", "/a/b/web"})
+      for (const int how : {0, 1, 2}) {
+        const std::string path = cased(std::string(name) + suffix, how);
+        EXPECT_TRUE(isServerSideSource(path)) << path;
+      }
+  for (const char* path : {"/x.aspx", "/x.asp.txt", "/web.config.bak", "/asp", "/x.inc/", "/folder.asp/pic.gif",
+                           "/images/a.gif", "/casp", "/"})
+    EXPECT_FALSE(isServerSideSource(path)) << path;
 }
 
 // How the kernel's word of a change comes to the judge.
@@ -603,24 +834,26 @@ TEST_P(ChangeBetween, APrivateFolderStaysPrivateUntilItIsGone) {
 // the same layout (counted there): a file reached through no link in a
 // watched folder at any depth, a file of the static set, a link of the
 // static set into the web folder, a link out of the served folders, and
-// files of a folder others write (judged at every answer).
+// files of a folder others write (judged at every answer, and each folder
+// of the way asked once more after the open).
 TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
   struct Case {
     const char* name;
     bool shared;
     const char* address;
     std::uint64_t get, head;  // the previous build's
+    std::uint64_t askedAgain;  // the folders of the way asked again after the open
   };
   const Case cases[] = {
-      {"a file of the web folder", false, "/a.gif", 3, 2},
-      {"one folder deeper", false, "/i/a.gif", 3, 2},
-      {"three folders deeper", false, "/i/j/k/a.gif", 3, 2},
-      {"the static set's link into the web folder", false, "/images/l.gif", 11, 11},
-      {"a file of the static set (after the web folder's lookup)", false, "/images/d.gif", 8, 7},
-      {"a link out of the served folders", false, "/images/o.gif", 26, 26},
-      {"a shared folder's file", true, "/a.gif", 8, 6},
-      {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9},
-      {"a shared folder's, three deeper", true, "/i/j/k/a.gif", 17, 15},
+      {"a file of the web folder", false, "/a.gif", 3, 2, 0},
+      {"one folder deeper", false, "/i/a.gif", 3, 2, 0},
+      {"three folders deeper", false, "/i/j/k/a.gif", 3, 2, 0},
+      {"the static set's link into the web folder", false, "/images/l.gif", 11, 11, 0},
+      {"a file of the static set (after the web folder's lookup)", false, "/images/d.gif", 8, 7, 0},
+      {"a link out of the served folders", false, "/images/o.gif", 26, 26, 0},
+      {"a shared folder's file", true, "/a.gif", 8, 6, 1},
+      {"a shared folder's, one deeper", true, "/i/a.gif", 11, 9, 2},
+      {"a shared folder's, three deeper", true, "/i/j/k/a.gif", 17, 15, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,11 +874,350 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
       const std::uint64_t calls = detail::fileCallsCounted();
       detail::countFileCalls(false);
       EXPECT_TRUE(found);
-      EXPECT_LE(calls, body ? c.get : c.head) << (body ? "GET" : "HEAD");
+      EXPECT_LE(calls, (body ? c.get : c.head) + c.askedAgain) << (body ? "GET" : "HEAD");
     }
   }
   detail::judgeFoldersShared(false);
 }
+
+
+// Past their bound the judgements least recently asked go, one at a time:
+// one asked again lately is still answered at once, never all judged anew.
+TEST(PublicFilesCost, PastTheBoundTheLeastRecentlyAskedGoes) {
+  testsupport::TempFolder dir;
+  for (const char* n : {"a", "b", "c", "d", "e"}) write(dir.path() / "web" / (std::string(n) + ".gif"), n);
+  PublicFiles files({dir.path() / "web"}, dir.path() / "up", {});
+  detail::boundKept(4);
+  // The calls an answer makes: a judgement kept answers in at most 3.
+  const auto calls = [&files](const char* address) {
+    detail::countFileCalls(true);
+    EXPECT_TRUE(files.find(address, true)) << address;
+    const std::uint64_t n = detail::fileCallsCounted();
+    detail::countFileCalls(false);
+    return n;
+  };
+  for (const char* a : {"/a.gif", "/b.gif", "/c.gif", "/d.gif", "/a.gif", "/e.gif"}) calls(a);
+  struct Case {
+    const char* address;
+    bool kept;
+  };
+  for (const Case& c : {Case{"/a.gif", true}, Case{"/e.gif", true}, Case{"/d.gif", true}, Case{"/b.gif", false}}) {
+    SCOPED_TRACE(c.address);
+    if (c.kept) EXPECT_LE(calls(c.address), 3u);
+    else EXPECT_GT(calls(c.address), 3u);
+  }
+  detail::boundKept(0);
+}
+
+// ---- file servers that stop, or that other machines write ----
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A FUSE mirror (bindfs) of `source` at `at`: a file server whose source
+// side stands for another machine's writes. Not mounted where FUSE cannot be.
+class Mirror {
+ public:
+  Mirror(const fs::path& source, const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = std::system(("bindfs " + quoted(source) + " " + quoted(at) + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  ~Mirror() {
+    if (mounted_) (void)std::system(("fusermount -u " + quoted(at_) + " 2>/dev/null || umount -l " + quoted(at_)).c_str());
+  }
+  Mirror(const Mirror&) = delete;
+  Mirror& operator=(const Mirror&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// The body answered, or "" for nothing.
+std::string bodyOf(PublicFiles& files, std::string_view address, bool withBody = true) {
+  PublicFiles::Found found = files.find(address, withBody);
+  if (!found) return "";
+  if (!withBody) return std::to_string(found.status().st_size);
+  std::string body(static_cast<std::size_t>(found.status().st_size), '\0');
+  const int fd = found.release();
+  EXPECT_EQ(::pread(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
+  ::close(fd);
+  return body;
+}
+
+// A call held in one folder holds up no answer elsewhere: they are made
+// while it waits; past the bound what lies below that folder is "not
+// answering" at once, the rest is answered; let go, the held answer comes.
+TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web";
+  write(web / "main.css", "body{}");
+  write(web / "lt/k/pub.txt", "held-public");
+  write(web / "lt/k/other.txt", "other-public");
+  write(web / "images/a.gif", "GIF89a");
+  PublicFiles files({web}, dir.path() / "up", {});
+  ASSERT_EQ(bodyOf(files, "/images/a.gif"), "GIF89a");  // the served folder judged once first
+  std::promise<void> entered, letGo;
+  std::shared_future<void> go = letGo.get_future().share();
+  detail::holdFirstCallIn(sys::realPath(web / "lt/k").string(), [&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  std::atomic<int> told{0};
+  std::string heldBody;
+  std::thread asker([&] {
+    PublicFiles::Found f = files.find("/lt/k/pub.txt", true, [&told] { ++told; });
+    if (f) heldBody = std::string(static_cast<std::size_t>(f.status().st_size), '\0');
+    if (f) {
+      const int fd = f.release();
+      EXPECT_EQ(::pread(fd, heldBody.data(), heldBody.size(), 0), static_cast<ssize_t>(heldBody.size()));
+      ::close(fd);
+    }
+  });
+  entered.get_future().wait();
+  struct Asked {
+    const char* address;
+    const char* body;
+  };
+  // Before the bound: everything answers, also beside the held call.
+  for (const Asked& a : {Asked{"/main.css", "body{}"}, Asked{"/images/a.gif", "GIF89a"},
+                         Asked{"/lt/k/other.txt", "other-public"}})
+    EXPECT_EQ(bodyOf(files, a.address), a.body) << a.address << ", while held";
+  detail::moveClock(std::chrono::seconds(6));
+  const PublicFiles::Found below = files.find("/lt/k/other.txt", true);
+  EXPECT_FALSE(below);
+  EXPECT_TRUE(below.notAnswering()) << "below the held folder, past the bound";
+  EXPECT_TRUE(files.find("/lt/k/other.txt", false).notAnswering()) << "HEAD too";
+  for (const Asked& a : {Asked{"/main.css", "body{}"}, Asked{"/images/a.gif", "GIF89a"}})
+    EXPECT_EQ(bodyOf(files, a.address), a.body) << a.address << ", past the bound";
+  letGo.set_value();
+  asker.join();
+  detail::moveClock(-std::chrono::seconds(6));
+  EXPECT_EQ(heldBody, "held-public");
+  EXPECT_EQ(told.load(), 1) << "the held answer said once that it may wait";
+  EXPECT_EQ(bodyOf(files, "/lt/k/other.txt"), "other-public") << "once the call returned";
+  EXPECT_FALSE(files.find("/lt/k/missing.txt", true).notAnswering());
+}
+
+// The installation's own private files by identity: no road answers one,
+// a hard link in a served folder, a link to that link, another letter
+// case; a file of two links is judged at each road.
+TEST(PublicFilesOwn, NoRoadAnswersTheInstallationsOwnFiles) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", store = dir.path() / "data/registry", sys = dir.path() / "data/sys";
+  write(web / "pub.gif", "GIF89a-public");
+  write(store / "registry", "PRIVATE-record");
+  write(store / "machine.key", "PRIVATE-key");
+  write(store / "hosts", "PRIVATE-hosts");
+  write(store / "served", "PRIVATE-served");
+  write(sys / "LumoraOASample.db", "PRIVATE-database");
+  write(dir.path() / "backups/x.tar.zst", "PRIVATE-archive");
+  sys::ArchiveRecord(store).add(dir.path() / "backups/x.tar.zst", {});
+  const fs::path own[] = {store / "registry", store / "machine.key", store / "hosts", store / "served",
+                          sys / "LumoraOASample.db", dir.path() / "backups/x.tar.zst"};
+  PublicFiles files(
+      {web}, dir.path() / "data/file", {dir.path() / "data", sys},
+      [&] { return PrivatePlaces{{store}, sys::ArchiveRecord(store).files()}; }, store);
+  ASSERT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  int n = 0;
+  for (const fs::path& f : own) {
+    SCOPED_TRACE(f.string());
+    const std::string name = "h" + std::to_string(++n) + ".txt";
+    struct Road {
+      const char* name;
+      std::string address;
+    };
+    const Road roads[] = {{"the hard link", "/" + name},
+                          {"its upper case", "/H" + std::to_string(n) + ".TXT"},
+                          {"a link to the hard link", "/l" + name},
+                          {"a folder's default.htm, a hard link", "/d" + std::to_string(n) + "/"}};
+    for (const Road& r : roads) EXPECT_EQ(bodyOf(files, r.address), "") << r.name << ", before";
+    fs::create_hard_link(f, web / name);
+    fs::create_symlink(web / name, web / ("l" + name));
+    fs::create_directories(web / ("d" + std::to_string(n)));
+    fs::create_hard_link(f, web / ("d" + std::to_string(n)) / "default.htm");
+    for (const Road& r : roads)
+      for (const bool withBody : {true, false}) EXPECT_EQ(bodyOf(files, r.address, withBody), "") << r.name << ", during";
+    fs::remove(web / name);
+    fs::remove(web / ("d" + std::to_string(n)) / "default.htm");
+    for (const Road& r : roads) EXPECT_EQ(bodyOf(files, r.address), "") << r.name << ", after";
+  }
+  // A public file's second link in the data folder: its public road answers,
+  // a link to the other road does not, asked after it or before.
+  fs::create_hard_link(web / "pub.gif", dir.path() / "data/pub.gif");
+  fs::create_symlink(dir.path() / "data/pub.gif", web / "two.gif");
+  EXPECT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  EXPECT_EQ(bodyOf(files, "/two.gif"), "");
+  EXPECT_EQ(bodyOf(files, "/pub.gif"), "GIF89a-public");
+  EXPECT_EQ(bodyOf(files, "/two.gif"), "");
+  // A bind mount of the key (root only): no road, before, during, after.
+  write(web / "bound.txt", "");
+  const bool bound =
+      std::system(("mount --bind " + quoted(store / "machine.key") + " " + quoted(web / "bound.txt") + " 2>/dev/null").c_str()) == 0;
+  if (!bound) {
+    std::cout << "no bind mount here: its rows are passed over\n";
+    return;
+  }
+  EXPECT_EQ(bodyOf(files, "/bound.txt"), "") << "during";
+  EXPECT_EQ(bodyOf(files, "/BOUND.TXT"), "") << "during, upper case";
+  ASSERT_EQ(std::system(("umount " + quoted(web / "bound.txt")).c_str()), 0);
+  EXPECT_EQ(bodyOf(files, "/bound.txt").find("PRIVATE"), std::string::npos) << "after";
+  EXPECT_EQ(bodyOf(files, "/h2.txt"), "") << "its hard link's road, after";
+}
+
+// Where the file system gives no birth time (a FUSE mirror; here also a
+// local folder judged so), a private folder is kept by its number, its
+// path and its names: a removed copy frees its number for a new public
+// folder, a copy whose store went first stays private.
+struct Served {
+  const char* name;
+  bool mirror;
+};
+const Served kServed[] = {{"local", false}, {"a FUSE mirror", true}};
+
+class Mirrored : public ::testing::TestWithParam<Served> {
+ protected:
+  void SetUp() override {
+    detail::judgeWithoutBirth(!GetParam().mirror);
+    source_ = GetParam().mirror ? dir_.path() / "src" : dir_.path() / "web/m";
+    fs::create_directories(source_);
+    fs::create_directories(dir_.path() / "web");
+    if (GetParam().mirror) {
+      mirror_ = std::make_unique<Mirror>(source_, dir_.path() / "web/m");
+      if (!mirror_->mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over";
+    }
+    write(dir_.path() / "web/main.css", "body{}");
+    files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{dir_.path() / "web"}, dir_.path() / "up",
+                                           std::vector<fs::path>{});
+  }
+  void TearDown() override {
+    files_.reset();
+    mirror_.reset();
+    detail::judgeWithoutBirth(false);
+    detail::betweenJudgementAndOpen({});
+  }
+  void dataCopy(const fs::path& at) const {
+    write(at / "registry/registry", "PRIVATE-store");
+    write(at / "registry/machine.key", "PRIVATE-key");
+    write(at / "LumoraOASample.db", "PRIVATE-database");
+    write(at / "pic.gif", "PRIVATE-pic");
+  }
+  std::string answer(std::string_view a, bool withBody = true) { return bodyOf(*files_, a, withBody); }
+
+  testsupport::TempFolder dir_;
+  fs::path source_;
+  std::unique_ptr<Mirror> mirror_;
+  std::unique_ptr<PublicFiles> files_;
+};
+
+TEST_P(Mirrored, ARemovedPrivateCopyFreesItsNumberOnly) {
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    const std::string n = std::to_string(i);
+    dataCopy(source_ / ("copy" + n));
+    ASSERT_EQ(answer("/m/copy" + n + "/pic.gif"), "");
+    fs::remove_all(source_ / ("copy" + n));
+    write(source_ / ("pub" + n) / "pub.txt", "public " + n);
+    EXPECT_EQ(answer("/m/pub" + n + "/pub.txt"), "public " + n);
+  }
+  dataCopy(source_ / "c");
+  ASSERT_EQ(answer("/m/c/pic.gif"), "");
+  fs::remove_all(source_ / "c/registry");
+  EXPECT_EQ(answer("/m/c/pic.gif"), "") << "its store went first";
+  fs::rename(source_ / "c", source_ / "c2");
+  EXPECT_EQ(answer("/m/c2/pic.gif"), "") << "renamed, still holding its database";
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// A change made between a folder's judgement and the open from it (the
+// first answer's walk), on the source side of a mirror or locally, at the
+// file's own folder or at one above it: no private byte, then or after.
+TEST_P(Mirrored, AChangeBetweenTheJudgementAndTheOpenAnswersNoPrivateByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& priv)> make;
+  };
+  const Swap swaps[] = {
+      {"replaced by a private folder",
+       [](const fs::path& f, const fs::path& p) {
+         fs::rename(f, f.string() + ".aside");
+         fs::rename(p, f);
+       }},
+      {"replaced by a link to a private folder",
+       [](const fs::path& f, const fs::path& p) {
+         fs::rename(f, f.string() + ".aside");
+         fs::create_directory_symlink(p, f);
+       }},
+      {"a store moved in", [](const fs::path& f, const fs::path& p) { fs::rename(p / "registry", f / "registry"); }},
+  };
+  struct Where {
+    const char* name;
+    const char* changed;  // below the case's own top folder
+    const char* file;
+  };
+  const Where wheres[] = {{"its own folder", "", "pic.gif"},
+                          {"its own folder, deeper", "sub", "sub/x.gif"},
+                          {"a folder above it", "", "sub/x.gif"}};
+  // Each case has folders of its own: a mirror's kernel keeps what it saw
+  // of a name for a while.
+  int k = 0;
+  for (const Swap& s : swaps)
+    for (const Where& w : wheres)
+      for (const bool withBody : {true, false}) {
+        SCOPED_TRACE(std::string(s.name) + ", " + w.name + (withBody ? ", GET" : ", HEAD"));
+        const std::string top = "p" + std::to_string(++k);
+        write(source_ / top / "pic.gif", "GIF89a-public");
+        write(source_ / top / "sub/x.gif", "GIF89a-x");
+        const fs::path priv = dir_.path() / ("priv" + std::to_string(k));
+        dataCopy(priv);
+        write(priv / "sub/x.gif", "PRIVATE-x");
+        // A judge that has seen none of it: its first answer walks.
+        files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{dir_.path() / "web"}, dir_.path() / "up",
+                                               std::vector<fs::path>{});
+        const std::string address = "/m/" + top + "/" + w.file;
+        const std::string publicBody = std::string_view(w.file) == "pic.gif" ? "GIF89a-public" : "GIF89a-x";
+        const std::string before = withBody ? publicBody : std::to_string(publicBody.size());
+        const std::string last = sys::realPath(dir_.path() / "web/m" / fs::path(top + "/" + w.file).parent_path()).string();
+        bool made = false;
+        detail::betweenJudgementAndOpen([&](const std::string& folder) {
+          if (folder != last) return false;
+          made = true;
+          s.make(*w.changed ? source_ / top / w.changed : source_ / top, priv);
+          return true;
+        });
+        const std::string during = answer(address, withBody);
+        detail::betweenJudgementAndOpen({});
+        EXPECT_TRUE(made);
+        if (withBody) EXPECT_EQ(during.find("PRIVATE"), std::string::npos) << during;
+        else EXPECT_TRUE(during.empty() || during == before) << during;
+        const std::string after = answer(address, withBody);
+        if (withBody) EXPECT_EQ(after.find("PRIVATE"), std::string::npos) << after;
+        else EXPECT_TRUE(after.empty() || after == before) << after;
+      }
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// An answer says it may wait before a call that may: one below a mirror
+// every time, one of the local disk only while it is judged the first time.
+TEST_P(Mirrored, AnAnswerThatMayWaitSaysSoFirst) {
+  write(source_ / "p/x.gif", "GIF89a-x");
+  struct Case {
+    const char* address;
+    bool below;  // below the mirror
+  };
+  for (const Case& c : {Case{"/main.css", false}, Case{"/m/p/x.gif", true}}) {
+    SCOPED_TRACE(c.address);
+    for (const int time : {1, 2}) {
+      int told = 0;
+      EXPECT_TRUE(files_->find(c.address, true, [&told] { ++told; }));
+      EXPECT_EQ(told, time == 1 || (c.below && GetParam().mirror) ? 1 : 0) << "asked " << time;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, Mirrored, ::testing::ValuesIn(kServed), [](const auto& info) {
+  return std::string(info.param.mirror ? "mirror" : "local");
+});
 
 }  // namespace
 }  // namespace lumora::http
