@@ -5,6 +5,7 @@
 
 #include "config/tool_command.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <optional>
@@ -461,11 +463,28 @@ Key keyAfterEscape(const std::function<std::optional<Input>()>& next) {
   return {Key::Type::Alt, in->value};
 }
 
+namespace {
+
+// The window tests learn when a window waits for a key and when it took
+// one: between two boxes a window may work with no box shown.
+void sayToTests(const char* what) {
+  static const char* const file = std::getenv("LUMORA_TEST_KEY_WAITS");
+  if (!file || !*file) return;
+  const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, what, std::strlen(what));
+  ::close(fd);
+}
+
+}  // namespace
+
 Key readKey(WINDOW* w) {
   if (quitPressed) return {Key::Type::End, 0};
   Input in;
+  sayToTests("wait\n");
   const Read r = readOne(w, in);
   if (r == Read::None) return {};
+  sayToTests("got\n");
   if (r == Read::End) return {Key::Type::End, 0};
   if (in.code) return plainKey({Key::Type::Code, in.value});
   if (in.value == 3) {

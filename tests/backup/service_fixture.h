@@ -229,7 +229,8 @@ class ServiceFixture : public Installed {
     windowBox_.clear();
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
-                                config::testing_config::quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" +
+                                config::testing_config::quoted(clock_.string()) + " LUMORA_TEST_KEY_WAITS=" +
+                                config::testing_config::quoted(keyWaits().string()) + " BACKUP_TOOL_RUNNER=" +
                                 config::testing_config::quoted(std::as_const(runnerWords_)) +
                                 " PATH=" + config::testing_config::quoted(std::getenv("PATH")) + " " +
                                 config::testing_config::quoted(BACKUP_TOOL_RUNNER_PATH);
@@ -265,19 +266,34 @@ class ServiceFixture : public Installed {
     const auto boxed = [&](const std::string& shot) {
       return shot.find(std::string(kMessageTitle)) != std::string::npos;
     };
+    std::size_t atEnter = 0;
     for (int boxes = 0; boxes < 6; ++boxes) {
       ASSERT_TRUE(waitFor([&] {
         const std::string shot = screen();
         return gone() || boxed(shot) || (boxes > 0 && shot.find(std::string(kButtonAutoBackup)) != std::string::npos);
       })) << screen();
+      if (boxes > 0) {
+        // The window may work between two boxes with none shown: what it
+        // shows is known once it took the Enter and waits for a key again.
+        ASSERT_TRUE(waitFor([&] { return gone() || waitsAgainAfter(atEnter); })) << screen();
+      }
       const std::string shot = settledScreen();
       if (gone() || !boxed(shot)) break;
       windowBoxes_.push_back(shot);
+      atEnter = readFile(keyWaits()).size();
       tmux("send-keys -t w Enter");
       ASSERT_TRUE(waitFor([&] { return gone() || screen() != shot; }));
     }
     if (!hides) tmux("send-keys -t w Escape");
     ASSERT_TRUE(waitFor(gone)) << screen();
+  }
+  // Where the window says when it waits for a key and when it took one.
+  fs::path keyWaits() const { return tmp_.path() / "key-waits"; }
+  bool waitsAgainAfter(std::size_t at) const {
+    const std::string said = readFile(keyWaits());
+    if (said.size() <= at) return false;
+    const std::size_t got = said.find("got\n", at);
+    return got != std::string::npos && said.find("wait\n", got) != std::string::npos;
   }
   // The boxes' texts, one after another.
   std::string windowSaid() const {
