@@ -6,7 +6,7 @@ set -euo pipefail
 BUILD_PACKAGES=(build-essential cmake pkg-config libboost-dev libboost-system-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libncurses-dev libpq-dev libgumbo-dev
   libgmime-3.0-dev python3 librsvg2-bin imagemagick fonts-wqy-zenhei
-  libarchive-dev libxml2-dev postgresql-client)
+  libarchive-dev libxml2-dev postgresql-client zlib1g-dev liblzma-dev libbz2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3-aiosmtpd openssl tmux
   postgresql postgresql-contrib pgbouncer chromium nginx-light stress-ng bindfs)
 # Node.js may come from another source than Debian's (its npm is then part
