@@ -35,6 +35,22 @@ constexpr la_int64_t kMostUnpacked = la_int64_t(64) << 20;
 // the tool's archive).
 constexpr int kDeepest = 2;
 
+// Whether a member's name is one of the tool's archive (its manifest, a
+// database copy, the machine key), at the top or below one folder.
+bool isToolMemberName(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (const auto part : detail::splitPath(name, false))
+    if (!part.empty() && part != ".") parts.push_back(part);
+  const std::size_t n = parts.size();
+  // The name's last parts, with at most one folder above them.
+  const auto ends = [&](std::size_t k) { return n == k || n == k + 1; };
+  if (ends(1) && parts[n - 1] == sys::kArchiveManifestMember) return true;
+  if (ends(2) && parts[n - 2] == "database" && parts[n - 1].starts_with("QuellinOA") &&
+      parts[n - 1].ends_with(".backup"))
+    return true;
+  return ends(2) && parts[n - 2] == "registry" && parts[n - 1] == "machine.key";
+}
+
 enum class Packing { None, Gzip, Xz, Lzma, Bzip2, OtherCompression, Zip, Tar };
 
 Packing packingOf(const unsigned char* b, std::size_t n) {
@@ -284,20 +300,6 @@ Unpacked unpackedAsFar(int fd, Packing packing, std::string& out) {
 }
 
 }  // namespace
-
-bool isToolMemberName(std::string_view name) {
-  std::vector<std::string_view> parts;
-  for (const auto part : detail::splitPath(name, false))
-    if (!part.empty() && part != ".") parts.push_back(part);
-  const std::size_t n = parts.size();
-  // The name's last parts, with at most one folder above them.
-  const auto ends = [&](std::size_t k) { return n == k || n == k + 1; };
-  if (ends(1) && parts[n - 1] == sys::kArchiveManifestMember) return true;
-  if (ends(2) && parts[n - 2] == "database" && parts[n - 1].starts_with("QuellinOA") &&
-      parts[n - 1].ends_with(".backup"))
-    return true;
-  return ends(2) && parts[n - 2] == "registry" && parts[n - 1] == "machine.key";
-}
 
 bool isToolArchive(int fd) {
   std::array<unsigned char, kHeadBytes> head{};

@@ -21,10 +21,6 @@ namespace lumora::http {
 // their kind do not. The descriptor's offset stays where it was.
 bool isToolArchive(int fd);
 
-// Whether a member's name is one of the tool's archive (its manifest, a
-// database copy, the machine key), at the top or below one folder.
-bool isToolMemberName(std::string_view name);
-
 // Whether the folder open at `dirFd` (or its folder `below`) holds a
 // registry store: its file "registry" reads as one, or cannot be read while
 // the folder also holds the store's machine key or hosts list. A file of

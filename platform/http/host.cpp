@@ -614,6 +614,7 @@ struct HostCore {
   // holds some said once.
   SourceNotices sourceNotices{servedRoots(opt)};
   void sourceAsked(std::string_view path, const std::function<void()>& mayWait) {
+    if (sourceNotices.allSaid()) return;
     if (const PublicFiles::Found found = served.find(path, false, mayWait)) sourceNotices.asked(found.path());
   }
   // Declared before the loops: connections that go with the loops still

@@ -16,7 +16,10 @@ bool isServerSideSource(std::string_view path) {
 }
 
 SourceNotices::SourceNotices(const std::vector<std::filesystem::path>& roots) {
-  for (const std::filesystem::path& r : roots) roots_.push_back(r.empty() ? "" : sys::realPath(r).string());
+  for (const std::filesystem::path& r : roots) {
+    roots_.push_back(r.empty() ? "" : sys::realPath(r).string());
+    if (!r.empty()) unsaid_.fetch_add(1, std::memory_order_relaxed);
+  }
   said_.assign(roots_.size(), false);
 }
 
@@ -30,6 +33,7 @@ void SourceNotices::asked(const std::filesystem::path& file) {
       const std::lock_guard lock(m_);
       if (said_[i]) return;
       said_[i] = true;
+      unsaid_.fetch_sub(1, std::memory_order_relaxed);
     }
     detail::logError("网页文件夹 " + r + " 中的 " + f +
              " 是服务器端的源文件（.asp、.asa、.inc、.cdx、.config），任何地址都不提供这类文件。");

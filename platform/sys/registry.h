@@ -47,15 +47,16 @@ class RegistryStore {
 // component's key.
 inline constexpr std::string_view kStoreIdPath = "HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\StoreID";
 
+// The store's other files, which tell a store whose own file cannot say.
+inline constexpr std::string_view kStoreCompanions[] = {"machine.key", "hosts"};
+bool isStoreCompanion(std::string_view name);
+
 // What a folder holds of a registry store. A store is a file "registry"
 // that reads as one (its id), or that cannot be read while the folder also
 // holds the store's other files (machine.key, hosts); any other file of
 // that name (a note, a picture) is nobody's. The file is read only for the
 // id, never through a link unless `followLink` (a link judged where it
 // leads).
-// The store's other files, which tell a store whose own file cannot say.
-inline constexpr std::string_view kStoreCompanions[] = {"machine.key", "hosts"};
-bool isStoreCompanion(std::string_view name);
 struct FoundStore {
   enum class Kind { None, Store, Unreadable };
   Kind kind = Kind::None;
