@@ -468,10 +468,10 @@ class Runners {
  public:
   static constexpr auto kRescueAfter = std::chrono::milliseconds(1);
 
-  void start(const std::vector<std::unique_ptr<Loop>>& loops, bool watch) {
+  void start(const std::vector<std::unique_ptr<Loop>>& loops) {
     loops_ = &loops;
     for (const auto& l : loops) hand(*l, 0);
-    if (watch) watcher_ = std::thread([this] { watchLoops(); });
+    watcher_ = std::thread([this] { watchLoops(); });
   }
 
   // Takes the loop from the runner of `expected` (generation << 1 | 1: the
@@ -2018,7 +2018,7 @@ void HttpHost::start() {
   for (auto& loop : m.loops) m.tick(*loop);
   // Pages that may run on the socket threads need the watcher, and so do
   // static answers that wait on a file server.
-  m.runners.start(m.loops, true);
+  m.runners.start(m.loops);
 }
 
 unsigned short HttpHost::port() const { return impl_->boundPort; }
