@@ -729,9 +729,8 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
       fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (fd < 0) systemFail("Cannot create", target);
       try {
-        sys::giveToAccount(target, 0600, fd);
+        sys::giveNewFileToAccount(target, 0600, fd);
       } catch (const std::runtime_error& error) {
-        ::close(fd);
         throw ArchiveRefused(error.what());
       }
     }

@@ -52,6 +52,11 @@ fs::path realOrWritten(const fs::path& p) {
   return (ec ? p : real).lexically_normal();
 }
 
+// The folder an archive is written in ("." for a bare name).
+fs::path archiveFolderOf(const fs::path& archive) {
+  return archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+}
+
 bool isInside(const fs::path& p, const fs::path& folder) {
   const fs::path a = realOrWritten(p), b = realOrWritten(folder);
   auto ai = a.begin();
@@ -325,8 +330,7 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   std::error_code unresolved;
   static_cast<void>(fs::weakly_canonical(archive, unresolved));
   if (unresolved)
-    return archiveFolderRefusal(archive, archive.has_parent_path() ? archive.parent_path() : fs::path("."),
-                                unresolved.message());
+    return archiveFolderRefusal(archive, archiveFolderOf(archive), unresolved.message());
   if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
     return std::string(kTargetRefused);
   // Every folder any host of the installation serves, stopped ones' too:
@@ -353,7 +357,7 @@ std::string archiveFolderRefusal(const fs::path& archive, const fs::path& folder
 }
 
 std::optional<std::string> archiveFolderProblem(const fs::path& archive) {
-  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+  const fs::path folder = archiveFolderOf(archive);
   errno = 0;
   if (sys::accountMayWrite(folder)) return std::nullopt;
   return archiveFolderRefusal(archive, folder, std::strerror(errno != 0 ? errno : EACCES));

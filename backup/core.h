@@ -168,6 +168,9 @@ using config::normaliseSysPath;
 // This tool with its flags (shell words), as its lines print it for the
 // reader to run: on the installation's store, by its full path.
 std::string toolCommand(const Installation& where, std::string_view flags);
+// A command that needs root as a step prints it: with sudo when this
+// program runs as another account.
+std::string asRoot(std::string_view command);
 // `--auto` for the saved schedule: with the archive it would take instead
 // (archiveInstead) when the saved archive's folder is gone, which it
 // would refuse.

@@ -2,6 +2,8 @@
 // the server records its folders at each start.
 #include "backup/core.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "backup/engines.h"
@@ -80,6 +82,10 @@ std::optional<std::string> uploadFolderProblem(const Installation& where, std::s
 
 std::string toolCommand(const Installation& where, std::string_view flags) {
   return config::commandLine("QuellinBackUp", where.registryRoot, flags);
+}
+
+std::string asRoot(std::string_view command) {
+  return (::geteuid() == 0 ? "" : "sudo ") + std::string(command);
 }
 
 std::string autoCommand(const Installation& where) {

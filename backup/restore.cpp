@@ -930,27 +930,22 @@ void syncStaging(const StagingPaths& staging) {
   }
 }
 
-std::vector<JournalDatabase> journalDatabasesOf(const std::vector<std::optional<JournalDatabase>>& planned) {
-  std::vector<JournalDatabase> out;
-  for (const auto& d : planned)
-    if (d) out.push_back(*d);
-  return out;
-}
-
 // The files the end member names that the restored databases list, each
 // with the records that list it there (letter case folded as the hosts
 // fold it): the end member's own words are not taken for them.
-std::vector<Manifest::Missing> namedAndListed(const Installation& where, const std::vector<JournalDatabase>& restored,
+std::vector<Manifest::Missing> namedAndListed(const Installation& where,
+                                              const std::vector<std::optional<JournalDatabase>>& restored,
                                               const Changes& changes, const Options& options) {
   std::vector<Manifest::Missing> out;
-  if (changes.entries.empty() || restored.empty() || !options.listedUploads) return out;
+  std::vector<DatabaseName> databases;
+  for (const auto& d : restored)
+    if (d) databases.push_back({d->name, d->member});
+  if (changes.entries.empty() || databases.empty() || !options.listedUploads) return out;
   std::map<std::string, std::vector<std::string>> named;  // folded: as the end member names them
   for (const Changes::Entry& e : changes.entries) {
     const std::string name(uploadNameOf(e.member));
     named[toLowerAscii(name)].push_back(name);
   }
-  std::vector<DatabaseName> databases;
-  for (const JournalDatabase& d : restored) databases.push_back({d.name, d.member});
   std::vector<std::unique_ptr<db::Connection>> conns;
   const std::vector<ListedIn> listed = listedInDatabases(connectStringOf(where), databases, options, conns);
   std::map<std::string, std::vector<std::string>> records;  // by the end member's name
@@ -1070,7 +1065,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
     // What the archive never held, or named at its end, stays missing:
     // said, so that no one takes the installation for whole.
     std::vector<Manifest::Missing> lacking = manifest.missing;
-    for (Manifest::Missing& m : namedAndListed(where, journalDatabasesOf(planned), changes, options))
+    for (Manifest::Missing& m : namedAndListed(where, planned, changes, options))
       lacking.push_back(std::move(m));
     if (!lacking.empty()) out.messages.push_back(lackedFilesText(lacking));
     return true;

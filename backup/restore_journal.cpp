@@ -201,7 +201,7 @@ std::vector<std::string> notRemovedLines(const std::vector<NotRemoved>& left) {
     words += " " + sys::shellWord(n.path.string());
   }
   // Another account's files (root's) go only as that account.
-  lines.push_back(config::commandStep("要删除它们，请运行", std::string(::geteuid() == 0 ? "" : "sudo ") + "rm -rf --" + words));
+  lines.push_back(config::commandStep("要删除它们，请运行", asRoot("rm -rf --" + words)));
   return lines;
 }
 

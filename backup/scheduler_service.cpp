@@ -909,7 +909,6 @@ std::string environmentLine(const fs::path& store) {
 // in place, systemd told, then this build's --auto, which starts it; one
 // command a line.
 std::string unitStoreStep(const Installation& where, const Unit& unit) {
-  const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
   const fs::path file = unit.file.empty() ? fs::path("/etc/systemd/system/quellin-backup.service") : unit.file;
   // In sed's replacement '\\', '&' and the separator stand for themselves
   // only escaped.
@@ -920,10 +919,10 @@ std::string unitStoreStep(const Installation& where, const Unit& unit) {
   }
   return "\n" +
          config::commandStep("要把 " + file.string() + " 中的 LUMORA_REGISTRY_ROOT 改为本安装现在的注册表存储，请运行",
-                             sudo + "sed -i -e " +
-                                 sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") + " " +
-                                 sys::shellWord(file.string())) +
-         "\n" + config::commandStep("然后要让 systemd 重新载入它，请运行", sudo + "systemctl daemon-reload") + "\n" +
+                             asRoot("sed -i -e " +
+                                    sys::shellWord("s|^Environment=\"\\?LUMORA_REGISTRY_ROOT=.*|" + replacement + "|") +
+                                    " " + sys::shellWord(file.string()))) +
+         "\n" + config::commandStep("然后要让 systemd 重新载入它，请运行", asRoot("systemctl daemon-reload")) + "\n" +
          config::commandStep("然后要由本程序启动这个服务，请运行", autoCommand(where));
 }
 

@@ -226,10 +226,9 @@ std::string readStep(const fs::path& path) {
   // The installation's account, also when root runs the tool for it; a
   // tool of another account prints the steps with sudo.
   const std::string account = sys::installationAccountName(), word = sys::shellWord(path.string());
-  const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
   return config::commandStep("要让Web服务器和本程序的账户 " + account + " 可以读取它，请以 root 运行",
-                             sudo + "chown -R " + sys::shellWord(account) + " " + word + " && " + sudo +
-                                 "chmod -R u+rwX " + word);
+                             asRoot("chown -R " + sys::shellWord(account) + " " + word) + " && " +
+                                 asRoot("chmod -R u+rwX " + word));
 }
 
 std::vector<std::string> passedOverLines(const std::vector<Unread>& unread) {
