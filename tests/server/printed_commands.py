@@ -660,12 +660,7 @@ def service_of(data):
 
 
 def until(condition):
-    """Whether the condition came true, looked at until it does."""
-    for _ in range(LIMIT * 50):
-        if condition():
-            return True
-        select.select([], [], [], 0.02)
-    return condition()
+    return programs.until(condition, LIMIT)
 
 
 def process_state(pid):

@@ -222,3 +222,14 @@ def on_a_terminal(args, cwd, env, prompt, answer, limit):
             answered = True
     os.close(master)
     return process.wait(timeout=limit), said.decode("utf-8", "replace").replace("\r\n", "\n"), answered
+
+
+def until(condition, limit):
+    """Whether the condition came true, looked at until it does or the
+    limit (a safety net) passes."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()

@@ -31,7 +31,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -66,14 +65,7 @@ def run(args, cwd, env=None, stdin=subprocess.DEVNULL):
 
 
 def until(condition):
-    """Whether the condition comes true within the limit (checked as the
-    shell tests check a line)."""
-    end = time.monotonic() + LIMIT
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
+    return programs.until(condition, LIMIT)
 
 
 class Installation:
