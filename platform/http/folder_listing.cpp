@@ -4,6 +4,7 @@
 // moved without a word.
 #include "platform/http/folder_listing.h"
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/http_util.h"
 
 #include <dirent.h>
@@ -269,6 +270,9 @@ struct Folder {
   // What was told while it was being read, in order: a name made (true) or gone.
   std::vector<std::pair<bool, std::string>> during;
   std::uint64_t reads = 0, used = 0;
+  // Moves on at every change nothing told in order (the folder gone, words
+  // lost): a reading begun before records nothing.
+  std::uint64_t changes = 0;
 };
 
 class Listings {
@@ -279,19 +283,28 @@ class Listings {
     return *listings;
   }
 
+  // No call of the file system is made with the lock held: a folder whose
+  // file server does not answer holds up only the lookups in it, each
+  // counted there (folder_calls.h), and one that waits for another's
+  // reading gives up once that folder is not answering.
   std::optional<std::string> find(const fs::path& dir, std::string_view name) {
-    std::unique_lock lock(m_);
-    // What was told first, then the folder's time: a change told is in both.
-    drain();
+    {
+      // What was told first, then the folder's time: a change told is in both.
+      std::lock_guard lock(m_);
+      drain();
+    }
+    FolderCalls calls;
+    calls.in(dir.native(), false);
     struct stat st {};
     detail::fileCall();
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    std::unique_lock lock(m_);
     const std::shared_ptr<Folder> f = folderOf(st, dir);
     if (f->listed && !f->reading) checkTime(*f, st);
     if (f->reading) {
-      read_.wait(lock, [&] { return !f->reading; });
+      if (!waitForReading(*f, lock, dir.native())) return std::nullopt;
     } else if (!f->listed || f->stale) {
-      readFolder(f, lock);
+      return readFolder(f, lock, calls).find(name);
     }
     return f->names.find(name);
   }
@@ -300,22 +313,30 @@ class Listings {
   // of `names` it holds, spelled exactly; read through the descriptor.
   std::optional<std::uint32_t> held(int dir, const struct stat& st, std::string_view path,
                                     std::initializer_list<std::string_view> names) {
+    const auto bits = [&](const FoldedNames& held) {
+      std::uint32_t out = 0, bit = 1;
+      for (const std::string_view n : names) {
+        if (const auto spelled = held.find(n); spelled && *spelled == n) out |= bit;
+        bit <<= 1;
+      }
+      return out;
+    };
+    FolderCalls calls;
+    calls.in(path, false);
     std::unique_lock lock(m_);
     drain();
     const std::shared_ptr<Folder> f = folderOf(st, fs::path(path));
     if (f->listed && !f->reading) checkTime(*f, st);
     if (f->reading) {
-      read_.wait(lock, [&] { return !f->reading; });
+      if (!waitForReading(*f, lock, path)) return std::nullopt;
     } else if (!f->listed || f->stale) {
-      readFolder(f, lock, dir);
+      bool read = false;
+      const FoldedNames& got = readFolder(f, lock, calls, dir, &read);
+      if (!read) return std::nullopt;  // could not be read
+      return bits(got);
     }
     if (!f->listed || f->stale) return std::nullopt;  // could not be read
-    std::uint32_t out = 0, bit = 1;
-    for (const std::string_view n : names) {
-      if (const auto spelled = f->names.find(n); spelled && *spelled == n) out |= bit;
-      bit <<= 1;
-    }
-    return out;
+    return bits(f->names);
   }
 
   FolderListing state(const fs::path& dir) {
@@ -394,10 +415,28 @@ class Listings {
     f.told = false;
   }
 
-  // Reads the folder with the lock let go; the watch is set first, so that
-  // whatever changes while it is read is told and follows. Through `via`
-  // (a descriptor of the folder) when given, else by its path.
-  void readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock, int via = -1) {
+  // Waits for another thread's reading of the folder; false when it gives
+  // up, the folder not answering (its file server holds that reading).
+  bool waitForReading(Folder& f, std::unique_lock<std::mutex>& lock, std::string_view path) {
+    while (f.reading) {
+      if (read_.wait_for(lock, std::chrono::milliseconds(50)) != std::cv_status::timeout || !f.reading) continue;
+      lock.unlock();
+      const bool late = notAnswering(path);
+      lock.lock();
+      if (late && f.reading) return false;
+    }
+    return true;
+  }
+
+  // Reads the folder with the lock let go: its open, status, file system's
+  // type, watch and names, each counted in it. The watch is set before the
+  // names are read, so that whatever changes while it is read is told and
+  // follows; what was read stands for the folder only if nothing untold
+  // changed it meanwhile (else it is read again at the next lookup).
+  // Through `via` (a descriptor of the folder) when given, else by its
+  // path. `read`: whether it could be read.
+  const FoldedNames& readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock,
+                                FolderCalls& calls, int via = -1, bool* read = nullptr) {
     Folder& f = *fp;
     f.reading = true;
     f.stale = false;
@@ -405,50 +444,36 @@ class Listings {
     // Nobody reads the names while the folder is read: they go now, so that
     // the old and the new are never held at once.
     f.names = FoldedNames();
+    const std::uint64_t changesBefore = f.changes;
+    const std::string path = f.path;
+    const FolderKey key = f.key;
+    const bool judged = f.judged, allShared = allShared_;
+    const bool wantWatch = watching_ && f.watch < 0 && fd_ >= 0;
+    ++readings_;
+    lock.unlock();
+    calls.in(path, false);
     detail::fileCall();
     const int dirFd = via >= 0 ? ::openat(via, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                               : ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                               : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
-      // Gone, closed to this process, or another folder at its path now.
-      if (dirFd >= 0) ::close(dirFd);
-      f.reading = false;
-      f.stale = true;
-      read_.notify_all();
-      return;
-    }
-    if (!f.judged) {
+    // Gone, closed to this process, or another folder at its path now: not read.
+    const bool ok = dirFd >= 0 && ::fstat(dirFd, &st) == 0 && FolderKey{st.st_dev, st.st_ino} == key;
+    bool shared = false;
+    if (ok && !judged) {
       struct statfs fsInfo {};
-      f.shared = allShared_ || (::fstatfs(dirFd, &fsInfo) == 0 && othersWrite(fsInfo));
-      f.judged = true;
-      if (f.shared && !saidShared_) {
-        saidShared_ = true;
-        detail::logError("the folder " + f.path +
-            " lies on a file system other machines write: every change of its time reads it again");
-      }
+      shared = allShared || (::fstatfs(dirFd, &fsInfo) == 0 && othersWrite(fsInfo));
     }
-    if (watching_ && f.watch < 0) {
+    int w = -1;
+    if (ok && wantWatch) {
       // By the open folder itself, so that the watch is of the folder read.
-      int w = -1;
-      if (fd_ >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
-        w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
-        if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
-      }
-      if (w >= 0) {
-        f.watch = w;
-        watched_[w] = fp;
-      } else if (!saidUnwatched_) {
-        saidUnwatched_ = true;
-        detail::logError("the folder " + f.path +
-            " gets no watch of the kernel (fs.inotify.max_user_watches, fs.inotify.max_user_instances):"
-            " every change of its time reads it again");
-      }
+      const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+      w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
+      if (w < 0) w = ::inotify_add_watch(fd_, path.c_str(), kWatched);
     }
-    f.seen = st.st_mtim;
-    lock.unlock();
     FoldedNames fresh;
-    if (DIR* d = ::fdopendir(dirFd)) {
+    if (!ok) {
+      if (dirFd >= 0) ::close(dirFd);
+    } else if (DIR* d = ::fdopendir(dirFd)) {
       while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
         if (name != "." && name != "..") fresh.append(name);
@@ -459,15 +484,57 @@ class Listings {
     }
     fresh.finish();
     lock.lock();
+    --readings_;
+    if (ok && !judged && !f.judged) {
+      f.shared = shared;
+      f.judged = true;
+      if (f.shared && !saidShared_) {
+        saidShared_ = true;
+        detail::logError("the folder " + path +
+            " lies on a file system other machines write: every change of its time reads it again");
+      }
+    }
+    if (w >= 0) {
+      if (f.watch < 0) {
+        f.watch = w;
+        watched_[w] = fp;
+      } else if (f.watch != w) {
+        ::inotify_rm_watch(fd_, w);
+      }
+    } else if (ok && wantWatch && !saidUnwatched_) {
+      saidUnwatched_ = true;
+      detail::logError("the folder " + path +
+          " gets no watch of the kernel (fs.inotify.max_user_watches, fs.inotify.max_user_instances):"
+          " every change of its time reads it again");
+    }
     drain();
+    // What the kernel told of the new watch before it was recorded.
+    for (auto it = early_.begin(); it != early_.end();) {
+      if (it->wd != f.watch || f.watch < 0) {
+        ++it;
+        continue;
+      }
+      const Early e = std::move(*it);
+      it = early_.erase(it);
+      toldOf(fp, e.mask, e.name);
+    }
+    if (readings_ == 0) early_.clear();
     for (const auto& [made, name] : f.during) made ? fresh.add(name) : fresh.remove(name);
     f.told = !f.during.empty();
     std::vector<std::pair<bool, std::string>>().swap(f.during);
     f.names = std::move(fresh);
-    f.listed = true;
     f.reading = false;
-    ++f.reads;
+    if (read) *read = ok;
+    if (ok) {
+      f.listed = true;
+      f.seen = st.st_mtim;
+      ++f.reads;
+      if (f.changes != changesBefore) f.stale = true;
+    } else {
+      f.stale = true;
+    }
     read_.notify_all();
+    return f.names;
   }
 
   // Takes in what the kernel has told since the last look.
@@ -487,24 +554,35 @@ class Listings {
 
   void told(const inotify_event& e) {
     if (e.mask & IN_Q_OVERFLOW) {  // words were lost: every folder is read again
-      for (auto& [key, f] : folders_) f->stale = true;
+      for (auto& [key, f] : folders_) {
+        f->stale = true;
+        ++f->changes;
+      }
       return;
     }
     const auto it = watched_.find(e.wd);
-    if (it == watched_.end()) return;
-    const std::shared_ptr<Folder> f = it->second;
-    if (e.mask & IN_IGNORED) {  // the folder went, or its file system
-      watched_.erase(it);
+    if (it == watched_.end()) {
+      // A watch a reading set and has not recorded yet: kept for it.
+      if (readings_ > 0) early_.push_back({e.wd, e.mask, std::string(e.name, e.len ? ::strnlen(e.name, e.len) : 0)});
+      return;
+    }
+    toldOf(it->second, e.mask, std::string_view(e.name, e.len ? ::strnlen(e.name, e.len) : 0));
+  }
+
+  void toldOf(const std::shared_ptr<Folder>& f, std::uint32_t mask, std::string_view name) {
+    if (mask & IN_IGNORED) {  // the folder went, or its file system
+      const auto it = watched_.find(f->watch);
+      if (it != watched_.end()) watched_.erase(it);
       f->watch = -1;
       f->stale = true;
+      ++f->changes;
       const auto at = folders_.find(f->key);
       if (at != folders_.end() && at->second == f && !f->reading) folders_.erase(at);
       return;
     }
-    if (e.len == 0) return;  // the folder itself; its going is told as above
-    const bool made = (e.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
-    if (!made && (e.mask & (IN_DELETE | IN_MOVED_FROM)) == 0) return;
-    const std::string_view name(e.name, ::strnlen(e.name, e.len));
+    if (name.empty()) return;  // the folder itself; its going is told as above
+    const bool made = (mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+    if (!made && (mask & (IN_DELETE | IN_MOVED_FROM)) == 0) return;
     if (!untold_.empty() && name.starts_with(untold_)) return;
     if (f->reading) f->during.emplace_back(made, std::string(name));
     else if (made) f->names.add(name);
@@ -538,6 +616,15 @@ class Listings {
   bool saidShared_ = false, saidUnwatched_ = false;
   std::map<FolderKey, std::shared_ptr<Folder>> folders_;
   std::unordered_map<int, std::shared_ptr<Folder>> watched_;
+  // Readings under way, and what the kernel told of watches they set and
+  // have not recorded yet.
+  int readings_ = 0;
+  struct Early {
+    int wd;
+    std::uint32_t mask;
+    std::string name;
+  };
+  std::vector<Early> early_;
   std::uint64_t uses_ = 0;
   alignas(inotify_event) std::array<char, 64 * 1024> buf_{};
 };

@@ -38,9 +38,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/http_util.h"
 #include "platform/http/public_files.h"
 #include "platform/http/source_names.h"
+#include "platform/sys/local_files.h"
 #include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
@@ -251,18 +253,23 @@ struct Loop {
   // when its page is done.
   std::atomic<std::uint64_t> owner{0};
   std::atomic<SteadyClock::rep> pageSince{0};  // when the page inside began
+  // Whether that is a static answer's call (handed on only past
+  // kStaticRescueAfter) rather than a page (past kRescueAfter).
+  std::atomic<bool> staticMark{false};
 };
 
 // The socket thread running a loop, and the generation it owns.
 thread_local Loop* tLoop = nullptr;
 thread_local std::uint64_t tGeneration = 0;
 
-// The socket thread's loop marked as inside a page (or a static answer
-// that may wait on a file server) while this lives: past kRescueAfter the
-// watcher hands the loop's other connections to another thread.
+// The socket thread's loop marked as inside a page (or a static answer's
+// call that may wait on a file server: `staticCall`) while this lives: past
+// its bound the watcher hands the loop's other connections to another
+// thread.
 class InsidePage {
  public:
-  explicit InsidePage(Loop& loop) : loop_(loop), mine_(tGeneration << 1) {
+  explicit InsidePage(Loop& loop, bool staticCall = false) : loop_(loop), mine_(tGeneration << 1) {
+    loop.staticMark.store(staticCall, std::memory_order_relaxed);
     loop.pageSince.store(SteadyClock::now().time_since_epoch().count(), std::memory_order_relaxed);
     loop.owner.store(mine_ | 1, std::memory_order_release);
   }
@@ -459,18 +466,27 @@ class WorkerPool {
 // generation. A page that runs on a socket thread and waits (slow work, or
 // longer than kRescueAfter) is overtaken: the loop passes to a spare thread
 // and the waiting one leaves when its page is done, parking as a spare for
-// a while. A watcher looks at the loops every millisecond while pages run
-// on them, and every kWatchIdle when none has lately.
+// a while; a static answer's call is overtaken only past kStaticRescueAfter,
+// which a file server that answers does not reach. A watcher looks at the
+// loops every millisecond while pages run on them, every
+// kStaticRescueAfter while only static answers' calls do, and every
+// kWatchIdle when none has lately; at each look it counts the calls of the
+// file system that have waited past their bound (folder_calls.h).
 class Runners;
 thread_local Runners* tRunners = nullptr;
 
 class Runners {
  public:
   static constexpr auto kRescueAfter = std::chrono::milliseconds(1);
+  static constexpr auto kStaticRescueAfter = std::chrono::milliseconds(20);
 
   void start(const std::vector<std::unique_ptr<Loop>>& loops) {
     loops_ = &loops;
+    // The tests' bound of a static answer's call (milliseconds).
+    if (const char* ms = std::getenv("LUMORA_TEST_STATIC_RESCUE_MS"); ms && *ms)
+      staticRescueAfter_ = std::chrono::milliseconds(std::atoll(ms));
     for (const auto& l : loops) hand(*l, 0);
+    detail::watcherRuns(true);
     watcher_ = std::thread([this] { watchLoops(); });
   }
 
@@ -491,7 +507,10 @@ class Runners {
     }
     cv_.notify_all();
     watchCv_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_.joinable()) {
+      watcher_.join();
+      detail::watcherRuns(false);
+    }
   }
 
   void join() {
@@ -580,22 +599,29 @@ class Runners {
     std::unique_lock lock(m_);
     while (!stopping_) {
       const auto now = SteadyClock::now();
-      bool busy = false;
+      bool busy = false, staticBusy = false;
       for (const auto& l : *loops_) {
         const std::uint64_t w = l->owner.load(std::memory_order_acquire);
         const auto since = SteadyClock::time_point(SteadyClock::duration(l->pageSince.load()));
-        if (now - since < kWatchBusyFor) busy = true;
-        if ((w & 1) && now - since > kRescueAfter) {
+        const bool isStatic = l->staticMark.load(std::memory_order_relaxed);
+        if (now - since < kWatchBusyFor) (isStatic ? staticBusy : busy) = true;
+        if ((w & 1) && now - since > (isStatic ? staticRescueAfter_ : SteadyClock::duration(kRescueAfter))) {
           lock.unlock();
           overtake(*l, w);
           lock.lock();
         }
       }
-      watchCv_.wait_for(lock, busy ? kRescueAfter : kWatchIdle, [this] { return stopping_; });
+      lock.unlock();
+      detail::lookForLateCalls();
+      lock.lock();
+      const SteadyClock::duration next =
+          busy ? SteadyClock::duration(kRescueAfter) : staticBusy ? staticRescueAfter_ : SteadyClock::duration(kWatchIdle);
+      watchCv_.wait_for(lock, next, [this] { return stopping_; });
     }
   }
 
   const std::vector<std::unique_ptr<Loop>>* loops_ = nullptr;
+  SteadyClock::duration staticRescueAfter_ = kStaticRescueAfter;
   std::mutex m_;
   std::condition_variable cv_, done_, watchCv_;
   std::deque<Hand> handed_;
@@ -615,8 +641,14 @@ struct HostCore {
   SourceNotices sourceNotices{servedRoots(opt)};
   void sourceAsked(std::string_view path, const std::function<void()>& mayWait) {
     if (sourceNotices.allSaid()) return;
-    if (const PublicFiles::Found found = served.find(path, false, mayWait)) sourceNotices.asked(found.path());
+    const PublicFiles::Found found = served.find(path, false, mayWait);
+    if (found || found.isSource()) sourceNotices.asked(found.path());
   }
+  // The upload folder where it really lies, as its calls are counted, and
+  // whether the kernel tells of its changes (else each call may wait on
+  // its file server).
+  std::string uploads;
+  bool uploadsTold = true;
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -655,6 +687,10 @@ struct HostCore {
   HostCore(HostOptions o, PageHandler& p, SessionStore& s)
       : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders, opt.privatePlaces, opt.placesFolder) {
     gAfterStorm = opt.afterStorm;
+    if (const fs::path u = uploadFolderOf(opt); !u.empty()) {
+      uploads = sys::realPath(u).string();
+      uploadsTold = foldersChangesTold(uploads);
+    }
   }
 
   void accept();
@@ -736,6 +772,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
   std::string chunk;
   int fileFd = -1;
   std::uint64_t fileLeft = 0;
+  // The folder the file being sent lies in, where its reads are counted
+  // when the kernel does not tell of its changes (fileSlow).
+  std::string fileFolder;
+  bool fileSlow = false;
 
   Conn(HostCore& h, Loop& l, tcp::socket s, std::string peer, bool inCount)
       : host(h), loop(l), sock(std::move(s)), fd(sock.native_handle()), remoteAddr(std::move(peer)),
@@ -1041,6 +1081,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   // ---- static files ----
 
+  // The word a static answer's call gives before it may wait on a file
+  // server: on the connection's own socket thread, the busy mark, so that
+  // the loop's other connections go on without this thread past its bound.
+  std::function<void()> markWord(std::optional<InsidePage>& inside) {
+    return [this, &inside] {
+      if (tLoop == &loop && tRunners && !inside) inside.emplace(loop, true);
+    };
+  }
+
   void serveStatic(bh::request<bh::string_body>& req, const DecodedPath& path) {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
@@ -1049,9 +1098,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       // A folder another machine serves may keep the answer waiting: the
       // loop's other connections then go on without this thread.
       std::optional<InsidePage> inside;
-      const std::function<void()> mayWait = [this, &inside] {
-        if (tLoop == &loop && tRunners && !inside) inside.emplace(loop);
-      };
+      const std::function<void()> mayWait = markWord(inside);
       if (isServerSideSource(path.text)) {
         host.sourceAsked(path.text, mayWait);
         inside.reset();
@@ -1060,21 +1107,49 @@ struct Conn : std::enable_shared_from_this<Conn> {
       PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head, mayWait);
       inside.reset();
       if (found.notAnswering()) return sendSimple(503, "503 Service Unavailable");
+      if (found.isSource()) {
+        // Named so by the file opened (a link's target, a folder's default.htm).
+        if (!host.sourceNotices.allSaid()) host.sourceNotices.asked(found.path());
+        return sendSimple(404, "404 Not Found");
+      }
       if (!found) return sendSimple(404, "404 Not Found");
+      if (found.wantsSlash()) {
+        // A folder is asked with its "/": the relative addresses of its page lean on it.
+        const std::string_view sent = req.target();
+        const std::size_t q = sent.find('?');
+        std::string to(sent.substr(0, q));
+        to += '/';
+        if (q != std::string_view::npos) to += sent.substr(q);
+        return sendSimple(301, "301 Moved Permanently", "Location: " + headerSafe(to) + "\r\n");
+      }
       const struct stat st = found.status();
+      fileFolder = found.folder();
+      fileSlow = !found.told();
       return sendOpened(req, found.release(), st, mimeTypeFor(found.path()), false);
     }
-    const fs::path uploads = uploadFolderOf(host.opt);
+    const std::string& uploads = host.uploads;
     // The one reading of an upload address, which the listings share.
     const std::optional<std::string> stored = uploadStoredPath(path);
-    fs::path file = stored ? resolveUpload(uploads, *stored) : fs::path();
+    if (!stored || uploads.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
+    const std::string asked = uploads + "/" + *stored;
+    if (notAnswering(asked)) return sendSimple(503, "503 Service Unavailable");
+    fs::path file;
+    {
+      // Its file server (or one mounted below it) may keep the lookup
+      // waiting, as any static answer's: the mark costs two stores.
+      std::optional<InsidePage> inside;
+      const std::function<void()> word = markWord(inside);
+      const MayWait told(word);
+      file = resolveUpload(uploads, *stored, true);
+    }
+    if (file.empty() && notAnswering(asked)) return sendSimple(503, "503 Service Unavailable");
     // What a restore keeps inside the folder is no upload.
     if (const fs::path rel = file.lexically_relative(uploads);
         !file.empty() && (rel.empty() || sys::isRestoreRoomName(rel.begin()->string())))
       file.clear();
     // A name outside the folder, one that is not there and one the guard
     // refuses all answer alike, so that names cannot be probed.
-    if (file.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
+    if (file.empty()) return sendSimple(404, "404 Not Found");
     checkUpload(std::move(req), file, file.lexically_relative(uploads).generic_string());
   }
 
@@ -1106,10 +1181,25 @@ struct Conn : std::enable_shared_from_this<Conn> {
     host.pool.post(std::move(job));
   }
 
+  // An upload's status and open, each counted in its folder: under the
+  // busy mark on the socket thread, and inside a SlowWork on a page thread
+  // where the kernel does not tell of the folder's changes.
   void sendFile(const bh::request<bh::string_body>& req, const fs::path& file, bool upload) {
+    if (file.empty()) return sendSimple(404, "404 Not Found");
+    if (notAnswering(file.native())) return sendSimple(503, "503 Service Unavailable");
+    const std::string folder = file.parent_path().string();
+    const bool slow = upload && (tLoop == &loop || !host.uploadsTold);
+    std::optional<InsidePage> inside;
+    const std::function<void()> word = markWord(inside);
+    std::optional<MayWait> told;
+    if (tLoop == &loop) told.emplace(word);
+    FolderCalls calls;
+    calls.in(folder, slow);
     struct stat st {};
-    if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      return sendSimple(404, "404 Not Found");
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sendSimple(404, "404 Not Found");
+    fileFolder = folder;
+    // Its reads come on the socket thread, where the mark costs two stores.
+    fileSlow = upload;
     sendOpened(req, -1, st, mimeTypeFor(file), upload, file);
   }
 
@@ -1163,6 +1253,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     const std::uint64_t first = range ? range->first : 0;
     const std::uint64_t length = range ? range->last - range->first + 1 : size;
     if (!headOnly) {
+      // An upload's open: counted by sendFile, which called here.
       fileFd = fd >= 0 ? std::exchange(fd, -1) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fileFd < 0) return sendSimple(404, "404 Not Found");
       if (first > 0 && ::lseek(fileFd, static_cast<off_t>(first), SEEK_SET) < 0) {
@@ -1268,7 +1359,20 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (outPos < out.size() + outBody.size()) return writeSome();
     if (fileFd >= 0 && fileLeft > 0) {
       chunk.resize(std::min<std::uint64_t>(kFileChunk, fileLeft));
-      const ssize_t got = ::read(fileFd, chunk.data(), chunk.size());
+      ssize_t got = 0;
+      if (fileSlow) {
+        // Its file server may stop in the middle of the file: then this
+        // answer alone waits, and the loop's others go on.
+        std::optional<InsidePage> inside;
+        const std::function<void()> word = markWord(inside);
+        std::optional<MayWait> told;
+        if (tLoop == &loop) told.emplace(word);
+        FolderCalls calls;
+        calls.in(fileFolder, true);
+        got = ::read(fileFd, chunk.data(), chunk.size());
+      } else {
+        got = ::read(fileFd, chunk.data(), chunk.size());
+      }
       if (got <= 0) return close();  // the file shrank under us: the length sent is wrong now
       fileLeft -= static_cast<std::uint64_t>(got);
       out.clear();
@@ -1283,6 +1387,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (fileFd >= 0) ::close(fileFd);
     fileFd = -1;
     fileLeft = 0;
+    fileSlow = false;
     outHold.reset();
     out.clear();
     outBody = {};

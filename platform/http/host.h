@@ -184,8 +184,8 @@ std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& ro
 // any letter case. No other reader answers such an address.
 bool inUploadFolder(const DecodedPath& path);
 // The upload folder's reading of an address: the parts after "file" are
-// the stored path ("/"-separated, a final "/" dropped). None when the path
-// is not the folder's or a part of the rest is empty, "." or "..". The host
+// the stored path ("/"-separated). None when the path is not the folder's,
+// ends in "/" or a part of the rest is empty, "." or "..". The host
 // serves the stored file of this reading, and the listings of the pictures
 // records show read addresses by it (a path as sent read by decodePath
 // first), so both take an address for the same file.
@@ -193,8 +193,10 @@ std::optional<std::string> uploadStoredPath(const DecodedPath& path);
 std::optional<std::string> uploadStoredPath(std::string_view rawPath);
 // The file of a stored path under the upload folder as the host finds it:
 // the exact spelling, else the one that matches it in letter case; empty
-// when there is none.
-std::filesystem::path resolveUpload(const std::filesystem::path& uploads, std::string_view storedPath);
+// when there is none. Its calls are counted in the folders they wait in;
+// `mayBeSlow` when the folder's changes may go untold (folder_calls.h).
+std::filesystem::path resolveUpload(const std::filesystem::path& uploads, std::string_view storedPath,
+                                    bool mayBeSlow = false);
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 

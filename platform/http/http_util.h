@@ -63,8 +63,10 @@ std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
 // Joins parts under root, each matched against the folder's entries without
 // regard to letter case (an exact spelling wins). A part with no match keeps
 // its spelling, and so do the parts below it. The parts must already be
-// checked: no empty, ".", ".." or separator-holding part.
+// checked: no empty, ".", ".." or separator-holding part. Each step's calls
+// are counted in the folder it looks in (folder_calls.h); `mayBeSlow` when
+// that folder's changes may go untold.
 std::filesystem::path matchCaseless(const std::filesystem::path& root,
-                                    const std::vector<std::string_view>& parts);
+                                    const std::vector<std::string_view>& parts, bool mayBeSlow = false);
 
 }  // namespace lumora::http::detail

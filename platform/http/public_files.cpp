@@ -5,6 +5,7 @@
 #include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
 #include "platform/http/http_util.h"
+#include "platform/http/source_names.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -53,12 +54,6 @@ std::function<void()> gHook;
 // The tests' bound on the watches one judge holds (the kernel's limit); -1: none.
 std::atomic<int> gWatchBound{-1};
 
-// The tests' clock, moved on by them.
-std::atomic<long long> gClockMoved{0};
-// The tests' file server that stops: the first call made in the folder runs it.
-std::atomic<bool> gHoldArmed{false};
-std::string gHoldFolder;
-std::function<void()> gHold;
 // The tests' change between a folder's judgement and the open from it.
 std::atomic<bool> gBetweenArmed{false};
 std::function<bool(const std::string&)> gBetween;
@@ -84,13 +79,6 @@ void afterNextOpen(std::function<void()> hook) {
   gHookArmed.store(static_cast<bool>(gHook));
 }
 void boundWatches(int most) { gWatchBound.store(most); }
-void moveClock(std::chrono::milliseconds by) { gClockMoved.fetch_add(by.count()); }
-void holdFirstCallIn(std::string folder, std::function<void()> hold) {
-  std::lock_guard lock(gHookMutex);
-  gHoldFolder = std::move(folder);
-  gHold = std::move(hold);
-  gHoldArmed.store(static_cast<bool>(gHold));
-}
 void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook) {
   std::lock_guard lock(gHookMutex);
   gBetween = std::move(hook);
@@ -227,7 +215,9 @@ struct FileSeen {
   // The judgement's generation when every folder of its way is followed by
   // the kernel's word and it was judged public; 0 otherwise.
   std::uint64_t publicIn = 0;
-  std::string real;  // where a file of several links lay when judged
+  std::string real;  // where a file of several links (or a source file) lay when judged
+  // Server-side source by the last part of where it really lies.
+  bool source = false;
 };
 bool sameContent(const FileSeen& s, const struct stat& st) {
   return s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec &&
@@ -245,56 +235,10 @@ struct PrivateFolder {
   std::vector<std::string> names;
 };
 
-// ---- calls that may not come back ----
-
-// How long a call of a static answer may wait before its folder counts as
-// not answering.
-constexpr auto kNotAnsweringAfter = std::chrono::seconds(5);
-constexpr auto kSayNotAnsweringEvery = std::chrono::minutes(1);
 // The most judgements kept: past it the least recently asked goes.
 constexpr std::size_t kMostKept = std::size_t(1) << 17;
 // The names a private folder without a birth time is known by.
 constexpr std::size_t kNamesKept = 64;
-
-using Clock = std::chrono::steady_clock;
-
-// The clock a waiting call is judged by: the tests move it on.
-Clock::time_point seamNow() {
-  Clock::time_point now = Clock::now() + std::chrono::milliseconds(gClockMoved.load(std::memory_order_relaxed));
-  // The host's tests move every clock by the seconds a file names.
-  static const char* const shift = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE");
-  if (shift && *shift) {
-    std::ifstream in(shift);
-    double s = 0;
-    if (in >> s) now += std::chrono::milliseconds(static_cast<long long>(s * 1000));
-  }
-  return now;
-}
-
-// The answer's own word to the host that it may wait long (set by find()).
-thread_local const std::function<void()>* tMayWait = nullptr;
-thread_local bool tMarked = false;
-
-void mayWait() {
-  if (tMarked || !tMayWait || !*tMayWait) return;
-  tMarked = true;
-  (*tMayWait)();
-}
-
-// The tests' file server that stops: run by the first call made in the folder.
-void held(const std::string& folder) {
-  if (!gHoldArmed.load(std::memory_order_relaxed)) return;
-  std::function<void()> hold;
-  {
-    std::lock_guard lock(gHookMutex);
-    if (folder != gHoldFolder) return;
-    hold = std::exchange(gHold, {});
-    gHoldArmed.store(false);
-  }
-  if (!hold) return;
-  mayWait();
-  hold();
-}
 
 // The tests' change between a folder's judgement and the open from it.
 void judged(const std::string& folder) {
@@ -374,79 +318,9 @@ struct PublicFiles::Impl {
   std::vector<std::string> slowPlaces;
   std::atomic<bool> anySlowPlaces{false};
 
-  // The calls of static answers under way, by the folder they are made in.
-  struct Call {
-    std::string folder;
-    Clock::time_point since;
-  };
-  std::mutex callsM;
-  std::list<Call> calls;
-  std::atomic<std::size_t> callsUnderWay{0};
-  std::unordered_map<std::string, Clock::time_point> saidNotAnswering;
-
-  ~Impl() {
-    if (fd >= 0) ::close(fd);
-  }
-
-  // One answer's calls, known by the folder each is made in while it waits.
-  class Calls {
-   public:
-    explicit Calls(Impl& impl) : impl_(impl) {}
-    ~Calls() {
-      if (!in_) return;
-      std::lock_guard lock(impl_.callsM);
-      impl_.calls.erase(at_);
-      impl_.callsUnderWay.fetch_sub(1, std::memory_order_relaxed);
-    }
-    Calls(const Calls&) = delete;
-    Calls& operator=(const Calls&) = delete;
-    // The next calls are made in `folder`; `mayBeSlow` when its changes are
-    // not known to be told (a file system other machines write).
-    void in(const std::string& folder, bool mayBeSlow) {
-      const Clock::time_point now = Clock::now();
-      {
-        std::lock_guard lock(impl_.callsM);
-        if (!in_) {
-          at_ = impl_.calls.insert(impl_.calls.end(), Call{folder, now});
-          impl_.callsUnderWay.fetch_add(1, std::memory_order_relaxed);
-          in_ = true;
-        } else {
-          at_->folder = folder;
-          at_->since = now;
-        }
-      }
-      if (mayBeSlow) mayWait();
-      held(folder);
-    }
-
-   private:
-    Impl& impl_;
-    bool in_ = false;
-    std::list<Call>::iterator at_;
-  };
-
-  // Whether a call made in a folder above `path` has waited past the bound.
-  bool notAnswering(std::string_view path) {
-    if (callsUnderWay.load(std::memory_order_relaxed) == 0) return false;
-    const Clock::time_point now = seamNow();
-    std::string say;
-    {
-      std::lock_guard lock(callsM);
-      const auto it = std::find_if(calls.begin(), calls.end(), [&](const Call& c) {
-        return now - c.since > kNotAnsweringAfter && isInside(path, c.folder);
-      });
-      if (it == calls.end()) return false;
-      auto [said, first] = saidNotAnswering.try_emplace(it->folder, now);
-      if (first || now - said->second >= kSayNotAnsweringEvery) {
-        said->second = now;
-        say = it->folder;
-      }
-    }
-    if (!say.empty())
-      detail::logError("the folder " + say + " has not answered a call for " +
-                       std::to_string(kNotAnsweringAfter.count()) + " s: what lies in it is answered 503 until it does");
-    return true;
-  }
+  // One answer's calls, counted where each waits.
+  using Calls = FolderCalls;
+  static bool notAnswering(std::string_view path) { return http::notAnswering(path); }
 
   // ---- the store's records ----
 
@@ -1052,7 +926,7 @@ struct PublicFiles::Impl {
 
   // ---- the judgement of a file ----
 
-  enum class Outcome { Found, Refused, Missing, Folder, Again, NotAnswering };
+  enum class Outcome { Found, Refused, Missing, Folder, Again, NotAnswering, Source };
   struct Answer {
     Outcome outcome = Outcome::Missing;
     Found found;
@@ -1060,12 +934,25 @@ struct PublicFiles::Impl {
 
   static Answer refused() { return {Outcome::Refused, {}}; }
   static Answer again() { return {Outcome::Again, {}}; }
-  static Answer answered(const std::string& path, int fd, const struct stat& st) {
+  // `folder`: where the file really lies; `told`: every folder of its way
+  // told of by the kernel; `road`: the link its road passed.
+  static Answer answered(const std::string& path, int fd, const struct stat& st, std::string folder, bool told,
+                         std::string road = {}) {
     Answer a{Outcome::Found, {}};
     a.found.found_ = true;
     a.found.fd_ = fd;
     a.found.st_ = st;
     a.found.path_ = path;
+    a.found.folder_ = std::move(folder);
+    a.found.told_ = told;
+    a.found.road_ = std::move(road);
+    return a;
+  }
+  // Server-side source by the name of the file opened, which lies at `real`.
+  static Answer source(std::string real) {
+    Answer a{Outcome::Source, {}};
+    a.found.source_ = true;
+    a.found.path_ = std::move(real);
     return a;
   }
 
@@ -1106,7 +993,8 @@ struct PublicFiles::Impl {
   // of the installation's own files or its content is the tool's archive
   // (judged once for each content it has), and what was judged recorded.
   // Made with the lock let go, but for the record.
-  Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls) {
+  Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls,
+                const std::string& link = {}) {
     std::optional<bool> archive;
     {
       std::lock_guard lock(m);
@@ -1144,14 +1032,20 @@ struct PublicFiles::Impl {
       w.close();
       return refused();
     }
-    keepSeen(road, FileSeen{key, w.st.st_size, w.st.st_mtim, w.st.st_ctim, *archive,
-                            w.told && !*archive ? generation : 0});
+    FileSeen seenNow{key, w.st.st_size, w.st.st_mtim, w.st.st_ctim, *archive, w.told && !*archive ? generation : 0};
+    seenNow.source = isServerSideSource(nameOf(w.file));
+    if (seenNow.source) seenNow.real = w.file;
+    keepSeen(road, seenNow);
     if (*archive) {
       w.close();
       return refused();
     }
+    if (seenNow.source) {
+      w.close();
+      return source(w.file);
+    }
     const int fd = std::exchange(w.fd, -1);
-    return answered(road, fd, w.st);
+    return answered(road, fd, w.st, std::string(parentOf(w.file)), w.told, link);
   }
 
   // What a walk that ended otherwise than public answers; its record made.
@@ -1166,7 +1060,7 @@ struct PublicFiles::Impl {
   // judged public on this road in the present generation; else the walk.
   Answer attempt(std::size_t i, const std::string& path, bool withBody) {
     if (notAnswering(path)) return {Outcome::NotAnswering, {}};
-    Calls calls(*this);
+    Calls calls;
     const bool walkNow = untold.load(std::memory_order_relaxed) > 0 && [&] {
       std::lock_guard lock(m);
       const auto it = walked.find(parentOf(path));
@@ -1184,7 +1078,7 @@ struct PublicFiles::Impl {
         fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
           const int err = errno;
-          if (err == ELOOP) return throughLink(path, withBody, calls);
+          if (err == ELOOP) return throughLink(i, path, withBody, calls);
           // A folder this process may not list still gives its default.htm.
           if (err == EACCES && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
           return err == ENOENT || err == ENOTDIR ? Answer{} : refused();
@@ -1194,7 +1088,7 @@ struct PublicFiles::Impl {
       } else {
         fileCall();
         if (::lstat(path.c_str(), &st) != 0) return {};
-        if (S_ISLNK(st.st_mode)) return throughLink(path, withBody, calls);
+        if (S_ISLNK(st.st_mode)) return throughLink(i, path, withBody, calls, path);
       }
       if (!S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
@@ -1229,9 +1123,13 @@ struct PublicFiles::Impl {
             if (fd >= 0) ::close(fd);
             return refused();
           }
+          if (s->source) {
+            if (fd >= 0) ::close(fd);
+            return source(s->real);
+          }
           if (s->publicIn == generation) {
             lock.unlock();
-            return answered(path, fd, st);
+            return answered(path, fd, st, std::string(parentOf(path)), true);
           }
         }
         if (fd >= 0) ::close(fd);
@@ -1250,7 +1148,7 @@ struct PublicFiles::Impl {
           std::lock_guard lock(m);
           unmark(w);
         }
-        return throughLink(path, withBody, calls);
+        return throughLink(i, path, withBody, calls);
       }
       case Walk::Folder:
         return ended(w, Outcome::Folder);
@@ -1265,10 +1163,29 @@ struct PublicFiles::Impl {
     return ended(w, Outcome::Missing);
   }
 
-  // A link on the way: what it leads to, judged where it really lies.
-  Answer throughLink(const std::string& path, bool withBody, Calls& calls) {
+  // The link on the road to `path` below root `i`: the first part, from the
+  // served folder down, that is a link (each asked without following one).
+  std::string linkOn(std::size_t i, const std::string& path, Calls& calls) {
+    const std::string& top = roots[i].path;
+    std::string p = top;
+    for (const std::string_view part : partsBelow(path, top)) {
+      calls.in(p, untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(p));
+      p = joined(p, part);
+      struct stat st {};
+      fileCall();
+      if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return p;
+    }
+    return path;
+  }
+
+  // A link on the way: what it leads to, judged where it really lies. Its
+  // open is counted in the link itself (`link` when known), the target's
+  // folders each in turn.
+  Answer throughLink(std::size_t i, const std::string& path, bool withBody, Calls& calls, std::string link = {}) {
+    if (link.empty()) link = linkOn(i, path, calls);
     // Where it leads is not known before it is opened.
-    calls.in(std::string(parentOf(path)), untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path));
+    calls.in(link, true);
+    calls.through(link);
     fileCall();
     const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
     if (fd < 0) return {};
@@ -1302,10 +1219,12 @@ struct PublicFiles::Impl {
         // Reached at another road than judged.
       } else if (const FileSeen* s = seenAt(path, st)) {
         if (s->archive) return refused();
+        if (s->source) return source(s->real);
         if (s->publicIn == generation) {
-          if (!withBody) return answered(path, -1, st);
+          const std::string folder(parentOf(s->real.empty() ? path : s->real));
+          if (!withBody) return answered(path, -1, st, folder, true, link);
           held.fd = -1;
-          return answered(path, fd, st);
+          return answered(path, fd, st, folder, true, link);
         }
       }
     }
@@ -1334,7 +1253,7 @@ struct PublicFiles::Impl {
       unmark(w);
       return again();
     }
-    Answer a = settle(path, w, realNow, calls);
+    Answer a = settle(path, w, realNow, calls, link);
     if (a.outcome == Outcome::Found && st.st_nlink > 1) {
       std::lock_guard lock(m);
       if (const auto it = seen.find(path); it != seen.end()) it->second.seen.real = realNow;
@@ -1353,21 +1272,21 @@ struct PublicFiles::Impl {
   }
 };
 
-PublicFiles::Found::Found(Found&& o) noexcept
-    : found_(std::exchange(o.found_, false)),
-      notAnswering_(std::exchange(o.notAnswering_, false)),
-      fd_(std::exchange(o.fd_, -1)),
-      st_(o.st_),
-      path_(std::move(o.path_)) {}
+PublicFiles::Found::Found(Found&& o) noexcept { *this = std::move(o); }
 
 PublicFiles::Found& PublicFiles::Found::operator=(Found&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
     found_ = std::exchange(o.found_, false);
     notAnswering_ = std::exchange(o.notAnswering_, false);
+    source_ = std::exchange(o.source_, false);
+    wantsSlash_ = std::exchange(o.wantsSlash_, false);
+    told_ = std::exchange(o.told_, true);
     fd_ = std::exchange(o.fd_, -1);
     st_ = o.st_;
     path_ = std::move(o.path_);
+    folder_ = std::move(o.folder_);
+    road_ = std::move(o.road_);
   }
   return *this;
 }
@@ -1393,19 +1312,6 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   m.places = std::move(places);
   if (!placesFolder.empty()) m.placesFolder = realPath(placesFolder).string();
   m.readPlaces();
-  // The host's tests' file server that stops: the folder it holds the first
-  // call in, and the pipe that lets it go once the test closes it.
-  const char* folder = std::getenv("LUMORA_TEST_HOLD_FOLDER");
-  const char* pipe = std::getenv("LUMORA_TEST_HOLD_PIPE");
-  if (folder && *folder && pipe && *pipe)
-    detail::holdFirstCallIn(realPath(folder).string(), [pipe = std::string(pipe)] {
-      const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      char buf[64];
-      while (::read(fd, buf, sizeof buf) > 0) {
-      }
-      ::close(fd);
-    });
 }
 
 PublicFiles::~PublicFiles() = default;
@@ -1413,26 +1319,27 @@ PublicFiles::~PublicFiles() = default;
 PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody,
                                      const std::function<void()>& mayWait) {
   Impl& m = *impl_;
-  struct Told {
-    const std::function<void()>* before = tMayWait;
-    bool marked = tMarked;
-    explicit Told(const std::function<void()>& now) {
-      tMayWait = &now;
-      tMarked = false;
-    }
-    ~Told() {
-      tMayWait = before;
-      tMarked = marked;
-    }
-  } told(mayWait);
+  const MayWait told(mayWait);
   const auto parts = detail::servedParts(decodedPath);
   if (!parts) return {};
+  // "/main.css/" names no file; "/images" is the folder's, asked without its "/".
+  const bool slashed = !decodedPath.empty() && decodedPath.back() == '/';
+  // A letter-case lookup is a call like any other, counted where it lists.
+  const auto caseless = [&](const std::string& root, const std::vector<std::string_view>& p) {
+    const bool slow = m.untold.load(std::memory_order_relaxed) > 0 || m.mayLieOnAServer(root);
+    return detail::matchCaseless(fs::path(root), p, slow).string();
+  };
+  const auto busy = [] {
+    Impl::Answer a{Impl::Outcome::NotAnswering, {}};
+    return a;
+  };
   // The folder's default page: spelled so, else in another letter case.
   const auto defaultPage = [&](std::size_t i, const std::string& folder) {
     Impl::Answer a = m.answer(i, joined(folder, "default.htm"), withBody);
     if (a.outcome == Impl::Outcome::Missing) {
-      const std::string spelled = detail::matchCaseless(fs::path(folder), {"default.htm"});
+      const std::string spelled = caseless(folder, {"default.htm"});
       if (spelled != joined(folder, "default.htm")) a = m.answer(i, spelled, withBody);
+      else if (Impl::notAnswering(spelled)) a = busy();
     }
     return a;
   };
@@ -1446,16 +1353,27 @@ PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody
       exact += part;
     }
     Impl::Answer a = m.answer(i, exact, withBody);
+    bool folder = false;
     if (a.outcome == Impl::Outcome::Missing) {
       // Another letter case.
-      const std::string found = detail::matchCaseless(root, *parts).string();
-      if (found == exact) continue;
-      a = m.answer(i, found, withBody);
-      if (a.outcome == Impl::Outcome::Folder) a = defaultPage(i, found);
+      const std::string found = caseless(root, *parts);
+      if (found == exact && !Impl::notAnswering(exact)) continue;
+      a = found == exact ? busy() : m.answer(i, found, withBody);
+      if (a.outcome == Impl::Outcome::Folder) {
+        folder = true;
+        a = defaultPage(i, found);
+      }
     } else if (a.outcome == Impl::Outcome::Folder) {
+      folder = true;
       a = defaultPage(i, exact);
     }
-    if (a.outcome == Impl::Outcome::Found) return std::move(a.found);
+    if (a.outcome == Impl::Outcome::Source) return std::move(a.found);
+    if (a.outcome == Impl::Outcome::Found) {
+      // A file is answered at its own address only.
+      if (slashed && !folder) return {};
+      a.found.wantsSlash_ = folder && !slashed;
+      return std::move(a.found);
+    }
     if (a.outcome == Impl::Outcome::Refused) return {};
     if (a.outcome == Impl::Outcome::NotAnswering) {
       Found busy;

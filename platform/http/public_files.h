@@ -40,8 +40,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/http/folder_calls.h"
 
 namespace lumora::http {
 
@@ -79,8 +82,20 @@ class PublicFiles {
     // Nothing answered because a call in a folder above it has waited past
     // the bound (its file server does not answer): a 503, not a 404.
     bool notAnswering() const { return notAnswering_; }
+    // Nothing answered because the file opened is server-side source by
+    // the last part of its real path (a link's target, a folder's
+    // default.htm): path() is where it lies.
+    bool isSource() const { return source_; }
+    // The file's folder as it really lies, where its body's reads wait;
+    // whether the kernel tells of every folder of its way (then they are
+    // quick); the link its road passed, if any.
+    const std::string& folder() const { return folder_; }
+    bool told() const { return told_; }
+    const std::string& road() const { return road_; }
     const struct stat& status() const { return st_; }
     const std::filesystem::path& path() const { return path_; }
+    // A folder's default.htm asked without the folder's final "/".
+    bool wantsSlash() const { return wantsSlash_; }
     // The descriptor, now the caller's; -1 when asked without the body.
     int release();
 
@@ -88,14 +103,21 @@ class PublicFiles {
     friend class PublicFiles;
     bool found_ = false;
     bool notAnswering_ = false;
+    bool source_ = false;
+    bool wantsSlash_ = false;
+    bool told_ = true;
     int fd_ = -1;
+    std::string folder_, road_;
     struct stat st_ {};
     std::filesystem::path path_;
   };
   // The file answered for the decoded path below the served folders
   // ("/images/a.gif"): the first folder that holds it, spelled exactly or
   // in another letter case (a folder's default.htm for a folder), decides;
-  // nothing when none holds it or the one that does may not answer it.
+  // nothing when none holds it or the one that does may not answer it. A
+  // file is answered only at its own address: asked with a final "/", it is
+  // none (a folder asked without one answers its default.htm, with
+  // wantsSlash()).
   // `mayWait` is told once, before the first call made where a file server
   // may keep it waiting (a folder whose changes are not told), so that the
   // caller's other work goes on elsewhere.
@@ -118,11 +140,7 @@ void afterNextOpen(std::function<void()> hook);
 // The tests' kernel that grants each judge at most `most` watches (-1: as
 // many as it has).
 void boundWatches(int most);
-// The tests' clock that tells how long a call has waited, moved on.
-void moveClock(std::chrono::milliseconds by);
-// The tests' file server that stops: the first call an answer makes in
-// `folder` (a real path) runs `hold` first.
-void holdFirstCallIn(std::string folder, std::function<void()> hold);
+// (The tests' clock and file server that stops: folder_calls.h.)
 // The tests' change between a folder's judgement and the open from it:
 // run after each folder of a walk is judged, with its path, until it says
 // it is done.

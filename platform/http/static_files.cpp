@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/folder_listing.h"
 #include "platform/http/host.h"
 #include "platform/http/http_util.h"
@@ -32,11 +33,13 @@ using detail::isRegularFile;
 
 namespace detail {
 
-fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>& parts) {
+fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>& parts, bool mayBeSlow) {
   fs::path cur = root;
   bool matching = true;
+  FolderCalls calls;
   for (const auto part : parts) {
     if (matching) {
+      calls.in(cur.native(), mayBeSlow);
       fs::path exact = cur / part;
       if (pathExists(exact)) {
         cur = std::move(exact);
@@ -93,7 +96,8 @@ std::string_view firstPart(const DecodedPath& path) {
 bool inUploadFolder(const DecodedPath& path) { return iequals(firstPart(path), "file"); }
 
 std::optional<std::string> uploadStoredPath(const DecodedPath& path) {
-  if (!inUploadFolder(path)) return std::nullopt;
+  // A stored file is asked at its own address only, never with a final "/".
+  if (!inUploadFolder(path) || path.text.back() == '/') return std::nullopt;
   const auto parts = servedParts(std::string_view(path.text).substr(1 + firstPart(path).size()));
   if (!parts || parts->empty()) return std::nullopt;
   std::string out;
@@ -106,13 +110,17 @@ std::optional<std::string> uploadStoredPath(std::string_view rawPath) {
   return decoded ? uploadStoredPath(*decoded) : std::nullopt;
 }
 
-fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath) {
+fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath, bool mayBeSlow) {
   if (uploads.empty() || storedPath.empty()) return {};
   const std::vector<std::string_view> parts = detail::splitPath(storedPath, false);
   fs::path exact = uploads;
   for (const auto part : parts) exact /= part;
+  // Each call counted in the folder it waits in.
+  FolderCalls calls;
+  calls.in(exact.parent_path().native(), mayBeSlow);
   if (isRegularFile(exact)) return exact;
-  fs::path found = detail::matchCaseless(uploads, parts);
+  fs::path found = detail::matchCaseless(uploads, parts, mayBeSlow);
+  calls.in(found.parent_path().native(), mayBeSlow);
   return isRegularFile(found) ? found : fs::path();
 }
 

@@ -177,6 +177,11 @@ bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, cons
                  FileChanges& changes) {
   assert(ctx.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
   uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
+  // Written before the transaction began (commitWhen), journaled now.
+  if (const std::optional<std::string> staged = up.TakeStaged(field)) {
+    journal(ctx, *staged, storedName, changes);
+    return true;
+  }
   const std::string temporary = temporaryName();
   switch (up.SaveNew(field, temporary)) {
     case UpLoadClass::NewFile::NoFile: return false;
@@ -311,6 +316,10 @@ UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_
 }
 
 bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save) {
+  // The posted files are written before the transaction: a write that waits
+  // holds no database lock or connection, and a folder that does not answer
+  // fails the save before it begins.
+  for (UpLoadClass* up : UpLoadClass::ReadersOfThisThread()) up->StageFiles(temporaryName);
   FileChanges changes;
   try {
     auto tx = ctx.db().begin();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/host.h"
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
@@ -487,7 +488,10 @@ bool isEditorPictureName(std::string_view name) {
 }
 
 std::optional<std::string> storedSpelling(const std::filesystem::path& uploads, std::string_view storedPath) {
-  const std::filesystem::path file = http::resolveUpload(uploads, storedPath);
+  // A folder that does not answer holds up only this save's lookup.
+  if (http::notAnswering((uploads / std::string(storedPath)).string())) return std::nullopt;
+  const std::filesystem::path file =
+      http::resolveUpload(uploads, storedPath, !http::foldersChangesTold(uploads.string()));
   if (file.empty()) return std::nullopt;
   return file.lexically_relative(uploads).generic_string();
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/http/folder_calls.h"
 #include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/page.h"
@@ -217,11 +218,29 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// A write in the upload folder's file system: refused at once while its
+// folder does not answer, else counted there while it waits (made inside a
+// SlowWork on a page thread where the kernel does not tell of the folder's
+// changes, so that another thread takes its place).
+class FolderWrite {
+ public:
+  explicit FolderWrite(const std::filesystem::path& folder) {
+    const std::string at = folder.lexically_normal().string();
+    if (http::notAnswering(at)) writeFailed();
+    const bool slow = !http::foldersChangesTold(at);
+    calls_.in(at, slow);
+  }
+
+ private:
+  http::FolderCalls calls_;
+};
+
 // Uploads are the server's alone: other local accounts read none of them.
 constexpr mode_t kFileMode = 0600;
 
 // The folder's entry of a file just made or renamed reaches the disk.
 void syncFolder(const std::filesystem::path& folder) {
+  const FolderWrite counted(folder);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) writeFailed();
   const int rc = ::fsync(fd);
@@ -232,6 +251,7 @@ void syncFolder(const std::filesystem::path& folder) {
 // Creates the file only when no file of that name exists; false on a clash.
 // The bytes reach the disk before it returns.
 bool writeNew(const std::filesystem::path& path, std::string_view data) {
+  const FolderWrite counted(path.parent_path());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
   if (fd < 0) {
     if (errno == EEXIST) return false;
@@ -248,6 +268,7 @@ bool writeNew(const std::filesystem::path& path, std::string_view data) {
 // Replaces the file in one step, so a reader never sees half a file and a
 // link at that name is replaced, not followed.
 void writeReplacing(const std::filesystem::path& path, std::string_view data) {
+  const FolderWrite counted(path.parent_path());
   std::string tmp = (path.parent_path() / ".upload-XXXXXX").string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) writeFailed();
@@ -259,7 +280,92 @@ void writeReplacing(const std::filesystem::path& path, std::string_view data) {
   }
 }
 
+// The readers of this thread's page, for the save that stages their files.
+thread_local std::vector<UpLoadClass*> tReaders;
+
 }  // namespace
+
+struct UpLoadClass::Staged {
+  bool done = false;
+  std::filesystem::path folder;
+  std::map<std::string, std::string, ILess> byField;  // the temporary name of each field's file
+  std::set<std::string, ILess> taken;                 // the fields a save took
+  ~Staged() {
+    bool any = false;
+    for (const auto& [field, name] : byField) any = any || !taken.contains(field);
+    if (!any) return;
+    try {
+      const FolderWrite counted(folder);
+      for (const auto& [field, name] : byField)
+        if (!taken.contains(field)) ::unlink((folder / name).c_str());
+    } catch (const VbError&) {
+      // Not answering: the next start's sweep takes them.
+    }
+  }
+};
+
+UpLoadClass::UpLoadClass(const UpLoadClass& o)
+    : FormItem(o.FormItem),
+      FileItem(o.FileItem),
+      request_(o.request_),
+      server_(o.server_),
+      maxSize_(o.maxSize_),
+      fileType_(o.fileType_),
+      savePath_(o.savePath_),
+      autoSave_(o.autoSave_),
+      error_(o.error_),
+      charset_(o.charset_),
+      body_(o.body_),
+      fields_(o.fields_),
+      files_(o.files_),
+      dateStamp_(o.dateStamp_),
+      day_(o.day_),
+      counter_(o.counter_),
+      staged_(o.staged_) {
+  tReaders.push_back(this);
+}
+
+UpLoadClass::~UpLoadClass() { std::erase(tReaders, this); }
+
+const std::vector<UpLoadClass*>& UpLoadClass::ReadersOfThisThread() { return tReaders; }
+
+void UpLoadClass::StageFiles(const std::function<std::string()>& name) {
+  if (autoSave_ != 2 || error_ == -1 || staged_->done) return;
+  staged_->done = true;
+  std::vector<std::pair<std::string, const FileEntry*>> due;
+  for (const auto& [field, f] : files_)
+    if (f.hasData && testOf(f.size, f.ext) == 0) due.emplace_back(field, &f);
+  if (due.empty()) return;
+  const std::filesystem::path folder = server_.mapPath(savePath_);
+  staged_->folder = folder;
+  const FolderWrite counted(folder);
+  for (const auto& [field, f] : due) {
+    const std::string_view data = body_.substr(static_cast<std::size_t>(f->from), static_cast<std::size_t>(f->size));
+    for (int attempt = 0;; ++attempt) {
+      const std::string temporary = name();
+      if (!isPlainFileName(temporary) || attempt == 100) writeFailed();
+      if (writeNew(folder / temporary, data)) {
+        staged_->byField[field] = temporary;
+        break;
+      }
+    }
+  }
+  syncFolder(folder);
+}
+
+std::optional<std::string> UpLoadClass::TakeStaged(std::string_view item) {
+  const auto it = staged_->byField.find(item);
+  if (it == staged_->byField.end() || staged_->taken.contains(it->first)) return std::nullopt;
+  noteKeyRead(KeySource::UploadFile, item);
+  FileEntry& f = files_.at(it->first);
+  const int r = fileTest(f.size, f.ext);
+  if (!f.err) f.err = r;
+  else if (r == 0) f.err = 0;
+  if (r != 0) return std::nullopt;
+  staged_->taken.insert(it->first);
+  f.saved = it->second;
+  return it->second;
+}
 
 int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before,
                              const std::set<std::filesystem::path>& keep) {
@@ -308,7 +414,8 @@ UpLoadClass::UpLoadClass(PageContext& ctx)
     : UpLoadClass(ctx.request, ctx.server, *ctx.env.clock) {}
 
 UpLoadClass::UpLoadClass(const Request& request, const Server& server, const sys::Clock& clock)
-    : request_(request), server_(server) {
+    : request_(request), server_(server), staged_(std::make_shared<Staged>()) {
+  tReaders.push_back(this);
   const Date now = clock.now();
   dateStamp_ = vb::replace(vb::formatDateYMD(now), "-", "");
   day_ = now.dayNumber();
@@ -444,17 +551,19 @@ void UpLoadClass::addFilePart(const std::string& name, std::string_view header,
   }
 }
 
-int UpLoadClass::fileTest(long long size, const std::string& ext) {
+int UpLoadClass::testOf(long long size, const std::string& ext) const {
   int r = 0;
-  if (maxSize_ > 0 && size > maxSize_) {
-    r += 1;
-    if (error_ == 0 || error_ == 2) error_ += 1;
-  }
+  if (maxSize_ > 0 && size > maxSize_) r += 1;
   if (!fileType_.empty() &&
-      toLowerAscii("/" + fileType_ + "/").find(toLowerAscii("/" + ext + "/")) == std::string::npos) {
+      toLowerAscii("/" + fileType_ + "/").find(toLowerAscii("/" + ext + "/")) == std::string::npos)
     r += 2;
-    if (error_ < 2) error_ += 2;
-  }
+  return r;
+}
+
+int UpLoadClass::fileTest(long long size, const std::string& ext) {
+  const int r = testOf(size, ext);
+  if ((r & 1) && (error_ == 0 || error_ == 2)) error_ += 1;
+  if ((r & 2) && error_ < 2) error_ += 2;
   return r;
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +56,8 @@ class UpLoadClass {
   explicit UpLoadClass(PageContext& ctx);
   // The clock gives the date stamp and the start of the name counter.
   UpLoadClass(const Request& request, const Server& server, const sys::Clock& clock);
+  UpLoadClass(const UpLoadClass& o);
+  ~UpLoadClass();
 
   // Names of the text and file fields: unset until a non-empty post is
   // parsed; then element 0 is "" and the names follow from index 1 (an
@@ -92,6 +96,19 @@ class UpLoadClass {
   // never over another; the bytes and the folder's entry are on disk
   // before it returns.
   NewFile SaveNew(std::string_view item, const std::string& name);
+  // The files a save will keep, written and flushed under the temporary
+  // names `name` gives before its transaction begins, so that a write that
+  // waits on the upload folder's file server holds no database lock or
+  // connection; the folder not answering fails the save before it begins,
+  // in its words for a write that failed, and nothing is written. Only for
+  // a reader that leaves saving to the save (AutoSave 2), once.
+  void StageFiles(const std::function<std::string()>& name);
+  // The temporary name the field's file was staged under, now the save's
+  // (its journal row names it); none when it was not staged or fails the
+  // tests now. A staged file no save took goes with its last reader.
+  std::optional<std::string> TakeStaged(std::string_view item);
+  // The readers of this thread's page that will stage (commitWhen asks them).
+  static const std::vector<UpLoadClass*>& ReadersOfThisThread();
   // The file's bytes, or "" when the field has no file or the file fails the tests.
   Value GetData(std::string_view item);
   // A text field's value or a file attribute (name + "_Size" and so on); "" when absent.
@@ -113,6 +130,8 @@ class UpLoadClass {
   void addFilePart(const std::string& name, std::string_view header, std::size_t fileNameAt,
                    const MultipartPart& part);
   int fileTest(long long size, const std::string& ext);
+  // The tests' outcome alone (1 too large, 2 type), nothing noted.
+  int testOf(long long size, const std::string& ext) const;
   std::string generatedName();
   // Writes the body bytes of a file under SavePath + name; a generated name
   // is never written over an existing file.
@@ -131,6 +150,9 @@ class UpLoadClass {
   std::string dateStamp_;
   long long day_ = 0;
   long long counter_ = 0;
+  // What was staged for the save, shared by the copies of one reader.
+  struct Staged;
+  std::shared_ptr<Staged> staged_;
 };
 
 }  // namespace lumora::runtime::files

@@ -10,12 +10,14 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <latch>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/folder_listing.h"
 
 extern char** environ;
@@ -216,6 +218,44 @@ TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
     EXPECT_EQ(reads(), watched ? 1u : 2u);
     EXPECT_EQ(caselessEntry(dir_, "NEW.GIF"), "New.gif");
   }
+}
+
+// A listing's call that does not come back (its file server stopped) holds
+// up only the lookups in its folder: no lock is held across it, so a local
+// letter-case ask, a folder never read before and even another ask in the
+// held folder answer while it waits, before and past the bound.
+TEST_F(Listing, AHeldCallHoldsUpOnlyItsFolder) {
+  const fs::path heldFolder = dir_ / "held", fresh = dir_ / "fresh";
+  fs::create_directories(heldFolder);
+  fs::create_directories(fresh);
+  touch(heldFolder / "X.txt");
+  touch(heldFolder / "Y.txt");
+  touch(fresh / "New.GIF");
+  std::promise<void> entered, letGo;
+  std::shared_future<void> go = letGo.get_future().share();
+  detail::holdFirstCallIn(heldFolder.string(), [&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  std::optional<std::string> heldAnswer;
+  std::thread asker([&] { heldAnswer = caselessEntry(heldFolder, "x.TXT"); });
+  entered.get_future().wait();
+  for (const bool past : {false, true}) {
+    SCOPED_TRACE(past ? "past the bound" : "before the bound");
+    if (past) detail::moveClock(std::chrono::seconds(6));
+    EXPECT_EQ(caselessEntry(dir_, "REPORT.doc"), "Report.DOC");
+    EXPECT_EQ(caselessEntry(fresh, "new.gif"), "New.GIF");
+    EXPECT_EQ(caselessEntry(heldFolder, "y.TXT"), "Y.txt");
+  }
+  EXPECT_TRUE(notAnswering((heldFolder / "x.TXT").string()));
+  EXPECT_FALSE(notAnswering((dir_ / "a.gif").string()));
+  letGo.set_value();
+  asker.join();
+  detail::moveClock(-std::chrono::seconds(6));
+  EXPECT_EQ(heldAnswer, "X.txt");
+  EXPECT_FALSE(notAnswering((heldFolder / "x.TXT").string()));
+  forgetListing(heldFolder);
+  forgetListing(fresh);
 }
 
 // Another machine's changes (never told here; the names "far-...") before a

@@ -848,7 +848,7 @@ std::vector<AddressForm> addressFormsOf(const std::vector<std::string>& parts) {
     for (const Spelling& s : spellings)
       out.push_back({std::string(s.name) + " in part " + std::to_string(at), join(0, "", at, s.spell(parts[at])),
                      s.same});
-  out.push_back({"final slash", join(0, "", 99, "") + "/", true});
+  out.push_back({"final slash", join(0, "", 99, "") + "/", false});
   const std::size_t plain = out.size();
   for (std::size_t i = 0; i < plain; ++i)
     out.push_back({"prefixed, " + out[i].name, "/quellin" + out[i].address, out[i].isTheFile});

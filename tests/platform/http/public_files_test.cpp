@@ -639,6 +639,49 @@ TEST(ServerSideSource, KnownByItsEndingInEveryLetterCase) {
     EXPECT_FALSE(isServerSideSource(path)) << path;
 }
 
+// Server-side source is judged by the name of the file opened, wherever the
+// road came from (a link, a folder's default.htm, another letter case, a
+// final "/"), and a file is answered only at its own address: with a final
+// "/" it is none, while a folder asked without one is handed its slash.
+TEST(ServerSideSource, JudgedByTheFileOpenedAndAnsweredAtItsOwnAddress) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web";
+  write(web / "main.css", "body{}");
+  write(web / "other.asp", "<% source %>");
+  write(web / "sub/conn.inc", "<% source %>");
+  write(web / "pub/default.htm", "<html>pub</html>");
+  fs::create_symlink(web / "other.asp", web / "page.txt");
+  fs::create_directories(web / "dx");
+  fs::create_symlink(web / "other.asp", web / "dx/default.htm");
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "a folder others write" : "a local folder");
+    detail::judgeFoldersShared(shared);
+    PublicFiles files({web}, dir.path() / "up", {});
+    enum Want { Answered, Source, Nothing, Slash };
+    struct Case {
+      const char* address;
+      Want want;
+    };
+    for (const Case& c : {Case{"/main.css", Answered}, Case{"/main.css/", Nothing}, Case{"/MAIN.CSS/", Nothing},
+                          Case{"/other.asp/", Source}, Case{"/other.asp/.", Nothing}, Case{"/other.asp//", Nothing},
+                          Case{"/sub/conn.inc/", Source}, Case{"/page.txt", Source}, Case{"/PAGE.TXT", Source},
+                          Case{"/page.txt/", Source}, Case{"/dx/", Source}, Case{"/DX/", Source},
+                          Case{"/pub/", Answered}, Case{"/PUB/", Answered}, Case{"/pub", Slash},
+                          Case{"/Pub", Slash}})
+      for (const bool body : {true, false}) {
+        SCOPED_TRACE(std::string(c.address) + (body ? " GET" : " HEAD"));
+        for (int twice = 0; twice < 2; ++twice) {  // judged, then kept
+          const PublicFiles::Found f = files.find(c.address, body);
+          EXPECT_EQ(static_cast<bool>(f), c.want == Answered || c.want == Slash);
+          EXPECT_EQ(f.isSource(), c.want == Source);
+          EXPECT_EQ(f.wantsSlash(), c.want == Slash);
+          if (c.want == Source) EXPECT_TRUE(isServerSideSource(f.path().string())) << f.path();
+        }
+      }
+  }
+  detail::judgeFoldersShared(false);
+}
+
 // How the kernel's word of a change comes to the judge.
 struct Telling {
   const char* name;
@@ -997,6 +1040,68 @@ TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
   EXPECT_EQ(told.load(), 1) << "the held answer said once that it may wait";
   EXPECT_EQ(bodyOf(files, "/lt/k/other.txt"), "other-public") << "once the call returned";
   EXPECT_FALSE(files.find("/lt/k/missing.txt", true).notAnswering());
+}
+
+// A call is counted where it waits: a link's open in the link itself (the
+// road up to and including it), the target's folders each in turn, and a
+// letter-case lookup in the folder it lists. Past the bound only what lies
+// on that road or in that folder is "not answering"; the folder that holds
+// the link answers all else.
+TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", out = dir.path() / "out";
+  write(web / "main.css", "body{}");
+  write(web / "images/a.gif", "GIF89a");
+  write(web / "lt/k/pub.txt", "held-public");
+  write(web / "lt/k/other.txt", "other-public");
+  write(out / "share/pub.txt", "share-public");
+  write(out / "share/other.txt", "share-other");
+  write(out / "share/report.txt", "report");
+  fs::create_symlink(out / "share", web / "share");
+  fs::create_symlink(out / "share/report.txt", web / "report.txt");
+  const std::string real = sys::realPath(web).string(), realOut = sys::realPath(out).string();
+  struct Case {
+    const char* name;
+    std::string heldIn;      // the folder whose first call is held
+    const char* waits;       // the ask that makes it
+    std::vector<const char*> busy, answered;  // past the bound: 503, and answered
+  };
+  const Case cases[] = {
+      {"a folder link's open", real + "/share", "/share/pub.txt", {"/share/other.txt", "/SHARE/OTHER.TXT"},
+       {"/main.css", "/images/a.gif", "/report.txt", "/lt/k/other.txt"}},
+      {"a folder link's target", realOut + "/share", "/share/pub.txt", {"/share/other.txt"},
+       {"/main.css", "/images/a.gif", "/lt/k/other.txt"}},
+      {"a file link's open", real + "/report.txt", "/report.txt", {"/report.txt"},
+       {"/main.css", "/images/a.gif", "/share/other.txt", "/lt/k/other.txt"}},
+      {"a letter-case lookup", real + "/lt/k", "/LT/K/PUB.TXT", {"/lt/k/other.txt", "/LT/K/OTHER.TXT"},
+       {"/main.css", "/images/a.gif", "/share/other.txt", "/report.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublicFiles files({web}, dir.path() / "up", {});
+    ASSERT_EQ(bodyOf(files, "/images/a.gif"), "GIF89a");
+    std::promise<void> entered, letGo;
+    std::shared_future<void> go = letGo.get_future().share();
+    detail::holdFirstCallIn(c.heldIn, [&entered, go] {
+      entered.set_value();
+      go.wait();
+    });
+    std::string heldBody;
+    std::thread asker([&] { heldBody = bodyOf(files, c.waits); });
+    entered.get_future().wait();
+    detail::moveClock(std::chrono::seconds(6));
+    for (const char* a : c.busy) EXPECT_TRUE(files.find(a, true).notAnswering()) << a << ", past the bound";
+    for (const char* a : c.answered) {
+      const PublicFiles::Found f = files.find(a, true);
+      EXPECT_TRUE(f) << a << ", past the bound";
+      EXPECT_FALSE(f.notAnswering()) << a;
+    }
+    letGo.set_value();
+    asker.join();
+    detail::moveClock(-std::chrono::seconds(6));
+    EXPECT_FALSE(heldBody.empty()) << c.waits << " once let go";
+    for (const char* a : c.busy) EXPECT_TRUE(files.find(a, true)) << a << ", once the call returned";
+  }
 }
 
 // The installation's own private files by identity: no road answers one,

@@ -115,15 +115,15 @@ TEST_F(ResolveStatic, LooksInEachRootInTurn) {
 }
 
 // The one reading of an upload address, which the host serves and the
-// listings list: escapes decoded once, "file" in any case, a final "/"
-// dropped; nothing that would leave the folder.
+// listings list: escapes decoded once, "file" in any case; a final "/" is
+// no stored file's address, nor is anything that would leave the folder.
 TEST(UploadStoredPath, ReadsAnAddressAsTheHostServesIt) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"/file/20260104080000xuli.gif", "20260104080000xuli.gif"},
       {"/FILE/20260104080000xuli.gif", "20260104080000xuli.gif"},
       {"/%66ile/20260104080000xuli.gif", "20260104080000xuli.gif"},
       {"/file/%32026010408000%30xuli.gif", "20260104080000xuli.gif"},
-      {"/file/20260104080000xuli.gif/", "20260104080000xuli.gif"},
+      {"/file/20260104080000xuli.gif/", std::nullopt},
       {"/file/sub/a.gif", "sub/a.gif"},
       {"/file/a%2Fb.gif", std::nullopt},
       {"/file/a.gif%2F", std::nullopt},

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
+
+#include "platform/http/folder_calls.h"
 
 #include "runtime/files/fs_helpers.h"
 #include "runtime/frame/page_runner.h"
@@ -338,6 +341,40 @@ TEST_F(AttachmentStore, ConcurrentSavesGetDistinctSerials) {
   std::sort(contents.begin(), contents.end());
   EXPECT_THAT(contents, ElementsAreArray({"first0", "first1", "first2", "first3", "second0", "second1", "second2",
                                           "second3"}));
+}
+
+// An upload is written and flushed before its save's transaction begins: while
+// one waits on the upload folder's file server, another page's save commits;
+// past the bound a new upload fails in its words for a failed write, before
+// its transaction, and stores nothing; let go, the waiting one is saved.
+TEST_F(AttachmentStore, AnUploadThatWaitsHoldsNoTransaction) {
+  stored(37, "1", 1, "old1");
+  std::promise<void> entered, letGo;
+  std::shared_future<void> go = letGo.get_future().share();
+  http::detail::holdFirstCallIn(uploadDir_.lexically_normal().string(), [&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  std::thread held([&] {
+    Session session("STORE-HELD");
+    session.set("UserName", "u1");
+    session.set("islongin", "true");
+    Request request(testkit::multipartRequest("/store.asp", {{"Owner", "12"}, {"Ending", ""}},
+                                              {{"Attach1", "a.doc", "", "HELD"}}));
+    Response response;
+    runtime::Dispatcher(env_, *env_.pages).run(request, response, session);
+  });
+  entered.get_future().wait();
+  EXPECT_EQ(save({{"DelAttach1", "1"}, {"SerialNumber1", "1"}}, {}).body, "saved") << "another save, while one waits";
+  EXPECT_THAT(rows(37), IsEmpty());
+  http::detail::moveClock(std::chrono::seconds(6));
+  EXPECT_THAT(save({}, {{"Attach1", "b.doc", "", "LATE"}}).body, HasSubstr("Write to file failed."));
+  EXPECT_THAT(rows(37), IsEmpty());
+  http::detail::moveClock(-std::chrono::seconds(6));
+  letGo.set_value();
+  held.join();
+  EXPECT_THAT(rows(12), ElementsAreArray({"1:M-12-1.doc:"}));
+  EXPECT_THAT(files(), ElementsAreArray({"M-12-1.doc=HELD"}));
 }
 
 // A save that decides itself whether to keep what it did: declined, or

@@ -177,9 +177,8 @@ const LaterForm kLaterForms[] = {
     {"TheFolderEscaped", "%66ile/", ""},
     {"FromTheRootEscaped", "/%66ile/", ""},
     {"ANameEscaped", "file/%32", ""},  // the first digit, "2"
-    {"AFinalSlash", "file/", "/"},
     {"TheNameInCapitals", "file/", "", true},
-    {"AbsoluteEscaped", "http://localhost:19400/%46ILE/", "/"},
+    {"AbsoluteEscaped", "http://localhost:19400/%46ILE/", ""},
 };
 
 TEST_F(SiteAddress, EveryAddressTheHostServesIsReadAsItsFile) {

@@ -1,0 +1,90 @@
+// The file-system calls under way in the process, each counted in the
+// folder where it waits: the static answers', the upload folder's, the
+// letter-case listings', a body's reads and the pages' uploads all count
+// here, so that a folder whose file server does not answer holds up only
+// what lies in it. A call blocked in the kernel cannot be cut short; past
+// kNotAnsweringAfter, what lies below its folder (or behind the link its
+// road passed) is "not answering" at once, while every other answer goes on.
+//
+// Each thread keeps its calls in a slot of its own, written with atomics:
+// an answer's steps take no lock that other answers take. Only once some
+// call has waited past the bound (the host's watcher tells so through one
+// atomic) does notAnswering() look the slots through under a lock.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lumora::http {
+
+class SlowWork;
+
+// How long a call may wait before its folder counts as not answering.
+inline constexpr auto kNotAnsweringAfter = std::chrono::seconds(5);
+
+// The calls one answer (or one page's file work) makes on this thread.
+// While it lives the thread's slot names the folder of the call under way;
+// one made inside another gives the outer's back when it ends.
+class FolderCalls {
+ public:
+  FolderCalls();
+  ~FolderCalls();
+  FolderCalls(const FolderCalls&) = delete;
+  FolderCalls& operator=(const FolderCalls&) = delete;
+  // The next calls are made in `folder`; `mayBeSlow` when its changes are
+  // not known to be told (a file system other machines write): then the
+  // thread's word is said (MayWait), or on a page thread the call is made
+  // inside an http::SlowWork.
+  void in(std::string_view folder, bool mayBeSlow);
+  // The next calls follow the link at `road` (the address's way up to and
+  // including it): until this ends, an ask whose road passes it counts as
+  // waiting with these calls, wherever the target's folders lie.
+  void through(std::string_view road);
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> outer_;
+  std::unique_ptr<SlowWork> slow_;
+  bool counted_ = false;
+};
+
+// Whether a call made in a folder that holds `path`, or through a link on
+// its road, has waited past the bound. Said in the log once a folder and
+// minute.
+bool notAnswering(std::string_view path);
+
+// The thread's word, told once before its first call that may wait long,
+// while this lives (the host's busy mark of a socket thread).
+class MayWait {
+ public:
+  explicit MayWait(const std::function<void()>& word);
+  ~MayWait();
+  MayWait(const MayWait&) = delete;
+  MayWait& operator=(const MayWait&) = delete;
+
+ private:
+  const std::function<void()>* before_;
+  bool marked_;
+};
+
+// Whether the kernel tells of the folder's changes (judged once a folder,
+// the call counted in it): a file system only this machine writes.
+bool foldersChangesTold(const std::string& folder);
+
+namespace detail {
+// The watcher's look: counts the calls past the bound, for notAnswering().
+void lookForLateCalls();
+// A watcher looks (the host's socket threads' watcher): notAnswering() then
+// trusts its word; without one it looks itself.
+void watcherRuns(bool on);
+// The tests' clock that tells how long a call has waited, moved on.
+void moveClock(std::chrono::milliseconds by);
+// The tests' file server that stops: the first call counted in `folder`
+// runs `hold` first (the thread's word said before).
+void holdFirstCallIn(std::string folder, std::function<void()> hold);
+}  // namespace detail
+
+}  // namespace lumora::http
