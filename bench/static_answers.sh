@@ -8,7 +8,9 @@
 # folder's), CONNECTIONS at once, the servers in turns, ROUNDS times, so a
 # busy machine weighs on both alike. Each line prints the requests a
 # second and the server's CPU an answer (all its threads, from schedstat);
-# the last lines the medians and their ratios, later / earlier. Then
+# the last lines the medians and their ratios, later / earlier. Where FUSE
+# can be mounted (bindfs, /dev/fuse), a third layout serves the copy through
+# a bindfs mirror, as a folder other machines write is served. Then
 # MANY public names (100,000) in a folder of the static set, asked at
 # random, and the first 1,000 of them asked the same way: a judge that
 # keeps too few judgements, or forgets them all at once, shows there.
@@ -38,14 +40,16 @@ STATIC_SET=${STATIC_SET:-$(dirname "$(dirname "$SERVER_BIN")")/static}
 [ -d "$STATIC_SET" ] || fail "no static set at $STATIC_SET (STATIC_SET names one)"
 
 # The checkout's served folders, as ./run.sh serves them: X/web and
-# X/build/static, the set's links into the web folder kept.
+# X/build/static, the set's links into the web folder kept (into SERVED/web
+# when the copy is served from SERVED).
 checkout() {
+  local served=${2:-$1}
   mkdir -p "$1/build"
   cp -r "$ROOT/web" "$1/web"
   cp -a "$STATIC_SET" "$1/build/static"
   find "$1/build/static" -type l | while read -r l; do
     t=$(readlink "$l")
-    case "$t" in "$ROOT/web/"*) ln -sfn "$1/web/${t#"$ROOT/web/"}" "$l" ;; esac
+    case "$t" in "$ROOT/web/"*) ln -sfn "$served/web/${t#"$ROOT/web/"}" "$l" ;; esac
   done
 }
 checkout "$WORK/plain"
@@ -69,6 +73,18 @@ done
 deep=$WORK/deep
 for i in $(seq 10); do deep=$deep/f$i; done
 checkout "$deep"
+LAYOUTS=(plain deep)
+if command -v bindfs >/dev/null && [ -e /dev/fuse ]; then
+  checkout "$WORK/mirror-source" "$WORK/mirror"
+  mkdir -p "$WORK/mirror"
+  bindfs "$WORK/mirror-source" "$WORK/mirror"
+  # The servers go first, then the mirror, then the rest.
+  trap 'for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done; sleep 0.2
+        fusermount -u -z "$WORK/mirror" 2>/dev/null || true; bench_cleanup' EXIT
+  LAYOUTS+=(mirror)
+else
+  echo "no FUSE mount here (bindfs, /dev/fuse): no mirror row"
+fi
 
 # serve NAME BIN TOP: the server BIN on a free port, its data in $WORK/NAME,
 # serving TOP/web and TOP/build/static.
@@ -91,6 +107,7 @@ for build in before after; do
   [ "$build" = before ] && bin=$BEFORE_BIN
   serve "$build-plain" "$bin" "$WORK/plain"
   serve "$build-deep" "$bin" "$deep"
+  [[ " ${LAYOUTS[*]} " == *" mirror "* ]] && serve "$build-mirror" "$bin" "$WORK/mirror"
 done
 
 ADDRESSES=(/images/AccountApply.gif /menutree.js /style.css /wmp9download.htm)
@@ -123,7 +140,7 @@ PY
 for name in "${!PORTS[@]}"; do fetch "$name" /style.css 1 >/dev/null; done
 declare -A SEEN
 for r in $(seq "$ROUNDS"); do
-  for layout in plain deep; do
+  for layout in "${LAYOUTS[@]}"; do
     asked=("${ADDRESSES[@]}")
     [ "$layout" = plain ] && asked+=("random:$MANY" random:1000)
     for a in "${asked[@]}"; do
@@ -135,7 +152,7 @@ for r in $(seq "$ROUNDS"); do
     done
   done
 done
-for layout in plain deep; do
+for layout in "${LAYOUTS[@]}"; do
   asked=("${ADDRESSES[@]}")
   [ "$layout" = plain ] && asked+=("random:$MANY" random:1000)
   for a in "${asked[@]}"; do

@@ -247,7 +247,10 @@ bool notAnswering(std::string_view path) {
   {
     std::lock_guard lock(gSaidMutex);
     std::string folder, road, found;
+    // Another thread's call: this one's own is under way, not waiting.
+    const Slot* const own = tSlot.slot;
     for (const Slot* s = gSlots.load(std::memory_order_acquire); s && found.empty(); s = s->next) {
+      if (s == own) continue;
       const Clock::rep since = s->since.load(std::memory_order_acquire);
       if (since == 0 || now - Clock::time_point(Clock::duration(since)) <= kNotAnsweringAfter) continue;
       if (!read(*s, folder, road)) continue;

@@ -1090,6 +1090,23 @@ struct Conn : std::enable_shared_from_this<Conn> {
     };
   }
 
+  // One call of an answer counted in `folder`, under the busy mark on the
+  // connection's socket thread (elsewhere, a page thread, inside a
+  // SlowWork) when it may wait.
+  class CountedCall {
+   public:
+    CountedCall(Conn& conn, const std::string& folder, bool mayBeSlow) : word_(conn.markWord(inside_)) {
+      if (tLoop == &conn.loop) told_.emplace(word_);
+      calls_.in(folder, mayBeSlow);
+    }
+
+   private:
+    std::optional<InsidePage> inside_;
+    std::function<void()> word_;
+    std::optional<MayWait> told_;
+    FolderCalls calls_;
+  };
+
   void serveStatic(bh::request<bh::string_body>& req, const DecodedPath& path) {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
@@ -1188,13 +1205,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (file.empty()) return sendSimple(404, "404 Not Found");
     if (notAnswering(file.native())) return sendSimple(503, "503 Service Unavailable");
     const std::string folder = file.parent_path().string();
-    const bool slow = upload && (tLoop == &loop || !host.uploadsTold);
-    std::optional<InsidePage> inside;
-    const std::function<void()> word = markWord(inside);
-    std::optional<MayWait> told;
-    if (tLoop == &loop) told.emplace(word);
-    FolderCalls calls;
-    calls.in(folder, slow);
+    const CountedCall call(*this, folder, upload && (tLoop == &loop || !host.uploadsTold));
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sendSimple(404, "404 Not Found");
     fileFolder = folder;
@@ -1363,12 +1374,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       if (fileSlow) {
         // Its file server may stop in the middle of the file: then this
         // answer alone waits, and the loop's others go on.
-        std::optional<InsidePage> inside;
-        const std::function<void()> word = markWord(inside);
-        std::optional<MayWait> told;
-        if (tLoop == &loop) told.emplace(word);
-        FolderCalls calls;
-        calls.in(fileFolder, true);
+        const CountedCall call(*this, fileFolder, true);
         got = ::read(fileFd, chunk.data(), chunk.size());
       } else {
         got = ::read(fileFd, chunk.data(), chunk.size());

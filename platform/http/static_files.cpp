@@ -38,6 +38,9 @@ fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>
   bool matching = true;
   FolderCalls calls;
   for (const auto part : parts) {
+    // A folder whose calls wait past the bound is asked no more: what lies
+    // in it is not answering, whatever its spelling.
+    if (matching && notAnswering(cur.native())) matching = false;
     if (matching) {
       calls.in(cur.native(), mayBeSlow);
       fs::path exact = cur / part;

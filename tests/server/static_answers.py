@@ -227,6 +227,30 @@ def source_files(web, static):
     return out
 
 
+def source_roads(web, static, sources):
+    """[(what, way, address)]: each source file asked as its name, with a final
+    "/", "/." and "//", in every letter case, and by a road whose own name is
+    none: a link page.txt to it, a folder whose default.htm is a link to it."""
+    out = []
+    for n, (what, path, folder) in enumerate(sources):
+        a = address(folder, path)
+        for how, spelled in (("as asked", a), ("upper case", cased(a, "upper")), ("mixed case", cased(a, "mixed"))):
+            for tail in ("", "/", "/.", "//"):
+                out.append((what, "%s + %r" % (how, tail), spelled + tail))
+        link = os.path.join(folder, "src-links", "page%d.txt" % n)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(path, link)
+        la = address(folder, link)
+        out += [(what, "a link page.txt", la), (what, "a link in upper case", cased(la, "upper")),
+                (what, "a link + '/'", la + "/")]
+        dx = os.path.join(folder, "src-dx", "d%d" % n)
+        os.makedirs(dx)
+        os.symlink(path, os.path.join(dx, "default.htm"))
+        da = address(folder, dx)
+        out += [(what, "a folder's default.htm", da + "/"), (what, "its upper case", cased(da, "upper") + "/")]
+    return out
+
+
 def address(web, path):
     return "/" + "/".join(urllib.parse.quote(p, safe="") for p in os.path.relpath(path, web).split(os.sep))
 
@@ -308,17 +332,29 @@ def table(store, web, static, base, work, log=None):
     for what, path, data in ordinary_files(web, work):
         rows.append((what, "exact", address(web, path), data))
     sources = source_files(web, static)
-    for what, path, folder in sources:
-        a = address(folder, path)
-        rows += [(what, "exact", a, None), (what, "upper case", cased(a, "upper"), None),
-                 (what, "mixed case", cased(a, "mixed"), None)]
+    for what, way, a in source_roads(web, static, sources):
+        rows.append((what, way, a, None))
+    # An earlier site's copy of a page this build answers: the page is
+    # answered, its copy by no spelling.
+    with open(os.path.join(web, "login.asp"), "w") as f:
+        f.write('<%% conn = "pwd=old" %%> login.asp\n')
+    for a in ("/login.asp/", "/LOGIN.ASP/", "/login.asp/.", "/login.asp//"):
+        rows.append(("a copy of the page login.asp", "with a final part", a, None))
+    # A file answers at its own address only; a folder asked without its
+    # "/" is handed it.
+    for a in ("/main.css/", "/MAIN.CSS/", "/pub%d.gif/" % n):
+        rows.append(("a public file", "with a final '/'", a, None))
     for signed_in in (False, True):
         reader = Reader(base, signed_in, PASSWORD)
         # A page of such a name is answered all the same.
-        for a in ("/login.asp?UrlFrom=default", "/MenuMain.ASP", "/Login.Asp"):
-            status, _, _ = reader.request("GET", a)
-            if status == 404:
-                fail("the page %s to %s: 404" % (a, reader.name))
+        for a in ("/login.asp?UrlFrom=default", "/MenuMain.ASP", "/Login.Asp", "/login.asp"):
+            status, _, data = reader.request("GET", a)
+            if status == 404 or b"pwd=old" in data:
+                fail("the page %s to %s: %d, %d bytes" % (a, reader.name, status, len(data)))
+        for a in ("/dx%d" % n, "/DX%d" % n):
+            status, headers, _ = reader.request("GET", a)
+            if status != 301 or headers.get("location") != a + "/":
+                fail("the folder %s without its '/' to %s: %d %r" % (a, reader.name, status, headers))
         for what, way, a, body in rows:
             for method in ("GET", "HEAD"):
                 status, _, data = reader.request(method, a)
@@ -366,11 +402,13 @@ class Waiting:
         return self.answer
 
 
-def while_waiting(kind, base, below, shift, let_go, waiting, want):
+def while_waiting(kind, base, below, shift, let_go, waiting, want, want_status=200, below_after=200):
     """The answers while a call waits in a folder: the local disk, a page, a
     sign-in; past the bound below it 503, elsewhere 200; then let go. The
     host hands new connections to its socket threads in turn: twice as many
-    as it has reach the waiting one too."""
+    as it has reach the waiting one too. `waiting` is one Waiting or a list;
+    `want_status` one status or those allowed."""
+    waitings = waiting if isinstance(waiting, list) else [waiting]
     for _ in range(2 * (os.cpu_count() or 1)):
         for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
                                          ("a page", "/login.asp", (200, 302))):
@@ -390,32 +428,48 @@ def while_waiting(kind, base, below, shift, let_go, waiting, want):
     if status != 200:
         fail("%s: /main.css past the bound: %d" % (kind, status))
     let_go()
-    answer = waiting.done()
-    if answer is None or answer[0] != 200 or answer[1] != want:
-        fail("%s: the waiting answer once let go: %s" % (kind, answer and answer[0]))
+    for w in waitings:
+        answer = w.done()
+        allowed = want_status if isinstance(want_status, tuple) else (want_status,)
+        if answer is None or answer[0] not in allowed or (want is not None and answer[1] != want):
+            fail("%s: the waiting answer once let go: %s" % (kind, answer and answer[0]))
     with open(shift, "w") as f:
         f.write("0\n")
     status, _ = asked(base, below)
-    if status != 200:
+    if status != below_after:
         fail("%s: %s once the call returned: %d" % (kind, below, status))
 
 
-def held_by_the_seam(base, web, pipe, shift):
-    """The host's seam holds the first call made in web/held/k."""
-    reached = threading.Event()
-    ends = []
+# The folders the host's seam holds the first call in (the pipe of each lets
+# it go): a folder of the web folder, one of the upload folder, a folder
+# link and a file link of the web folder, by their path below the top.
+SEAM_HOLDS = (("web", "held/k"), ("data", "file/hk"), ("web", "hl"), ("web", "hf.txt"))
 
-    def open_pipe():
-        ends.append(os.open(pipe, os.O_WRONLY))  # once the held call opens it
-        reached.set()
 
-    threading.Thread(target=open_pipe, daemon=True).start()
-    waiting = Waiting(base, "/held/k/pub.txt")
-    if not reached.wait(GUARD):
-        fail("the seam: no call was held")
-        return
-    print("the seam holds a call in /held/k", flush=True)
-    while_waiting("the seam", base, "/held/k/other.txt", shift, lambda: os.close(ends[0]), waiting, b"held-public")
+def held_by_the_seam(base, pipes, shift):
+    """The host's seam holds the first call made in each of SEAM_HOLDS."""
+    def hold(kind, pipe, ask, below, want, want_status=200, below_after=200):
+        reached = threading.Event()
+        ends = []
+
+        def open_pipe():
+            ends.append(os.open(pipe, os.O_WRONLY))  # once the held call opens it
+            reached.set()
+
+        threading.Thread(target=open_pipe, daemon=True).start()
+        waiting = Waiting(base, ask)
+        if not reached.wait(GUARD):
+            fail("%s: no call was held" % kind)
+            return
+        print("the seam holds %s" % kind, flush=True)
+        while_waiting(kind, base, below, shift, lambda: os.close(ends[0]), waiting, want, want_status, below_after)
+
+    hold("a call in /held/k", pipes[0], "/held/k/pub.txt", "/held/k/other.txt", b"held-public")
+    # A visitor's ask of a name the upload folder does not hold: its lookup.
+    hold("the upload folder's lookup", pipes[1], "/file/hk/nosuch.gif", "/file/hk/other.gif", None, 404, 404)
+    # A link's call waits in the link: only the road through it is 503.
+    hold("a folder link's open", pipes[2], "/hl/pub.txt", "/hl/other.txt", b"linked-public")
+    hold("a file link's open", pipes[3], "/hf.txt", "/hf.txt", b"linked-report")
 
 
 def in_fuse_call(pid):
@@ -431,14 +485,10 @@ def in_fuse_call(pid):
     return False
 
 
-def held_by_fuse(base, web, work, shift, server_pid):
-    """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
-    source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
-    os.makedirs(os.path.join(source, "k"))
-    for name, text in (("pub.txt", b"mirror-public"), ("other.txt", b"mirror-other")):
-        with open(os.path.join(source, "k", name), "wb") as f:
-            f.write(text)
-    os.makedirs(mount)
+def mirrored(source, mount, what, at):
+    """A bindfs daemon mirroring `source` at `mount`, or None (said in one
+    line) where FUSE cannot be."""
+    os.makedirs(mount, exist_ok=True)
     daemon = None
     if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
         daemon = subprocess.Popen(["bindfs", "-f", source, mount], stdout=subprocess.DEVNULL,
@@ -447,10 +497,99 @@ def held_by_fuse(base, web, work, shift, server_pid):
         while not os.path.ismount(mount) and daemon.poll() is None:
             time.sleep(0.02)
     if not daemon or daemon.poll() is not None:
-        print("no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over")
-        return
-    print("a FUSE mirror at /lt", flush=True)
+        print("no FUSE mount here (/dev/fuse, bindfs): %s's rows are passed over" % what)
+        return None
+    print("a FUSE mirror at " + at, flush=True)
+    return daemon
+
+
+def unmount(daemon, mount):
+    os.kill(daemon.pid, signal.SIGCONT)
+    subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
     try:
+        daemon.wait(GUARD)
+    except subprocess.TimeoutExpired:
+        daemon.kill()
+        daemon.wait()
+
+
+def wait_in_fuse(server_pid, waitings):
+    """Until a thread of the host waits in the mirror's call (or an answer came)."""
+    guard = time.monotonic() + GUARD
+    while not in_fuse_call(server_pid) and all(w.answer is None for w in waitings) and time.monotonic() < guard:
+        time.sleep(0.02)
+
+
+BIG = 16 * 1024 * 1024  # far past one chunk of the host's reads and the kernel's read-ahead
+
+
+def body_held(base, server_pid, daemon):
+    """A body whose file server stops after its head and first chunk: the same
+    loop's other connections answer meanwhile; continued, it comes whole."""
+    u = urllib.parse.urlsplit(base)
+    c = http.client.HTTPConnection(u.hostname, u.port, timeout=GUARD)
+    c.request("GET", "/lt/k/big.bin")
+    r = c.getresponse()
+    got = [len(r.read(256 * 1024))]
+    os.kill(daemon.pid, signal.SIGSTOP)
+
+    def rest():
+        try:
+            while True:
+                b = r.read(1024 * 1024)
+                if not b:
+                    break
+                got[0] += len(b)
+        except OSError:
+            pass
+
+    reader = threading.Thread(target=rest, daemon=True)
+    reader.start()
+    guard = time.monotonic() + GUARD
+    while not in_fuse_call(server_pid) and reader.is_alive() and time.monotonic() < guard:
+        time.sleep(0.02)
+    if not reader.is_alive():
+        fail("the mirror: the body came whole while its daemon was stopped")
+    for _ in range(2 * (os.cpu_count() or 1)):
+        status, _ = asked(base, "/main.css")
+        if status != 200:
+            fail("the mirror: /main.css while a body's read waits: %d" % status)
+    os.kill(daemon.pid, signal.SIGCONT)
+    reader.join(GUARD)
+    c.close()
+    if got[0] != BIG:
+        fail("the mirror: the held body once continued: %d of %d bytes" % (got[0], BIG))
+
+
+def held_by_fuse(base, web, work, shift, server_pid):
+    """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
+    source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
+    os.makedirs(os.path.join(source, "k"))
+    for name, text in (("pub.txt", b"mirror-public"), ("other.txt", b"mirror-other"), ("big.bin", os.urandom(BIG))):
+        with open(os.path.join(source, "k", name), "wb") as f:
+            f.write(text)
+    daemon = mirrored(source, mount, "the mirror", "/lt")
+    if not daemon:
+        return
+    try:
+        body_held(base, server_pid, daemon)
+        # A letter-case ask waits like any other, and is 503 past the bound.
+        status, data = asked(base, "/lt/k/pub.txt")
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/LT/K/PUB.TXT")
+        wait_in_fuse(server_pid, [waiting])
+        with open(shift, "w") as f:
+            f.write("6\n")
+        for a in ("/LT/K/OTHER.TXT", "/lt/k/other.txt"):
+            status, _ = asked(base, a)
+            if status != 503:
+                fail("the mirror: %s past the bound while a letter-case ask waits: %d" % (a, status))
+        os.kill(daemon.pid, signal.SIGCONT)
+        answer = waiting.done()
+        if not answer or answer[0] != 200:
+            fail("the mirror: the letter-case ask once continued: %s" % (answer and answer[0]))
+        with open(shift, "w") as f:
+            f.write("0\n")
         status, data = asked(base, "/lt/k/pub.txt")
         if status != 200 or data != b"mirror-public":
             fail("the mirror: /lt/k/pub.txt before the stop: %d" % status)
@@ -465,13 +604,33 @@ def held_by_fuse(base, web, work, shift, server_pid):
         while_waiting("the mirror", base, "/lt/k/other.txt", shift,
                       lambda: os.kill(daemon.pid, signal.SIGCONT), waiting, b"mirror-public")
     finally:
-        os.kill(daemon.pid, signal.SIGCONT)
-        subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
-        try:
-            daemon.wait(GUARD)
-        except subprocess.TimeoutExpired:
-            daemon.kill()
-            daemon.wait()
+        unmount(daemon, mount)
+
+
+def uploads_held_by_fuse(base, uploads, work, shift, server_pid):
+    """A FUSE mirror below the upload folder whose daemon is stopped: one
+    visitor's ask of a name there waits, then eight; the rest answers."""
+    source, mount = os.path.join(work, "upload-source"), os.path.join(uploads, "fm")
+    os.makedirs(source)
+    with open(os.path.join(source, "a.gif"), "wb") as f:
+        f.write(b"GIF89a")
+    daemon = mirrored(source, mount, "the upload mirror", "/file/fm")
+    if not daemon:
+        return
+    try:
+        for many in (1, 8):
+            os.kill(daemon.pid, signal.SIGSTOP)
+            waitings = [Waiting(base, "/file/fm/nosuch%d-%d.gif" % (many, i)) for i in range(many)]
+            wait_in_fuse(server_pid, waitings)
+            if any(w.answer is not None for w in waitings):
+                fail("the upload mirror: an ask answered while its daemon was stopped")
+            # Let go past the bound, an ask that finds the others still
+            # waiting there may say so.
+            while_waiting("the upload mirror, %d waiting" % many, base, "/file/fm/a.gif", shift,
+                          lambda: os.kill(daemon.pid, signal.SIGCONT), waitings, None,
+                          404 if many == 1 else (404, 503), 404)
+    finally:
+        unmount(daemon, mount)
 
 
 def own_host(bin_folder, web_src, static_src):
@@ -484,17 +643,28 @@ def own_host(bin_folder, web_src, static_src):
         env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
         env.update(LUMORA_SA_PASSWORD=PASSWORD, LUMORA_SAMPLE_PASSWORD=PASSWORD,
                    LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
-        # The seam's folder and pipe, and the clock the host's bound is read by.
+        # The seam's folders and pipes, and the clock the host's bound is read by.
+        target = os.path.join(work, "linked")
         for name, text in (("held/k/pub.txt", b"held-public"), ("held/k/other.txt", b"held-other")):
             os.makedirs(os.path.dirname(os.path.join(web, name)), exist_ok=True)
             with open(os.path.join(web, name), "wb") as f:
                 f.write(text)
-        pipe, shift = os.path.join(work, "hold.pipe"), os.path.join(work, "clock-shift")
-        os.mkfifo(pipe)
+        for name, text in (("pub.txt", b"linked-public"), ("other.txt", b"linked-other"), ("report.txt", b"linked-report")):
+            os.makedirs(target, exist_ok=True)
+            with open(os.path.join(target, name), "wb") as f:
+                f.write(text)
+        os.symlink(target, os.path.join(web, "hl"))
+        os.symlink(os.path.join(target, "report.txt"), os.path.join(web, "hf.txt"))
+        os.makedirs(os.path.join(data, "file", "hk"))
+        pipes = [os.path.join(work, "hold%d.pipe" % i) for i in range(len(SEAM_HOLDS))]
+        for pipe in pipes:
+            os.mkfifo(pipe)
+        shift = os.path.join(work, "clock-shift")
         with open(shift, "w") as f:
             f.write("0\n")
-        env.update(LUMORA_TEST_HOLD_FOLDER=os.path.realpath(os.path.join(web, "held", "k")),
-                   LUMORA_TEST_HOLD_PIPE=pipe, LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
+        tops = {"web": os.path.realpath(web), "data": os.path.realpath(data)}
+        env.update(LUMORA_TEST_HOLD_FOLDER=":".join(os.path.join(tops[top], below) for top, below in SEAM_HOLDS),
+                   LUMORA_TEST_HOLD_PIPE=":".join(pipes), LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
         store = os.path.join(data, "registry")
         if os.environ.get("LUMORA_TEST_DB") == "postgresql":
             pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -520,8 +690,9 @@ def own_host(bin_folder, web_src, static_src):
             if r.returncode != 0:
                 raise SystemExit("the backup failed: " + r.stdout.decode("utf-8", "replace"))
             table(store, web, static, base, work, host.text)
-            held_by_the_seam(base, web, pipe, shift)
+            held_by_the_seam(base, pipes, shift)
             held_by_fuse(base, web, work, shift, host.process.pid)
+            uploads_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":

@@ -675,7 +675,9 @@ TEST(ServerSideSource, JudgedByTheFileOpenedAndAnsweredAtItsOwnAddress) {
           EXPECT_EQ(static_cast<bool>(f), c.want == Answered || c.want == Slash);
           EXPECT_EQ(f.isSource(), c.want == Source);
           EXPECT_EQ(f.wantsSlash(), c.want == Slash);
-          if (c.want == Source) EXPECT_TRUE(isServerSideSource(f.path().string())) << f.path();
+          if (c.want == Source) {
+            EXPECT_TRUE(isServerSideSource(f.path().string())) << f.path();
+          }
         }
       }
   }
@@ -988,6 +990,24 @@ std::string bodyOf(PublicFiles& files, std::string_view address, bool withBody =
   return body;
 }
 
+// The tests' file server that stops: the first call counted in a folder
+// waits until it is let go.
+class HeldCall {
+ public:
+  explicit HeldCall(const std::string& folder) : go_(letGo_.get_future().share()) {
+    detail::holdFirstCallIn(folder, [this] {
+      entered_.set_value();
+      go_.wait();
+    });
+  }
+  void reached() { entered_.get_future().wait(); }
+  void letGo() { letGo_.set_value(); }
+
+ private:
+  std::promise<void> entered_, letGo_;
+  std::shared_future<void> go_;
+};
+
 // A call held in one folder holds up no answer elsewhere: they are made
 // while it waits; past the bound what lies below that folder is "not
 // answering" at once, the rest is answered; let go, the held answer comes.
@@ -1000,12 +1020,7 @@ TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
   write(web / "images/a.gif", "GIF89a");
   PublicFiles files({web}, dir.path() / "up", {});
   ASSERT_EQ(bodyOf(files, "/images/a.gif"), "GIF89a");  // the served folder judged once first
-  std::promise<void> entered, letGo;
-  std::shared_future<void> go = letGo.get_future().share();
-  detail::holdFirstCallIn(sys::realPath(web / "lt/k").string(), [&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
+  HeldCall held(sys::realPath(web / "lt/k").string());
   std::atomic<int> told{0};
   std::string heldBody;
   std::thread asker([&] {
@@ -1017,7 +1032,7 @@ TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
       ::close(fd);
     }
   });
-  entered.get_future().wait();
+  held.reached();
   struct Asked {
     const char* address;
     const char* body;
@@ -1033,7 +1048,7 @@ TEST(PublicFilesHeld, AFolderThatDoesNotAnswerHoldsUpOnlyWhatLiesInIt) {
   EXPECT_TRUE(files.find("/lt/k/other.txt", false).notAnswering()) << "HEAD too";
   for (const Asked& a : {Asked{"/main.css", "body{}"}, Asked{"/images/a.gif", "GIF89a"}})
     EXPECT_EQ(bodyOf(files, a.address), a.body) << a.address << ", past the bound";
-  letGo.set_value();
+  held.letGo();
   asker.join();
   detail::moveClock(-std::chrono::seconds(6));
   EXPECT_EQ(heldBody, "held-public");
@@ -1080,15 +1095,10 @@ TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
     SCOPED_TRACE(c.name);
     PublicFiles files({web}, dir.path() / "up", {});
     ASSERT_EQ(bodyOf(files, "/images/a.gif"), "GIF89a");
-    std::promise<void> entered, letGo;
-    std::shared_future<void> go = letGo.get_future().share();
-    detail::holdFirstCallIn(c.heldIn, [&entered, go] {
-      entered.set_value();
-      go.wait();
-    });
+    HeldCall held(c.heldIn);
     std::string heldBody;
     std::thread asker([&] { heldBody = bodyOf(files, c.waits); });
-    entered.get_future().wait();
+    held.reached();
     detail::moveClock(std::chrono::seconds(6));
     for (const char* a : c.busy) EXPECT_TRUE(files.find(a, true).notAnswering()) << a << ", past the bound";
     for (const char* a : c.answered) {
@@ -1096,7 +1106,7 @@ TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
       EXPECT_TRUE(f) << a << ", past the bound";
       EXPECT_FALSE(f.notAnswering()) << a;
     }
-    letGo.set_value();
+    held.letGo();
     asker.join();
     detail::moveClock(-std::chrono::seconds(6));
     EXPECT_FALSE(heldBody.empty()) << c.waits << " once let go";

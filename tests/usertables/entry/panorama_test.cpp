@@ -211,11 +211,11 @@ const AddressForm kForms[] = {
     // As the host reads an address: escapes decoded, a final "/" dropped.
     {"TheFolderEscaped", "%66ile/", "", true},
     {"FromTheRootEscaped", "/%66ile/", "", true},
-    {"AFinalSlash", "file/", "/", true},
-    {"TheSitesHostEscaped", "http://127.0.0.1:19400/%46ILE/", "/", true},
+    {"TheSitesHostEscaped", "http://127.0.0.1:19400/%46ILE/", "", true},
     // What the form does not show, or shows from elsewhere.
     {"AnotherHostWithoutScheme", "//oa.example.test/file/", "", false},
     {"Backslashes", "file\\", "", false},
+    {"AFinalSlash", "file/", "/", false},
     {"AnotherFolder", "http://127.0.0.1:19400/other/file/", "", false},
     {"AScript", "javascript:file/", "", false},
 };
