@@ -288,17 +288,15 @@ class Listings {
   // counted there (folder_calls.h), and one that waits for another's
   // reading gives up once that folder is not answering.
   std::optional<std::string> find(const fs::path& dir, std::string_view name) {
-    {
-      // What was told first, then the folder's time: a change told is in both.
-      std::lock_guard lock(m_);
-      drain();
-    }
     FolderCalls calls;
     calls.in(dir.native(), false);
     struct stat st {};
     detail::fileCall();
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     std::unique_lock lock(m_);
+    // The folder's time, then what was told: a change told after the time
+    // was read is in the names, and the next time read explains it.
+    drain();
     const std::shared_ptr<Folder> f = folderOf(st, dir);
     if (f->listed && !f->reading) checkTime(*f, st);
     if (f->reading) {

@@ -644,11 +644,8 @@ struct HostCore {
     const PublicFiles::Found found = served.find(path, false, mayWait);
     if (found || found.isSource()) sourceNotices.asked(found.path());
   }
-  // The upload folder where it really lies, as its calls are counted, and
-  // whether the kernel tells of its changes (else each call may wait on
-  // its file server).
+  // The upload folder where it really lies, as its calls are counted.
   std::string uploads;
-  bool uploadsTold = true;
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -687,10 +684,7 @@ struct HostCore {
   HostCore(HostOptions o, PageHandler& p, SessionStore& s)
       : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders, opt.privatePlaces, opt.placesFolder) {
     gAfterStorm = opt.afterStorm;
-    if (const fs::path u = uploadFolderOf(opt); !u.empty()) {
-      uploads = sys::realPath(u).string();
-      uploadsTold = foldersChangesTold(uploads);
-    }
+    if (const fs::path u = uploadFolderOf(opt); !u.empty()) uploads = sys::realPath(u).string();
   }
 
   void accept();
@@ -1205,7 +1199,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (file.empty()) return sendSimple(404, "404 Not Found");
     if (notAnswering(file.native())) return sendSimple(503, "503 Service Unavailable");
     const std::string folder = file.parent_path().string();
-    const CountedCall call(*this, folder, upload && (tLoop == &loop || !host.uploadsTold));
+    // A folder mounted below the upload folder is judged by itself.
+    const CountedCall call(*this, folder, upload && (tLoop == &loop || !foldersChangesTold(folder)));
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sendSimple(404, "404 Not Found");
     fileFolder = folder;

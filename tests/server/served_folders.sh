@@ -97,8 +97,8 @@ status() {  # status ADDRESS [curl args]
 check_forms() {
   local p=$1 up
   up=$(echo "$p" | tr a-z A-Z)
-  local own=("/file/$p" "/FILE/$up" "/%66ile/$p" "/file/$p/")
-  local none=("/file%2F$p" "/file%2f$p" "/%66ile%2F$p" "/FILE%2F$up" "/file%5C$p" "/file%252F$p" "/file//$p"
+  local own=("/file/$p" "/FILE/$up" "/%66ile/$p")
+  local none=("/file/$p/" "/file%2F$p" "/file%2f$p" "/%66ile%2F$p" "/FILE%2F$up" "/file%5C$p" "/file%252F$p" "/file//$p"
     "/file/./$p" "/file/x/../$p" "/file/$p%00" "/file/%c0%ae%c0%ae/$p" "/file/.lumora-owner" "/file%2F.lumora-owner")
   for a in "${own[@]}"; do
     [ "$(status "$a" -b "$jar")" = 200 ] || fail "$case: $a was refused to its uploader"
