@@ -766,6 +766,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   std::string chunk;
   int fileFd = -1;
   std::uint64_t fileLeft = 0;
+  // The site prefix as the request sent it, when its address had one.
+  std::string prefixSent;
   // The folder the file being sent lies in, where its reads are counted
   // when the kernel does not tell of its changes (fileSlow).
   std::string fileFolder;
@@ -1000,6 +1002,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       keepAlive = false;
       return sendSimple(400, "400 Bad Request");
     }
+    prefixSent.clear();
     // The one reading of the address that every decision below judges.
     std::optional<DecodedPath> path = decodePath(sent.substr(0, sent.find('?')));
     if (!path) return sendSimple(404, "404 Not Found");
@@ -1011,6 +1014,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         // The page reads the target as sent, without the prefix's parts.
         std::size_t at = 0;
         for (std::size_t i = 0; i < partsOf(prefix); ++i) at = sent.find('/', at + 1);
+        prefixSent = std::string(sent.substr(0, at));
         req.target(std::string(sent.substr(at)));
       }
       if (host.pages.isPage(path->text)) return servePage(std::move(req), path->text);
@@ -1128,7 +1132,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         // A folder is asked with its "/": the relative addresses of its page lean on it.
         const std::string_view sent = req.target();
         const std::size_t q = sent.find('?');
-        std::string to(sent.substr(0, q));
+        std::string to = prefixSent + std::string(sent.substr(0, q));
         to += '/';
         if (q != std::string_view::npos) to += sent.substr(q);
         return sendSimple(301, "301 Moved Permanently", "Location: " + headerSafe(to) + "\r\n");

@@ -685,6 +685,26 @@ TEST_P(Host, TheSitePrefixAnswersAsTheSiteItself) {
   EXPECT_EQ(c.get("/quellin").status, 404);
 }
 
+// A folder asked without its final "/" is sent to it, as sent (the site
+// prefix and the query kept); a file asked with one is none.
+TEST_P(Host, AFolderIsHandedItsSlashAndAFileHasNone) {
+  fs::create_directories(root_ / "sub");
+  std::ofstream(root_ / "sub" / "default.htm") << "<html>sub</html>";
+  Client c = client();
+  struct Case {
+    const char* address;
+    int status;
+    const char* location;
+  };
+  for (const Case& k : {Case{"/sub", 301, "/sub/"}, Case{"/SUB?a=1", 301, "/SUB/?a=1"},
+                        Case{"/quellin/sub", 301, "/quellin/sub/"}, Case{"/sub/", 200, ""},
+                        Case{"/sub/default.htm/", 404, ""}, Case{"/default.htm/", 404, ""}}) {
+    const Reply r = c.get(k.address);
+    EXPECT_EQ(r.status, k.status) << k.address;
+    EXPECT_EQ(r.header("Location"), k.location) << k.address;
+  }
+}
+
 // The drawn set fills in what the web folder lacks, and never stands in for
 // the upload folder.
 TEST_P(Host, TheDrawnSetIsServedAfterTheWebFolder) {
