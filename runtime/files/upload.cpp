@@ -338,7 +338,10 @@ void UpLoadClass::StageFiles(const std::function<std::string()>& name) {
   if (due.empty()) return;
   const std::filesystem::path folder = server_.mapPath(savePath_);
   staged_->folder = folder;
-  const FolderWrite counted(folder);
+  // Nothing is written while the folder is not answering; each write is
+  // counted on its own, so that a long save of many files is no call that
+  // waits.
+  if (http::notAnswering(folder.lexically_normal().string())) writeFailed();
   for (const auto& [field, f] : due) {
     const std::string_view data = body_.substr(static_cast<std::size_t>(f->from), static_cast<std::size_t>(f->size));
     for (int attempt = 0;; ++attempt) {
