@@ -445,9 +445,6 @@ std::string archiveWriteFailure(const fs::path& archive, const fs::path& file, i
 Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {
   if (archive.empty()) return {false, {std::string(kNoTarget)}, {}};
   if (auto refused = targetRefusal(where, archive)) return {false, {std::move(*refused)}, {}};
-  // A folder this run cannot write in is said before any copy is made.
-  if (const fs::path folder = archiveFolderOf(archive); ::access(folder.c_str(), W_OK | X_OK) != 0)
-    return {false, {archiveFolderRefusal(archive, folder, reasonInWords(errno))}, {}};
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
   Outcome out;
@@ -494,6 +491,11 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     }
     if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
       out.messages.push_back(thenSaid(*problem, kNothingBackedUp));
+      return out;
+    }
+    // A folder this run cannot write in is said before any copy is made.
+    if (const fs::path folder = archiveFolderOf(archive); ::access(folder.c_str(), W_OK | X_OK) != 0) {
+      out.messages.push_back(archiveFolderRefusal(archive, folder, reasonInWords(errno)));
       return out;
     }
 

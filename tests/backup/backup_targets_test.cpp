@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -282,6 +283,43 @@ TEST_F(NamedDatabase, ASampleInstallationWithoutItsProductionDatabaseBacksUp) {
   EXPECT_THAT(manifest, HasSubstr("database " + dbName(0) + " - -"));
   EXPECT_THAT(manifest, HasSubstr("database " + dbName(1) + " database/QuellinOASample.backup"));
 }
+
+// ---------------------------------------------------------------- a schedule that never runs
+
+// Written by hand so that it can never run when due: --auto refuses it as
+// the window's number boxes do, starting and saving nothing.
+struct NeverCase {
+  std::string name;
+  std::map<std::string, std::string> set;
+  std::string said;
+};
+void PrintTo(const NeverCase& c, std::ostream* os) { *os << c.name; }
+class NeverRunningSchedules : public ServiceFixture, public ::testing::WithParamInterface<NeverCase> {};
+
+TEST_P(NeverRunningSchedules, AreRefusedByAuto) {
+  XmlElement e = LoadXmlFile(where_.scheduleFile());
+  for (const auto& [k, v] : GetParam().set) e.set(k, v);
+  SaveXmlFile(where_.scheduleFile(), e);
+  const std::string schedule = readFile(where_.scheduleFile()), before = state();
+  const ToolRun r = tool({"--auto"});
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr(GetParam().said)) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("这个调度永远不会按时运行"));
+  EXPECT_EQ(runningServiceOf(where_), 0);
+  EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+  EXPECT_EQ(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByHand, NeverRunningSchedules,
+    ::testing::Values(NeverCase{"EveryZeroDays", {{"Occurs_DailyNum", "0"}}, "调度中的“每 0 天”不在 1 到 365 之间"},
+                      NeverCase{"AWeekWithNoDay",
+                                {{"Occurrence", "1"}, {"Occurs_WeeklyNum", "1"}},
+                                "每周的调度没有选任何一天"},
+                      NeverCase{"EveryZeroWeeks",
+                                {{"Occurrence", "1"}, {"Occurs_WeeklyNum", "0"}, {"Monday", "1"}},
+                                "调度中的“每 0 周”不在 1 到 52 之间"}),
+    [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- a long phase
 
