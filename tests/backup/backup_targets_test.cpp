@@ -23,7 +23,9 @@
 
 #include "backup/cli.h"
 #include "platform/sys/archive_record.h"
+#include "config/tool_command.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_restarts.h"
 #include "tests/backup/archive_util.h"
 #include "tests/backup/service_fixture.h"
 
@@ -282,6 +284,22 @@ TEST_F(NamedDatabase, ASampleInstallationWithoutItsProductionDatabaseBacksUp) {
   const std::string manifest = memberText(byHand(), "Lumora/QuellinBackUp.manifest");
   EXPECT_THAT(manifest, HasSubstr("database " + dbName(0) + " - -"));
   EXPECT_THAT(manifest, HasSubstr("database " + dbName(1) + " database/QuellinOASample.backup"));
+}
+
+// A stored text the hosts kept away from at their last restart: the line
+// says which database they serve, and the step to the switch's window
+// ends its line.
+TEST_F(NamedDatabase, AStoredTextTheHostsKeptAwayFromSaysWhatTheyServe) {
+  sys::RestartRecords(where_.registryRoot)
+      .record({sys::thisProcess(), "", "", false, "http://127.0.0.1:1/", dbName(1), "无法打开数据库"});
+  dropDatabase(dbName(0));
+  const ToolRun r = tool({"--backup", byHand().string()});
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 不存在")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + dbName(1))) << r.err;
+  const std::string step = config::commandLine("DbLinkSetup", where_.registryRoot);
+  EXPECT_THAT(r.err, HasSubstr("，请运行：" + step + "\n")) << r.err;
+  EXPECT_FALSE(fs::exists(byHand()));
 }
 
 // ---------------------------------------------------------------- a schedule that never runs

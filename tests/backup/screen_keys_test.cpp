@@ -388,12 +388,16 @@ TEST_P(DateFields, AreRefusedInABoxNamingTheFieldNeverTurnedIntoAnotherDate) {
   window_->type(typed);
   ASSERT_TRUE(window_->waitFor("]:  " + typed)) << window_->screen();
   const std::string said = "“开始日期”中的“" + typed + "”不是日期";
+  // The box that names the field, closed.
+  const auto refused = [&] {
+    if (!window_->waitFor(std::string(kMessageTitle))) return ::testing::AssertionFailure() << window_->screen();
+    const std::string box = window_->screen();
+    EXPECT_THAT(boxTextOf(box), HasSubstr(boxSays(said))) << box;
+    window_->send("\r");
+    return window_->waitForChange(box) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << box;
+  };
   key(k.down);
-  ASSERT_TRUE(window_->waitFor(std::string(kMessageTitle))) << window_->screen();
-  EXPECT_THAT(boxTextOf(window_->screen()), HasSubstr(boxSays(said))) << window_->screen();
-  std::string box = window_->screen();
-  window_->send("\r");
-  ASSERT_TRUE(window_->waitForChange(box));
+  ASSERT_TRUE(refused());
   // Still what was typed, never 1899-12-30 or the date it had.
   EXPECT_THAT(window_->screen(), HasSubstr("]:  " + typed)) << window_->screen();
   EXPECT_THAT(window_->screen(), Not(HasSubstr("1899-12-30")));
@@ -401,11 +405,7 @@ TEST_P(DateFields, AreRefusedInABoxNamingTheFieldNeverTurnedIntoAnotherDate) {
   key(k.down);
   key(k.down);
   window_->send("\r");
-  ASSERT_TRUE(window_->waitFor(std::string(kMessageTitle))) << window_->screen();
-  EXPECT_THAT(boxTextOf(window_->screen()), HasSubstr(boxSays(said))) << window_->screen();
-  box = window_->screen();
-  window_->send("\r");
-  ASSERT_TRUE(window_->waitForChange(box));
+  ASSERT_TRUE(refused());
   EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
   EXPECT_EQ(runningServiceOf(where_), 0);
   window_->send(kEsc);
