@@ -630,6 +630,16 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
         return out;
       }
 
+    // No archive is written, nor said complete, unless the named
+    // database's line names a member it holds.
+    const auto entry = std::find_if(manifest.databases.begin(), manifest.databases.end(),
+                                    [&](const Manifest::Database& d) { return d.name == named; });
+    if (entry == manifest.databases.end() || entry->member.empty() ||
+        std::none_of(manifest.members.begin(), manifest.members.end(),
+                     [&](const MemberInfo& m) { return m.name == entry->member; })) {
+      out.messages.push_back(namedDatabaseText(where, named, "不在备份文件中"));
+      return out;
+    }
     // Written once: what went or changed after the manifest is named at
     // the archive's end, never packed again.
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
@@ -705,16 +715,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     if (!goneWhileRead.empty()) {
       std::sort(goneWhileRead.begin(), goneWhileRead.end());
       out.details.push_back(goneText(where, goneWhileRead, lacking.empty()));
-    }
-    // Said complete only when the named database's line names a member
-    // the archive holds.
-    const auto entry = std::find_if(manifest.databases.begin(), manifest.databases.end(),
-                                    [&](const Manifest::Database& d) { return d.name == named; });
-    if (entry == manifest.databases.end() || entry->member.empty() ||
-        std::none_of(manifest.members.begin(), manifest.members.end(),
-                     [&](const MemberInfo& m) { return m.name == entry->member; })) {
-      out.messages.push_back(namedDatabaseText(where, named, "不在备份文件中"));
-      return out;
     }
     if (lacking.empty()) {
       out.ok = true;

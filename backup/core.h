@@ -193,9 +193,9 @@ std::string uploadsMissingAdvice(const Installation& where, std::string_view the
 // A folder of the installation (its database folder) that this process
 // cannot enter or write (`error`), named as such, in one line.
 std::string installationFolderRefusal(const std::filesystem::path& folder, int error);
-// A problem's text followed by a sentence of what the run did
-// (kNothingBackedUp): after it on its line, or on a line of its own when
-// the problem's last line ends in a command.
+// A problem's text with a sentence of what the run did (kNothingBackedUp):
+// after it; where its last line ends in a command, before the words of
+// that step (after the sentence before them), else on a line of its own.
 std::string thenSaid(std::string problem, std::string_view sentence);
 
 // Reads the installation from the registry store. Throws VbError (the

@@ -91,11 +91,15 @@ std::string installationFolderRefusal(const fs::path& folder, int error) {
 
 std::string thenSaid(std::string problem, std::string_view sentence) {
   if (sentence.empty()) return problem;
-  // A command ends its line: what the run did goes on a line of its own.
+  // A command ends its line: what the run did goes before the step's words
+  // (after the sentence that comes before them), else on a line of its own.
   const std::size_t last = problem.find_last_of("\r\n");
-  const std::string_view line = std::string_view(problem).substr(last == std::string::npos ? 0 : last + 1);
-  if (config::commandIn(line)) problem += "\r\n";
-  return problem + std::string(sentence);
+  const std::size_t from = last == std::string::npos ? 0 : last + 1;
+  const auto command = config::commandIn(std::string_view(problem).substr(from));
+  if (!command) return problem + std::string(sentence);
+  const std::size_t stop = problem.rfind("。", from + *command);
+  if (stop == std::string::npos || stop < from) return problem + "\r\n" + std::string(sentence);
+  return problem.insert(stop + std::string_view("。").size(), sentence);
 }
 
 std::string toolCommand(const Installation& where, std::string_view flags) {

@@ -833,7 +833,8 @@ TEST_F(PgPasswordRole, DumpsAndRestoresWithThePasswordAndFailsWithAWrongOne) {
   const Outcome refused = backup();
   if (refused.ok) GTEST_SKIP() << "the test server does not ask this role for its password";
   ASSERT_EQ(refused.messages.size(), 1u);
-  EXPECT_THAT(refused.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click"));
+  EXPECT_THAT(refused.messages[0],
+              StartsWith("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 无法连接或读取（"));
   EXPECT_THAT(refused.messages[0], Not(HasSubstr("not the password")));
   EXPECT_FALSE(fs::exists(archivePath()));
 

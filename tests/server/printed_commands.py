@@ -1339,20 +1339,20 @@ def takes_the_archive(folder, data, store, along):
     return follow
 
 
-def nothing_backed_up_on_its_own_line(said):
-    lines = said.split("\n")
-    expect("没有备份任何内容。" in lines, f"“没有备份任何内容。” is not a line of its own: {said}")
-    expect(not any(l.endswith("没有备份任何内容。") and l != "没有备份任何内容。" for l in lines),
-           f"a sentence follows a line: {said}")
+def nothing_backed_up_before_the_step(said):
+    """What the run did is said before the step's words, which end in its command."""
+    ran = [l for l in said.split("\n") if "不存在（它可能随安装原来的文件夹移走了）" in l]
+    expect(ran and "本程序不会写它。没有备份任何内容。要把定时备份的备份文件改为 " in ran[0],
+           f"“没有备份任何内容。” does not come before the step: {said}")
 
 
 def moved_installations_backup(place):
     """--backup in a moved installation: the step to take the archive that
-    went along ends its line; what the run did is a line of its own."""
+    went along ends its line; what the run did comes before its words."""
     folder, data, store, along = moved_schedule_archive(place)
     done, commands = say([program("QuellinBackUp"), "--backup"], folder)
     expect(done.returncode == 1, f"--backup {done.returncode}: {done.stdout} {done.stderr}")
-    nothing_backed_up_on_its_own_line(done.stderr)
+    nothing_backed_up_before_the_step(done.stderr)
     return Situation(done.stderr, commands, takes_the_archive(folder, data, store, along),
                      cleanup=lambda: end_service(data))
 
@@ -1419,6 +1419,7 @@ def moved_installations_backup_now(place):
     expect(done.returncode == 0, f"the window {done.returncode}: {done.stdout}")
     expect("太宽，窗口中放不下" in shown, f"the box does not say the step is printed after the window: {shown[-4000:]}")
     expect("没有备份任何内容。" in shown, f"the box does not say what the run did: {shown[-4000:]}")
+    expect(not re.search(r"A-auto\.tar\.zst'?没有备份", shown), f"a sentence follows the step: {shown[-4000:]}")
     # The run's own line (not the first box's telling) printed whole, its step last.
     ran = [l for l in done.stdout.split("\n") if l.startswith("备份文件 ") and "不存在" in l]
     expect(ran and any(ran[0].endswith(c) for c in commands if auto_of(c, along)),
