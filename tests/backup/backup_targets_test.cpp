@@ -434,7 +434,9 @@ TEST_F(LongPhases, ACutHandBackupEndsWithinAPiece) {
   for (auto at = said.find("read:Quellin/file/sparse.bin"); at != std::string::npos;
        at = said.find("read:Quellin/file/sparse.bin", at + 1))
     ++reads;
-  EXPECT_EQ(reads, 1u) << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+  // The piece the signal came in, or (taken by another thread) the next.
+  EXPECT_GE(reads, 1u);
+  EXPECT_LE(reads, 2u) << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(fs::exists(sys::archivePartialOf(target)));
 }
