@@ -108,7 +108,7 @@ void syncPath(const fs::path& p) {
 
 std::string hexOf(const Sha256Digest& digest) { return hex(digest.data(), digest.size()); }
 
-Measure measureOpen(int fd, const std::function<fs::path()>& file) {
+Measure measureOpen(int fd, const std::function<fs::path()>& file, const std::function<void()>& chunk) {
   // Most uploads are small: one read, and no large buffer for each.
   thread_local std::string buf(kChunk, '\0');
   Sha256 h;
@@ -125,16 +125,17 @@ Measure measureOpen(int fd, const std::function<fs::path()>& file) {
     if (n == 0) break;
     h.add(buf.data(), static_cast<std::size_t>(n));
     out.size += static_cast<std::uint64_t>(n);
+    if (chunk) chunk();
   }
   out.sha256 = h.digest();
   return out;
 }
 
-MemberInfo describeFile(const fs::path& file, const std::string& name) {
+MemberInfo describeFile(const fs::path& file, const std::string& name, const std::function<void()>& chunk) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) systemFail("Cannot open", file);
   try {
-    const Measure m = measureOpen(fd, [&] { return file; });
+    const Measure m = measureOpen(fd, [&] { return file; }, chunk);
     ::close(fd);
     return {name, m.size, hexOf(m.sha256)};
   } catch (...) {
@@ -480,7 +481,7 @@ ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
   temp_ = sys::archivePartialOf(target_);
   ::unlink(temp_.c_str());  // a crashed run's leftover
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd_ < 0) systemFail("Cannot create", temp_);
+  if (fd_ < 0) unwritten("Cannot create", temp_, errno);
   sys::giveNewArchiveToAccount(temp_, 0600, fd_);
   a_ = archive_write_new();
   if (archive_write_set_format_pax(a_) != ARCHIVE_OK || archive_write_add_filter_zstd(a_) != ARCHIVE_OK ||
@@ -499,7 +500,14 @@ ArchiveWriter::~ArchiveWriter() {
 
 void ArchiveWriter::fail(const std::string& what) {
   const char* why = a_ ? archive_error_string(a_) : nullptr;
-  throw std::runtime_error(what + (why ? std::string(": ") + why : std::string()));
+  const std::string said = what + (why ? std::string(": ") + why : std::string());
+  // The writer's own file refused the bytes (no room, a read-only mount).
+  if (const int error = a_ ? archive_errno(a_) : 0; error > 0) unwritten(said, temp_, error);
+  throw std::runtime_error(said);
+}
+
+void ArchiveWriter::unwritten(const std::string& what, const fs::path& file, int error) {
+  throw ArchiveUnwritten(what + " " + file.string() + ": " + std::strerror(error), file, error);
 }
 
 void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
@@ -589,10 +597,13 @@ void ArchiveWriter::finish() {
   if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
   archive_write_free(a_);
   a_ = nullptr;
-  if (::fsync(fd_) != 0) systemFail("Cannot sync", temp_);
-  ::close(fd_);
+  if (::fsync(fd_) != 0) unwritten("Cannot sync", temp_, errno);
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    unwritten("Cannot close", temp_, errno);
+  }
   fd_ = -1;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) systemFail("Cannot rename", temp_);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) unwritten("Cannot rename", temp_, errno);
   done_ = true;
   syncPath(target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
 }

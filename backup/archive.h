@@ -100,6 +100,20 @@ struct Changes {
   static std::string_view said(Why why);
 };
 
+// The archive's own file could not be made, written, synced or renamed in:
+// `file` and the system's error, for the tool's line (archiveWriteFailure).
+class ArchiveUnwritten : public std::runtime_error {
+ public:
+  ArchiveUnwritten(const std::string& what, std::filesystem::path file, int error)
+      : std::runtime_error(what), file_(std::move(file)), error_(error) {}
+  const std::filesystem::path& file() const { return file_; }
+  int error() const { return error_; }
+
+ private:
+  std::filesystem::path file_;
+  int error_;
+};
+
 // Writes <target>.tmp beside the target, mode 0600; finish() closes it,
 // fsyncs and renames it over the target. Dropped unfinished, the temporary
 // file goes and the target stays as it was.
@@ -130,7 +144,8 @@ class ArchiveWriter {
 
  private:
   void header(const std::string& name, std::uint64_t size);
-  void fail(const std::string& what);
+  [[noreturn]] void fail(const std::string& what);
+  [[noreturn]] static void unwritten(const std::string& what, const std::filesystem::path& file, int error);
   std::filesystem::path target_, temp_;
   std::string prefix_;
   ::archive* a_ = nullptr;
@@ -245,14 +260,16 @@ ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMe
 std::optional<Manifest> leadingManifest(const std::filesystem::path& archive);
 
 // A regular file's size and SHA-256, as a member of the name would list it.
-MemberInfo describeFile(const std::filesystem::path& file, const std::string& name);
+// `chunk` is told after each piece read.
+MemberInfo describeFile(const std::filesystem::path& file, const std::string& name,
+                        const std::function<void()>& chunk = {});
 // What an open file holds from where it is read to its end: its size and
 // SHA-256; throws std::system_error naming `file` when a read fails.
 struct Measure {
   std::uint64_t size = 0;
   Sha256Digest sha256{};
 };
-Measure measureOpen(int fd, const std::function<std::filesystem::path()>& file);
+Measure measureOpen(int fd, const std::function<std::filesystem::path()>& file, const std::function<void()>& chunk = {});
 
 // Whether a member name (below the system folder's name) is one of the
 // forms a backup writes: "Quellin/file/<normalised relative path>", the

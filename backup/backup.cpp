@@ -24,6 +24,7 @@
 #include "backup/archive.h"
 #include "backup/engines.h"
 #include "backup/hand_backup.h"
+#include "backup/judged_file.h"
 #include "backup/run_lock.h"
 #include "backup/run_log.h"
 #include "backup/upload_pack.h"
@@ -35,6 +36,9 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/registry_restarts.h"
+#include "config/tool_command.h"
+#include "platform/db/db.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -303,6 +307,35 @@ std::string goneText(const Installation& where, const std::vector<fs::path>& gon
          "，备份中没有它们" + (noneListed ? "；数据库副本没有列出它们。" : "。");
 }
 
+// The failure of a run over the database the connection text names, `why`
+// it cannot be packed; where the hosts kept another database at their last
+// restart, that they serve it, with the way to go back to it.
+std::string namedDatabaseText(const Installation& where, const std::string& named, const std::string& why) {
+  std::string line = "注册表存储中连接字符串指定的数据库 " + named + " " + why + "，备份不能包含它：没有备份任何内容。";
+  std::set<std::string> kept;
+  for (const sys::RestartOutcome& o : sys::RestartRecords(where.registryRoot).outcomes())
+    if (!o.took && !o.database.empty() && toLowerAscii(o.database) != toLowerAscii(named)) kept.insert(o.database);
+  if (kept.empty()) return line;
+  std::string served;
+  for (const std::string& d : kept) served += (served.empty() ? "" : "、") + d;
+  return line + "本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + served + "（见注册表存储中的 restarts 记录）。\r\n" +
+         config::commandStep("要在 DbLinkSetup 的窗口中把连接改回Web服务器使用的数据库 " + served + "，请运行", "DbLinkSetup",
+                             where.registryRoot, "");
+}
+
+// Why the named database cannot be packed: it is not there, does not
+// answer or hold our schema; nullopt when it can.
+std::optional<std::string> namedDatabaseProblem(const Installation& where, Engine& engine, const std::string& named) {
+  try {
+    if (!engine.exists(named)) return namedDatabaseText(where, named, "不存在");
+    if (!engine.schemaVersion(named))
+      return namedDatabaseText(where, named, "中没有本系统的数据表（没有 OA_SchemaVersion）");
+  } catch (const std::exception& e) {
+    return namedDatabaseText(where, named, "无法连接或读取（" + sys::oneLine(e.what()) + "）");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string recordsSaid(const std::vector<std::string>& records) {
@@ -331,6 +364,7 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   static_cast<void>(fs::weakly_canonical(archive, unresolved));
   if (unresolved)
     return archiveFolderRefusal(archive, archiveFolderOf(archive), unresolved.message());
+  if (auto kind = archiveKindRefusal(archive)) return kind;
   if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
     return std::string(kTargetRefused);
   // Every folder any host of the installation serves, stopped ones' too:
@@ -349,6 +383,22 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   return std::nullopt;
 }
 
+std::optional<std::string> archiveKindRefusal(const fs::path& archive) {
+  // The archive is renamed over what lies there: only a file may.
+  struct stat own {};
+  if (::lstat(archive.c_str(), &own) != 0 || S_ISREG(own.st_mode)) return std::nullopt;
+  const std::string refused =
+      "，不是文件：本程序无法把备份写成它，没有写入任何内容。请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup "
+      "或 --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
+  if (!S_ISLNK(own.st_mode)) return "备份文件 " + archive.string() + " 是" + kindOf(own) + refused;
+  struct stat led {};
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(archive, ec);
+  const std::string to = ec ? std::string() : " " + target.string();
+  if (::stat(archive.c_str(), &led) != 0 || S_ISREG(led.st_mode)) return std::nullopt;
+  return "备份文件 " + archive.string() + " 是符号链接，指向的" + to + " 是" + kindOf(led) + refused;
+}
+
 std::string archiveFolderRefusal(const fs::path& archive, const fs::path& folder, const std::string& why) {
   const std::string account = sys::installationAccountName();
   return "本安装的账户 " + account + " 无法写入备份文件 " + archive.string() + " 所在的文件夹 " + folder.string() + "（" +
@@ -356,11 +406,40 @@ std::string archiveFolderRefusal(const fs::path& archive, const fs::path& folder
          " 可以进入并写入这个文件夹，或为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写路径；窗口：在“备份目录”中另选）。";
 }
 
+std::string reasonInWords(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "磁盘已满";
+    case EDQUOT:
+      return "磁盘配额已用完";
+    case EROFS:
+      return "只读文件系统";
+    case EACCES:
+    case EPERM:
+      return "没有权限";
+    case ENOENT:
+      return "不存在";
+    case ENOTDIR:
+      return "路径中有一段不是文件夹";
+    case EIO:
+      return "输入/输出错误";
+  }
+  return std::strerror(error);
+}
+
 std::optional<std::string> archiveFolderProblem(const fs::path& archive) {
   const fs::path folder = archiveFolderOf(archive);
   errno = 0;
   if (sys::accountMayWrite(folder)) return std::nullopt;
-  return archiveFolderRefusal(archive, folder, std::strerror(errno != 0 ? errno : EACCES));
+  return archiveFolderRefusal(archive, folder, reasonInWords(errno != 0 ? errno : EACCES));
+}
+
+std::string archiveWriteFailure(const fs::path& archive, const fs::path& file, int error) {
+  std::error_code kept;
+  return "无法写入备份文件 " + file.string() + "（" + reasonInWords(error) + "）：备份没有完成，没有写出新的备份文件，未完成的 " +
+         sys::archivePartialOf(archive).string() + " 已删除，" +
+         (fs::exists(fs::symlink_status(archive, kept)) ? "原有的备份文件 " + archive.string() + " 不变。"
+                                                   : std::string("数据库和上传文件夹都没有改动。"));
 }
 
 Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {
@@ -376,7 +455,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
   };
   try {
     const BegunRun run = beginRun(where, options);
-    if (!run.lock) return {false, {std::string(kBusy)}, {}};
+    if (!run.lock) return {false, {run.refusal}, {}};
     out.messages = run.settled.lines;
     // A backup now would pack a half-restored installation.
     if (run.settled.standing || run.settled.backupRefused) return out;
@@ -385,13 +464,38 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(*problem);
       return out;
     }
-    const OwnDatabases databases = ownDatabases(where, options.databases);
+    // The database the connection text names is in the archive, or no
+    // archive is written.
+    std::string text;
+    {
+      const config::quellin component(where.registryRoot);
+      text = component.ConnectString();
+    }
+    std::string named = db::ConnectionText::parse(text).database;
+    if (named.empty() && !options.databases.empty()) named = options.databases.front().database;
+    std::optional<OwnDatabases> found;
+    try {
+      found = ownDatabases(where, options.databases);
+    } catch (const std::exception& e) {
+      out.messages.push_back(namedDatabaseText(where, named, "无法连接或读取（" + sys::oneLine(e.what()) + "）"));
+      return out;
+    }
+    const OwnDatabases& databases = *found;
     if (!databases.foreign.empty()) {
-      out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
+      out.messages.push_back(thenSaid(foreignDatabasesText(databases.foreign), kNothingBackedUp));
+      return out;
+    }
+    if (const auto problem = namedDatabaseProblem(where, *engineFor(text), named)) {
+      out.messages.push_back(*problem);
       return out;
     }
     if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
-      out.messages.push_back(*problem + std::string(kNothingBackedUp));
+      out.messages.push_back(thenSaid(*problem, kNothingBackedUp));
+      return out;
+    }
+    // A folder this run cannot write in is said before any copy is made.
+    if (const fs::path folder = archiveFolderOf(archive); ::access(folder.c_str(), W_OK | X_OK) != 0) {
+      out.messages.push_back(archiveFolderRefusal(archive, folder, reasonInWords(errno)));
       return out;
     }
 
@@ -411,17 +515,13 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     std::vector<std::unique_ptr<DatabaseCopy>> copies;
     for (const DatabaseName& d : databases.own) {
       checkCut();
-      // A component for each database, read once and let go.
-      std::string text;
-      {
-        const config::quellin component(where.registryRoot);
-        text = component.ConnectString();
-      }
       const auto engine = engineFor(text);
       manifest.engine = engine->name();
       const fs::path file = where.databaseFolder() / d.member;
       Manifest::Database entry{d.database, "", std::nullopt};
-      if (!engine->exists(d.database)) {
+      // The pair's other database may be absent; the named one was judged
+      // above, and one gone since fails its copy.
+      if (d.database != named && !engine->exists(d.database)) {
         std::error_code ec;
         fs::remove(file, ec);  // an old backup would pass for this one
         manifest.databases.push_back(entry);
@@ -440,9 +540,15 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Every file is judged as the walk meets it: a folder of another
     // installation inside, at any depth, stops the backup.
     checkCut();
-    UploadWalk walked = walkUploads(where, [](const fs::path&) { checkCut(); });
+    // Each phase tells its work as it goes: a folder listed, a file
+    // opened, a piece read. The service renews its state by it.
+    const auto worked = [&] {
+      checkCut();
+      if (options.moved) options.moved();
+    };
+    UploadWalk walked = walkUploads(where, [&](const fs::path&) { worked(); });
     if (walked.refusal) {
-      out.messages.push_back(*walked.refusal + std::string(kNothingBackedUp));
+      out.messages.push_back(thenSaid(*walked.refusal, kNothingBackedUp));
       return out;
     }
     std::vector<Unread> unread;
@@ -456,12 +562,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     MeasuredUploads measured;
     if (!walked.files.empty()) {
       folder.emplace(where.uploadFolder);
-      measured = measureUploads(*folder, std::move(walked.files), [&](const std::string& name) {
-        checkCut();
-        if (removesOnRead()) removedOnRead(where.uploadFolder / name);
-        if (!isKnownMember(uploadMember(name)))
-          throw VbError(kFileError, "An upload file's name cannot be stored: " + (where.uploadFolder / name).string());
-      });
+      measured = measureUploads(
+          *folder, std::move(walked.files),
+          [&](const std::string& name) {
+            worked();
+            if (removesOnRead()) removedOnRead(where.uploadFolder / name);
+            if (!isKnownMember(uploadMember(name)))
+              throw VbError(kFileError,
+                            "An upload file's name cannot be stored: " + (where.uploadFolder / name).string());
+          },
+          [&](const std::string& name) {
+            if (options.hook) options.hook("read:" + uploadMember(name));
+            worked();
+          });
     }
     goneWhileRead.insert(goneWhileRead.end(), measured.gone.begin(), measured.gone.end());
     links.insert(links.end(), measured.links.begin(), measured.links.end());
@@ -492,12 +605,12 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     std::vector<fs::path> ours;  // beside the manifest's members
     for (const Manifest::Database& d : manifest.databases)
       if (!d.member.empty()) {
-        manifest.members.push_back(describeFile(where.systemFolder / d.member, d.member));
+        manifest.members.push_back(describeFile(where.systemFolder / d.member, d.member, worked));
         ours.push_back(where.systemFolder / d.member);
       }
     std::error_code ec;
     if (fs::is_regular_file(where.keyFile(), ec)) {
-      manifest.members.push_back(describeFile(where.keyFile(), "registry/machine.key"));
+      manifest.members.push_back(describeFile(where.keyFile(), "registry/machine.key", worked));
       ours.push_back(where.keyFile());
     }
 
@@ -517,6 +630,16 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
         return out;
       }
 
+    // No archive is written, nor said complete, unless the named
+    // database's line names a member it holds.
+    const auto entry = std::find_if(manifest.databases.begin(), manifest.databases.end(),
+                                    [&](const Manifest::Database& d) { return d.name == named; });
+    if (entry == manifest.databases.end() || entry->member.empty() ||
+        std::none_of(manifest.members.begin(), manifest.members.end(),
+                     [&](const MemberInfo& m) { return m.name == entry->member; })) {
+      out.messages.push_back(namedDatabaseText(where, named, "不在备份文件中"));
+      return out;
+    }
     // Written once: what went or changed after the manifest is named at
     // the archive's end, never packed again.
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
@@ -606,6 +729,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
                            examplesOf(lacking, true) + "）；每个文件和列出它的记录都写在日志 " +
                            logFileOf(where).string() + " 中，也写在备份文件的清单或它末尾的变动记录中。");
     out.messages.emplace_back(kBackupIncomplete);
+  } catch (const ArchiveUnwritten& e) {
+    if (const int signal = backupCutBy()) out.messages.push_back(cutText(signal, archive));
+    else out.messages.push_back(archiveWriteFailure(archive, e.file(), e.error()));
   } catch (const VbError& e) {
     failed(e.number(), e.what());
   } catch (const std::exception& e) {

@@ -190,6 +190,14 @@ std::string restartToRecord(const Installation& where);
 // (what the run did) comes before the step that ends the line.
 std::string uploadsMissingAdvice(const Installation& where, std::string_view then = {});
 
+// A folder of the installation (its database folder) that this process
+// cannot enter or write (`error`), named as such, in one line.
+std::string installationFolderRefusal(const std::filesystem::path& folder, int error);
+// A problem's text with a sentence of what the run did (kNothingBackedUp):
+// after it; where its last line ends in a command, before the words of
+// that step (after the sentence before them), else on a line of its own.
+std::string thenSaid(std::string problem, std::string_view sentence);
+
 // Reads the installation from the registry store. Throws VbError (the
 // registry's "cannot open key" number) when syspath is missing.
 Installation locateInstallation(const std::filesystem::path& registryRoot);
@@ -387,6 +395,9 @@ Settled settleInterruptedRestore(const Installation& where, const Options& optio
 struct BegunRun {
   std::unique_ptr<RunLock> lock;
   Settled settled;
+  // Without a lock: why, one line. kBusy while another run holds it; a
+  // folder the account cannot enter or write is named as such.
+  std::string refusal;
 };
 BegunRun beginRun(const Installation& where, const Options& options = {});
 
@@ -407,6 +418,11 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // A place that cannot be told (a folder on its path the account may not
 // enter) is refused as archiveFolderRefusal says.
 std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
+// Why `archive` may not be written for what lies at its path: anything but
+// a regular file (a device, a FIFO, a socket, a folder; a link by what it
+// leads to), in one line naming it and what it is; nullopt when nothing
+// or a regular file lies there. targetRefusal asks it.
+std::optional<std::string> archiveKindRefusal(const std::filesystem::path& archive);
 // The archive a schedule may take in place of the saved one, whose folder is
 // gone (left behind by a moved installation): where it went along with
 // the installation's folders, else the default in the data folder, when
@@ -417,6 +433,12 @@ std::optional<std::filesystem::path> archiveInstead(const Installation& where);
 // archive, the folder, the account and `why`, with the step.
 std::string archiveFolderRefusal(const std::filesystem::path& archive, const std::filesystem::path& folder,
                                  const std::string& why);
+// A system error in the tool's words: "磁盘已满" for ENOSPC, "只读文件系统"
+// for EROFS, ...
+std::string reasonInWords(int error);
+// The line of a backup whose archive (written as `file`) could not be
+// written for `error`: the path, the reason and what was kept.
+std::string archiveWriteFailure(const std::filesystem::path& archive, const std::filesystem::path& file, int error);
 // Whether that account may make the archive in its folder (enter it and
 // write there), as the backup that writes it will need; nullopt when it may.
 std::optional<std::string> archiveFolderProblem(const std::filesystem::path& archive);

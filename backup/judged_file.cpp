@@ -12,8 +12,6 @@
 namespace lumora::backup {
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string kindOf(const struct stat& st) {
   if (S_ISLNK(st.st_mode)) return "符号链接";
   if (S_ISDIR(st.st_mode)) return "文件夹";
@@ -22,6 +20,8 @@ std::string kindOf(const struct stat& st) {
   if (S_ISSOCK(st.st_mode)) return "套接字";
   return "特殊文件";
 }
+
+namespace {
 
 std::string refusedLine(const fs::path& file, std::string_view what, const std::string& why, std::string_view step) {
   return std::string(what) + " " + file.string() + " " + why + "：本程序不读它。" + std::string(step);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace lumora::backup {
 
 struct JudgedFile {
@@ -36,6 +38,10 @@ int openRegular(const std::filesystem::path& file, int flags, int mode = 0644);
 // with the step; nullopt when it is one, or is missing.
 std::optional<std::string> notRegular(const std::filesystem::path& file, std::string_view what,
                                       std::string_view step);
+
+// What a file-system entry that is no regular file is, in words
+// ("设备", "文件夹", ...).
+std::string kindOf(const struct stat& st);
 
 // The last `bytes` of a regular file, from its end, whatever its size;
 // nullopt when it is missing or no regular file.

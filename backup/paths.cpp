@@ -9,6 +9,7 @@
 #include "backup/engines.h"
 #include "config/quellin.h"
 #include "config/tool_command.h"
+#include "platform/sys/account_files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
 
@@ -78,6 +79,27 @@ std::optional<std::string> uploadFolderProblem(const Installation& where, std::s
       return "注册表存储记录的上传文件夹 " + where.uploadFolder.string() + " " + std::string(kUploadFolderDiffers) +
              h.uploadFolder.string() + "。" + std::string(then) + restartToRecord(where);
   return std::nullopt;
+}
+
+std::string installationFolderRefusal(const fs::path& folder, int error) {
+  const std::string account = sys::installationAccountName();
+  const bool enters = ::access(folder.c_str(), X_OK) == 0;
+  return "本程序的账户 " + account + (enters ? " 无法写入" : " 无法进入") + "本安装的文件夹 " + folder.string() + "（" +
+         reasonInWords(error) + "），没有备份或还原任何内容：请让账户 " + account +
+         " 可以进入并写入这个文件夹，或以本安装的账户运行本程序。";
+}
+
+std::string thenSaid(std::string problem, std::string_view sentence) {
+  if (sentence.empty()) return problem;
+  // A command ends its line: what the run did goes before the step's words
+  // (after the sentence that comes before them), else on a line of its own.
+  const std::size_t last = problem.find_last_of("\r\n");
+  const std::size_t from = last == std::string::npos ? 0 : last + 1;
+  const auto command = config::commandIn(std::string_view(problem).substr(from));
+  if (!command) return problem + std::string(sentence);
+  const std::size_t stop = problem.rfind("。", from + *command);
+  if (stop == std::string::npos || stop < from) return problem + "\r\n" + std::string(sentence);
+  return problem.insert(stop + std::string_view("。").size(), sentence);
 }
 
 std::string toolCommand(const Installation& where, std::string_view flags) {

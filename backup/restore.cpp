@@ -872,7 +872,9 @@ BegunRun beginRun(const Installation& where, const Options& options) {
   BegunRun run;
   run.lock = std::make_unique<RunLock>(where.databaseFolder());
   if (!run.lock->held()) {
+    const int unopened = run.lock->unopened();
     run.lock.reset();
+    run.refusal = unopened == 0 ? std::string(kBusy) : installationFolderRefusal(where.databaseFolder(), unopened);
     return run;
   }
   run.settled = settleHeld(where, options);
@@ -1117,7 +1119,7 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
   Outcome out;
   try {
     const BegunRun run = beginRun(where, options);
-    if (!run.lock) return {false, {std::string(kBusy)}, {}};
+    if (!run.lock) return {false, {run.refusal}, {}};
     out.messages = run.settled.lines;
     if (run.settled.standing) {
       out.messages.emplace_back(kRestoreFailed);

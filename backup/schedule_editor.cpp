@@ -1,6 +1,8 @@
 // The schedule editor's mapping.
 #include "backup/schedule_editor.h"
 
+#include <algorithm>
+
 #include <climits>
 
 namespace lumora::backup {
@@ -187,9 +189,28 @@ std::optional<std::string> numberBoxProblem(const EditorControls& c) {
   }
   const bool digits = !text->empty() && text->find_first_not_of("0123456789") == std::string::npos;
   const long long n = digits && text->size() <= 9 ? std::stoll(*text) : -1;
-  if (n >= 1 && n <= most) return std::nullopt;
-  return "“每 … " + std::string(unit) + "”须是 1 到 " + std::to_string(most) + " 之间的整数，现在是“" + *text +
-         "”：调度没有保存，请改正后再按“自动备份”。";
+  if (n < 1 || n > most)
+    return "“每 … " + std::string(unit) + "”须是 1 到 " + std::to_string(most) + " 之间的整数，现在是“" + *text +
+           "”：调度没有保存，请改正后再按“自动备份”。";
+  // A week with no day ticked never comes.
+  if (c.optOccurs == 1 && std::none_of(c.chkDay + 1, c.chkDay + 8, [](int d) { return d == 1; }))
+    return std::string(kNoWeekDay) + "调度没有保存，请选上至少一天后再按“自动备份”。";
+  return std::nullopt;
+}
+
+std::optional<std::string> neverRuns(const ScheduleRecord& r) {
+  const auto outside = [](std::string_view unit, long long n, int most) {
+    return "调度中的“每 " + std::to_string(n) + " " + std::string(unit) + "”不在 1 到 " + std::to_string(most) +
+           " 之间：这个调度永远不会按时运行。";
+  };
+  if (r.Occurrence == 0 && (r.Occurs_DailyNum < 1 || r.Occurs_DailyNum > kMostDays))
+    return outside("天", r.Occurs_DailyNum, kMostDays);
+  if (r.Occurrence == 1) {
+    if (r.Occurs_WeeklyNum < 1 || r.Occurs_WeeklyNum > kMostWeeks) return outside("周", r.Occurs_WeeklyNum, kMostWeeks);
+    if (std::none_of(r.WeekDays + 1, r.WeekDays + 8, [](std::int16_t d) { return d == 1; }))
+      return std::string(kNoWeekDay) + "这个调度永远不会按时运行。";
+  }
+  return std::nullopt;
 }
 
 }  // namespace lumora::backup

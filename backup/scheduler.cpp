@@ -648,7 +648,7 @@ void Scheduler::moved() {
   {
     const std::lock_guard<std::mutex> held(saving_);
     activeAt_ = at;
-    if (movedAt_ && steady.seconds - *movedAt_ < kKeepUpSeconds && steady.seconds >= *movedAt_) return;
+    if (movedAt_ && steady.seconds - *movedAt_ < kRenewSeconds && steady.seconds >= *movedAt_) return;
     movedAt_ = steady.seconds;
   }
   save([&](SchedulerState& s) {

@@ -115,6 +115,10 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
 // tellers take the service for stopped or hung. Judged against the tool's
 // clock.
 inline constexpr long long kKeepUpSeconds = 60;
+// A run renews its state as its work moves, at most this often: each
+// file and each piece read asks, so a healthy run renews within the
+// minute whatever phase it is in.
+inline constexpr long long kRenewSeconds = 10;
 inline constexpr long long kStallSeconds = 600;
 // The seconds from one time to another, by which all of these are judged.
 inline long long secondsBetween(const Date& from, const Date& to) { return secondsOf(to) - secondsOf(from); }
@@ -308,7 +312,7 @@ class Scheduler {
   // or now when `now`.
   void keepUp(bool now = false);
   // The run's own work moved (bytes packed, a copy written): said in the
-  // account at most once in kKeepUpSeconds. Safe from any thread.
+  // account at most once in kRenewSeconds. Safe from any thread.
   void moved();
 
  private:

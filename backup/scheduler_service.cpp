@@ -28,6 +28,7 @@
 #include "backup/process.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
+#include "backup/schedule_editor.h"
 #include "config/quellin.h"
 #include "config/tool_command.h"
 #include "platform/sys/account_files.h"
@@ -1106,6 +1107,9 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     schedule = &*fresh;
   }
   // Refused before anything is ended or written.
+  if (const XmlElement& judged = schedule ? *schedule : saved; judged.name == "schedule")
+    if (const auto never = neverRuns(ReadScheduleXml(&judged, now)))
+      throw std::runtime_error(*never + "没有保存或启动任何内容：请在窗口中改正调度后按“自动备份”。");
   if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = archivePathProblem(where, archive)) throw std::runtime_error(*problem);

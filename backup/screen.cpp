@@ -60,6 +60,21 @@ wchar_t accessKey(std::string_view caption) {
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 std::string timeText(const TimeOfDay& t) { return two(t.hour) + ":" + two(t.minute); }
+// A date field's text, year-month-day ("2004-7-17" or "2004/7/17"), as a
+// date; nullopt for anything else (a time, a day that is none).
+std::optional<Date> dateOfField(std::string_view text) {
+  int y = 0, m = 0, d = 0;
+  char a = 0, b = 0;
+  int used = 0;
+  const std::string t = vb::trim(std::string(text));
+  if (std::sscanf(t.c_str(), "%d%c%d%c%d%n", &y, &a, &m, &b, &d, &used) != 5 || used != static_cast<int>(t.size()) ||
+      a != b || (a != '-' && a != '/') || y < 100 || y > 9999 || m < 1 || m > 12 || d < 1)
+    return std::nullopt;
+  const Date made = composeDate(y, m, d);
+  if (made.year != y || made.month != m || made.day != d) return std::nullopt;
+  return made;
+}
+
 std::string dateText(const Date& d) { return std::to_string(d.year) + "-" + two(d.month) + "-" + two(d.day); }
 
 // A control of the form: where it is, how it shows and what keys do to it.
@@ -149,6 +164,8 @@ class BackupWindow {
   void automaticBackup();
   void restore();
   void syncPickers(bool toControls);
+  // Why a date field cannot be read, naming it; nullopt when both read.
+  std::optional<std::string> dateFieldProblem() const;
   bool focusable(int i) const;
   void move(int step);
   void focusOn(int i);
@@ -206,8 +223,11 @@ void BackupWindow::syncPickers(bool toControls) {
     int h = -1, m = -1;
     if (std::sscanf(s.c_str(), "%d:%d", &h, &m) == 2 && h >= 0 && h < 24 && m >= 0 && m < 60) t = {h, m};
   };
-  auto readDate = [](const std::string& s, Date& d) {
-    if (const auto p = Date::parse(s)) d = *p;
+  // A date field that does not read stays as typed, for 自动备份 to refuse.
+  std::vector<std::pair<std::string*, std::string>> unread;
+  auto readDate = [&](std::string& s, Date& d) {
+    if (const auto p = dateOfField(s)) d = *p;
+    else unread.emplace_back(&s, s);
   };
   if (toControls) {
     freqTime_ = timeText(c.dtpFreqTime);
@@ -223,6 +243,16 @@ void BackupWindow::syncPickers(bool toControls) {
   readDate(durationStart_, c.dtpDurationStart);
   readDate(durationEnd_, c.dtpDurationEnd);
   syncPickers(true);
+  for (auto& [field, typed] : unread) *field = typed;
+}
+
+std::optional<std::string> BackupWindow::dateFieldProblem() const {
+  const auto unread = [](std::string_view field, const std::string& text) {
+    return "“" + std::string(field) + "”中的“" + text + "”不是日期（请写成 年-月-日，例如 2004-7-17）：调度没有保存，请改正后再按“自动备份”。";
+  };
+  if (!dateOfField(durationStart_)) return unread("开始日期", durationStart_);
+  if (enabledOf(editor_.controls).dtpDurationEnd && !dateOfField(durationEnd_)) return unread("结束日期", durationEnd_);
+  return std::nullopt;
 }
 
 void BackupWindow::build() {
@@ -237,7 +267,14 @@ void BackupWindow::build() {
   // 系统备份
   add({K::Button, 5, 64, 0, std::string(kButtonBrowse), onTab(0), [] { return true; }, [] { return false; },
        [this] {
-         if (auto p = prompt(kSaveDialogTitle, target_); p && !p->empty()) target_ = *p;
+         auto p = prompt(kSaveDialogTitle, target_);
+         if (!p || p->empty()) return;
+         // A path no archive may take is refused as it is chosen.
+         if (const auto refused = archiveKindRefusal(*p)) {
+           message(*refused);
+           return;
+         }
+         target_ = *p;
        }});
   buildEditor(8);
   add({K::Button, 23, 24, 0, std::string(kButtonBackupNow), onTab(0), [] { return true; }, [] { return false; },
@@ -577,10 +614,11 @@ void BackupWindow::automaticBackup() {
       return;
     }
   syncPickers(false);
-  if (const auto refused = numberBoxProblem(editor_.controls)) {
-    message(*refused);
-    return;
-  }
+  for (const auto& refused : {numberBoxProblem(editor_.controls), dateFieldProblem()})
+    if (refused) {
+      message(*refused);
+      return;
+    }
   const Date now = toolClock()();
   // The run that was due before: a save computes the next run from the
   // schedule as it was opened, which may pass it by. Said before anything
@@ -754,12 +792,12 @@ int BackupWindow::run() {
       place();
     } else if (k.isChar(27)) {
       quit_ = true;
-    } else if (k.isChar(L'\t') || k.isCode(KEY_DOWN)) {
+    } else if (k.isChar(L'\t') || k.isCode(KEY_DOWN) || k.isCode(KEY_BTAB) || k.isCode(KEY_UP)) {
       syncPickers(false);
-      move(1);
-    } else if (k.isCode(KEY_BTAB) || k.isCode(KEY_UP)) {
-      syncPickers(false);
-      move(-1);
+      // A date left that does not read is told as it is left, never taken for another.
+      if (c.kind == Control::Kind::Date)
+        if (const auto refused = dateFieldProblem()) message(*refused);
+      move(k.isChar(L'\t') || k.isCode(KEY_DOWN) ? 1 : -1);
     } else if (k.isCode(KEY_F(1)) || k.isAlt(L'1')) {
       tab_ = 0;
     } else if (k.isCode(KEY_F(2)) || k.isAlt(L'2')) {

@@ -65,7 +65,8 @@ std::string_view uploadNameOf(std::string_view member) {
 }
 
 MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::string>&& names,
-                               const std::function<void(const std::string& name)>& step) {
+                               const std::function<void(const std::string& name)>& step,
+                               const std::function<void(const std::string& name)>& chunk) {
   MeasuredUploads out;
   out.files.reserve(names.size());
   for (std::string& name : names) {
@@ -86,7 +87,9 @@ MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::stri
       case Found::File:
         break;
     }
-    const Measure m = measureOpen(f.fd, [&] { return folder.path() / name; });
+    const Measure m = measureOpen(f.fd, [&] { return folder.path() / name; }, [&] {
+      if (chunk) chunk(name);
+    });
     out.files.push_back({std::move(name), m.size, f.st.st_dev, f.st.st_ino, m.sha256});
   }
   names = {};

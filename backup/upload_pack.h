@@ -47,7 +47,8 @@ class UploadFolder {
 // The walked files measured, in their order; those gone (a folder in a
 // file's place counts as gone), those that are links or neither file nor
 // folder now (passed over, never followed) and those this program may not
-// read, apart. `step` is told each name before it is opened.
+// read, apart. `step` is told each name before it is opened, `chunk` after
+// each piece of it read.
 struct MeasuredUploads {
   std::vector<Measured> files;
   std::vector<std::filesystem::path> gone;
@@ -55,7 +56,8 @@ struct MeasuredUploads {
   std::vector<Unread> unread;
 };
 MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::string>&& names,
-                               const std::function<void(const std::string& name)>& step);
+                               const std::function<void(const std::string& name)>& step,
+                               const std::function<void(const std::string& name)>& chunk = {});
 
 // The member name of an upload file, "Quellin/file/a/b.doc", and back.
 std::string uploadMember(std::string_view name);

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,6 +177,12 @@ int accountCannotRead(const fs::path& path, bool folder) {
 }
 
 bool accountMayWrite(const fs::path& folder) {
+  // A read-only mount takes nothing, whoever asks.
+  struct statvfs mount {};
+  if (::statvfs(folder.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
+    errno = EROFS;
+    return false;
+  }
   const auto account = accountWrittenFor();
   if (!account) return ::access(folder.c_str(), W_OK | X_OK) == 0;
   struct stat st {};

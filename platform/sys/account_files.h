@@ -52,7 +52,8 @@ void giveNewArchiveToAccount(const std::filesystem::path& path, mode_t mode, int
 // each new one given to the account with `mode`.
 void makeFoldersForAccount(const std::filesystem::path& folder, mode_t mode = 0700);
 // Whether the account written for (or this process) may make files in the
-// folder, judged by the folders' owners and modes; errno says why not.
+// folder, judged by the folders' owners and modes and by its mount (a
+// read-only one is no one's to write: EROFS); errno says why not.
 bool accountMayWrite(const std::filesystem::path& folder);
 // Why the account written for (or this process) cannot read the file, or
 // list and search the folder: an errno (EACCES, ENOENT, ...), 0 when it can.

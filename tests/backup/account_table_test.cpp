@@ -22,6 +22,7 @@
 #include "backup/cli.h"
 #include "backup/restore_journal.h"
 #include "config/tool_command.h"
+#include "platform/sys/archive_record.h"
 #include "platform/sys/restore_room.h"
 #include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
@@ -462,6 +463,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(kFolderNames[static_cast<int>(std::get<0>(info.param))]) + "_DueRun";
     });
+
+// Writes that fail past the checks before them: the archive's folder root's
+// 0755 (the account cannot write it), a read-only tmpfs and a full small
+// one, by hand (as the account and as root) and in the due run (the
+// account's service). Each failure is one line of the tool's naming the
+// path and the reason in words, status 1 ("result failed"), and leaves
+// neither the archive nor its partial file; root's hand backup into root's
+// folder is made, its archive root's. The mount rows need a tmpfs mount.
+enum class Place { RootsFolder, ReadOnlyMount, FullDisk };
+enum class Writes { ByHandAsTheAccount, ByHandAsRoot, DueRun, AutoAsRoot };
+constexpr const char* kPlaceNames[] = {"RootsFolder0755", "ReadOnlyMount", "FullDisk"};
+constexpr const char* kWritesNames[] = {"ByHandAsTheAccount", "ByHandAsRoot", "DueRun", "AutoAsRoot"};
+
+class WriteFailureTable : public ByRoot, public ::testing::WithParamInterface<std::tuple<Place, Writes>> {
+ protected:
+  void TearDown() override {
+    if (mounted_) config::testing_config::shell("umount -l " + config::testing_config::quoted(folder().string()));
+    ByRoot::TearDown();
+  }
+  fs::path folder() const { return tmp_.path() / "target"; }
+  fs::path inFolder() const { return folder() / "a.tar.zst"; }
+  // The folder made what the row names; false when this machine cannot mount.
+  bool make(Place p) {
+    using config::testing_config::quoted;
+    using config::testing_config::shell;
+    const std::string f = quoted(folder().string());
+    if (p == Place::RootsFolder) return ::chown(folder().c_str(), 0, 0) == 0 && ::chmod(folder().c_str(), 0755) == 0;
+    if (shell("mount -t tmpfs -o size=256k,mode=1777 tmpfs " + f + " 2>/dev/null") != 0) return false;
+    mounted_ = true;
+    if (p == Place::ReadOnlyMount) return shell("mount -o remount,ro " + f) == 0;
+    // Filled to its last block.
+    shell("dd if=/dev/zero of=" + quoted((folder() / "filler").string()) + " bs=4k 2>/dev/null");
+    return true;
+  }
+  static std::string reason(Place p) {
+    return p == Place::RootsFolder ? "没有权限" : p == Place::ReadOnlyMount ? "只读文件系统" : "磁盘已满";
+  }
+  static void expectTheToolsLine(const std::string& said, Place p) {
+    EXPECT_THAT(said, HasSubstr("（" + reason(p) + "）")) << said;
+    for (const char* raw : {"Form1::cmdZip_Click", "Permission denied", "Read-only file system", "Write error",
+                            "No space left"})
+      EXPECT_THAT(said, Not(HasSubstr(raw))) << said;
+  }
+  bool mounted_ = false;
+};
+
+TEST_P(WriteFailureTable, AFailedWriteIsALineOfTheToolsOwn) {
+  if (IsSkipped()) return;
+  const auto [place, writes] = GetParam();
+  account_.give(tmp_.path());
+  fs::create_directories(folder());
+  account_.give(folder());
+  if (writes == Writes::DueRun) {
+    const ToolRun started = asTheAccount({"--auto", inFolder().string()});
+    ASSERT_EQ(started.exit(), kExitDone) << started.out << started.err;
+  }
+  if (!make(place)) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const bool made = place == Place::RootsFolder && writes == Writes::ByHandAsRoot;
+  if (writes == Writes::AutoAsRoot) {
+    // Judged for the account that will write it: no one writes a read-only
+    // mount; a full disk is no refusal before the run.
+    const ToolRun r = tool({"--auto", inFolder().string()});
+    if (place == Place::FullDisk) {
+      EXPECT_EQ(r.exit(), kExitDone) << r.out << r.err;
+      return;
+    }
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr(folder().string())) << r.err;
+    expectTheToolsLine(r.err, place);
+    EXPECT_EQ(runningServiceOf(where_), 0);
+    return;
+  }
+  if (writes == Writes::DueRun) {
+    setClock("2004-7-17 2:00:01");
+    ASSERT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult failed\n") != std::string::npos; }))
+        << state() << log();
+    const std::string run = log().substr(log().rfind(std::string(kRunBegins)));
+    EXPECT_THAT(run, HasSubstr(inFolder().string())) << run;
+    expectTheToolsLine(run, place);
+  } else {
+    const ToolRun r = writes == Writes::ByHandAsRoot ? tool({"--backup", inFolder().string()})
+                                                     : asTheAccount({"--backup", inFolder().string()});
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.err;
+    if (made) {
+      EXPECT_EQ(r.exit(), kExitDone) << r.out << r.err;
+      struct stat st {};
+      ASSERT_EQ(::stat(inFolder().c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 0u);
+      return;
+    }
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr(inFolder().string())) << r.err;
+    expectTheToolsLine(r.err, place);
+  }
+  EXPECT_FALSE(fs::exists(inFolder()));
+  EXPECT_FALSE(fs::exists(sys::archivePartialOf(inFolder())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteFailures, WriteFailureTable,
+    ::testing::Combine(::testing::Values(Place::RootsFolder, Place::ReadOnlyMount, Place::FullDisk),
+                       ::testing::Values(Writes::ByHandAsTheAccount, Writes::ByHandAsRoot, Writes::DueRun,
+                                         Writes::AutoAsRoot)),
+    [](const auto& info) {
+      return std::string(kPlaceNames[static_cast<int>(std::get<0>(info.param))]) + "_" +
+             kWritesNames[static_cast<int>(std::get<1>(info.param))];
+    });
+
+// The database folder root's 0700: the account cannot enter it, and says
+// so, never that another run holds the lock.
+TEST_F(ByRoot, AnInstallationFolderTheAccountCannotEnterIsNamedAsSuch) {
+  if (IsSkipped()) return;
+  account_.give(tmp_.path());
+  fs::create_directories(where_.databaseFolder());
+  ASSERT_EQ(::chown(where_.databaseFolder().c_str(), 0, 0) | ::chmod(where_.databaseFolder().c_str(), 0700), 0);
+  const ToolRun r = asTheAccount({"--backup", (tmp_.path() / "b.tar.zst").string()});
+  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("本程序的账户 " + account_.name + " 无法进入本安装的文件夹 " +
+                               where_.databaseFolder().string() + "（没有权限）"))
+      << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr(std::string(kBusy))));
+}
 
 // The README's "Uploads on another disk" restored without root: the staging
 // lies inside the upload folder, the disk's top being root's, and nothing

@@ -85,7 +85,7 @@ TEST_F(BackupRun, AFailingDatabaseKeepsThePreviousArchiveAndSaysWhy) {
   const Outcome o = backup();
   EXPECT_FALSE(o.ok);
   ASSERT_EQ(o.messages.size(), 1u);
-  EXPECT_THAT(o.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click "));
+  EXPECT_THAT(o.messages[0], StartsWith("注册表存储中连接字符串指定的数据库 LumoraOA 无法连接或读取（No database driver named"));
   EXPECT_EQ(sha256OfFile(archivePath()), before);
   EXPECT_EQ(sha256OfFile(where_.databaseFolder() / "QuellinOA.backup"), oldBackup);
 }
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlagCase{"BackupDone", Before::Nothing, {"--backup", "{archive}"}, kExitDone, "备份完成", ""},
         FlagCase{"BackupFailingDatabase", Before::BrokenConnection, {"--backup", "{archive}"}, kExitFailed, "",
-                 "Form1::cmdZip_Click"},
+                 "连接字符串指定的数据库 "},
         FlagCase{"BackupWithoutSysPath", Before::NoSysPath, {"--backup", "{archive}"}, kExitFailed, "",
                  "Form1::cmdZip_Click"},
         FlagCase{"RestoreDone", Before::BackedUp, {"--restore", "{archive}", "--yes"}, kExitDone,
@@ -833,7 +833,8 @@ TEST_F(PgPasswordRole, DumpsAndRestoresWithThePasswordAndFailsWithAWrongOne) {
   const Outcome refused = backup();
   if (refused.ok) GTEST_SKIP() << "the test server does not ask this role for its password";
   ASSERT_EQ(refused.messages.size(), 1u);
-  EXPECT_THAT(refused.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click"));
+  EXPECT_THAT(refused.messages[0],
+              StartsWith("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 无法连接或读取（"));
   EXPECT_THAT(refused.messages[0], Not(HasSubstr("not the password")));
   EXPECT_FALSE(fs::exists(archivePath()));
 

@@ -56,7 +56,10 @@ TEST_F(RestoreFailure, ABackupWithTheDatabaseServerDownGivesTheWholeReason) {
   EXPECT_FALSE(o.ok);
   ASSERT_FALSE(o.messages.empty());
   const std::string said = o.messages.front();
-  EXPECT_THAT(said, HasSubstr("Form1::cmdZip_Click The database could not be opened: "));
+  // The tool's own line names the database and why, never the raw failure form.
+  EXPECT_THAT(said, HasSubstr("连接字符串指定的数据库 " + dbName(0) + " 无法连接或读取（The database could not be opened: "));
+  EXPECT_THAT(said, Not(HasSubstr("Form1::cmdZip_Click")));
+  EXPECT_THAT(said, HasSubstr(std::string(kNothingBackedUp)));
   // libpq's first line (what failed) and its hint, in one line.
   EXPECT_THAT(said, HasSubstr("Connection refused"));
   EXPECT_THAT(said, HasSubstr("Is the server running"));

@@ -22,10 +22,13 @@
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
+#include "tests/backup/schema_database.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::backup {
 namespace {
+
+using testing_backup::makeSchemaDatabase;
 
 using ::testing::ElementsAre;
 
@@ -201,6 +204,7 @@ class ServiceProcess : public SchedulerTest {
         .write(std::string(config::kQuellinKey) + "syspath", where_.systemFolder.string());
     config::quellin(where_.registryRoot)
         .writeConnectString("driver={sqlite};server=" + where_.systemFolder.string() + ";database=LumoraOA;uid=;pwd=");
+    makeSchemaDatabase(config::quellin(where_.registryRoot).ConnectString());
     clock_ = tmp_.path() / "clock";
     setClock("2004-7-17 1:00:00");
   }
@@ -495,6 +499,7 @@ TEST_F(ServiceProcess, OneServiceAnInstallationWhateverItsPidFileSays) {
   sys::RegistryStore(other / "registry").write(std::string(config::kQuellinKey) + "syspath", other.string());
   config::quellin(other / "registry")
       .writeConnectString("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
+  makeSchemaDatabase(config::quellin(other / "registry").ConnectString());
   const pid_t others = ::fork();
   if (others == 0) {
     ::setenv("LUMORA_REGISTRY_ROOT", (other / "registry").c_str(), 1);

@@ -6,6 +6,7 @@
 // and 自动备份 saves the schedule and the archive that were chosen; Esc and
 // Ctrl-C end it from each field, the prompt and a box, saving and backing
 // up nothing; the terminal is left as it was found.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -22,6 +23,7 @@
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/backup/service_fixture.h"
 #include "tests/config/config_test_util.h"
 #include "tests/support/tmux_window.h"
 
@@ -29,6 +31,9 @@ namespace lumora::backup::testing_backup {
 namespace {
 using config::testing_config::quoted;
 using testsupport::TmuxWindow;
+using testsupport::boxTextOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // What one terminal sends for the keys the window uses.
 struct KeyForms {
@@ -290,6 +295,8 @@ struct Bound {
   int occurs;  // 0 每天, 1 每周, 2 每月
   std::string typed;
   bool taken;
+  bool day = true;                      // a week's day ticked
+  std::string refused = "之间的整数";  // what the box of a refusal says
 };
 void PrintTo(const Bound& b, std::ostream* os) { *os << b.name; }
 const std::vector<Bound> kBounds = {
@@ -298,6 +305,8 @@ const std::vector<Bound> kBounds = {
     {"DaysFarPast", 0, "19999", false},
     {"WeeksEmpty", 1, "", false},   {"WeeksZero", 1, "0", false},    {"WeeksBound", 1, std::to_string(kMostWeeks), true},
     {"WeeksPast", 1, std::to_string(kMostWeeks + 1), false},
+    // A week with no day ticked never comes: refused as the bounds are.
+    {"WeeksNoDay", 1, "1", false, false, "没有选任何一天"},
     {"MonthsEmpty", 2, "", false},  {"MonthsZero", 2, "00", false},  {"MonthsBound", 2, std::to_string(kMostMonths), true},
     {"MonthsPast", 2, std::to_string(kMostMonths + 1), false},
 };
@@ -328,7 +337,7 @@ TEST_P(NumberBounds, AreRefusedInABoxOrSaved) {
   const std::string label[] = {"每 ", "每[V] "};
   if (b.occurs < 2) ASSERT_TRUE(window_->waitFor(label[b.occurs] + b.typed + " ")) << window_->screen();
   // A week needs a day to run on: 星期一, after the field.
-  if (b.occurs == 1) {
+  if (b.occurs == 1 && b.day) {
     key(k.down);
     window_->send(" ");
   }
@@ -345,7 +354,7 @@ TEST_P(NumberBounds, AreRefusedInABoxOrSaved) {
     const char* field[] = {"Occurs_DailyNum", "Occurs_WeeklyNum", "Occurs_Monthly_Each_Num"};
     EXPECT_EQ(GetXmlAttribute(&saved, field[b.occurs], ""), b.typed);
   } else {
-    ASSERT_TRUE(window_->waitFor("之间的整数")) << window_->screen();
+    ASSERT_TRUE(window_->waitFor(b.refused)) << window_->screen();
     const std::string box = window_->screen();
     window_->send("\r");
     ASSERT_TRUE(window_->waitForChange(box));
@@ -359,6 +368,55 @@ TEST_P(NumberBounds, AreRefusedInABoxOrSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, NumberBounds, ::testing::ValuesIn(kBounds),
                          [](const auto& info) { return info.param.name; });
+
+// A date its field cannot read (a time, a day that is none): a box names
+// the field as it is left, the text stays as typed, and 自动备份 refuses it
+// in the same box, nothing saved.
+class DateFields : public BackupKeys, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DateFields, AreRefusedInABoxNamingTheFieldNeverTurnedIntoAnotherDate) {
+  const std::string typed = GetParam();
+  open("xterm-256color");
+  if (HasFatalFailure()) return;
+  const std::string schedule = readFile(where_.scheduleFile());
+  const KeyForms& k = keyForms()[0];
+  // 无结束日期[A], then up past the end date (not taken) and 结束日期[E] to 开始日期.
+  window_->send("\x1b" "a");
+  key(k.up);
+  key(k.up);
+  for (int i = 0; i < 12; ++i) window_->send("\x7f");
+  window_->type(typed);
+  ASSERT_TRUE(window_->waitFor("]:  " + typed)) << window_->screen();
+  const std::string said = "“开始日期”中的“" + typed + "”不是日期";
+  // The box that names the field, closed.
+  const auto refused = [&] {
+    if (!window_->waitFor(std::string(kMessageTitle))) return ::testing::AssertionFailure() << window_->screen();
+    const std::string box = window_->screen();
+    EXPECT_THAT(boxTextOf(box), HasSubstr(boxSays(said))) << box;
+    window_->send("\r");
+    return window_->waitForChange(box) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << box;
+  };
+  key(k.down);
+  ASSERT_TRUE(refused());
+  // Still what was typed, never 1899-12-30 or the date it had.
+  EXPECT_THAT(window_->screen(), HasSubstr("]:  " + typed)) << window_->screen();
+  EXPECT_THAT(window_->screen(), Not(HasSubstr("1899-12-30")));
+  window_->send("\x1b" "a");
+  key(k.down);
+  key(k.down);
+  window_->send("\r");
+  ASSERT_TRUE(refused());
+  EXPECT_EQ(readFile(where_.scheduleFile()), schedule);
+  EXPECT_EQ(runningServiceOf(where_), 0);
+  window_->send(kEsc);
+  EXPECT_EQ(window_->ended(), 0) << window_->screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DateFields, ::testing::Values("23:59", "2004-2-30", "2004-7"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "ATime" : info.index == 1 ? "ADayThatIsNone"
+                                                                                          : "NoDay");
+                         });
 
 // Where Esc or Ctrl-C is pressed, after a change made there: a field
 // (Down steps from the first tab), the path prompt, the question of 立即备份.

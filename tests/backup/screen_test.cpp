@@ -20,6 +20,7 @@
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_served.h"
 #include "tests/backup/daily_schedule.h"
+#include "tests/backup/schema_database.h"
 #include "tests/config/config_test_util.h"
 #include "tests/support/box_text.h"
 #include "tests/support/temp_folder.h"
@@ -27,6 +28,7 @@
 namespace lumora::backup {
 namespace {
 namespace fs = std::filesystem;
+using testing_backup::makeSchemaDatabase;
 using config::testing_config::quoted;
 using config::testing_config::shell;
 
@@ -40,6 +42,7 @@ class BackupScreen : public ::testing::Test {
     sys::RegistryStore(registry_).write(std::string(config::kQuellinKey) + "syspath", system.string());
     config::quellin(registry_).writeConnectString("driver={sqlite};server=" + system.string() +
                                                   ";database=LumoraOA;uid=;pwd=");
+    makeSchemaDatabase(config::quellin(registry_).ConnectString());
     std::ofstream(registry_ / "hosts") << "";
     std::ofstream(system / "file" / "a.txt") << "an upload";
     archive_ = dir_.path() / "out" / "b.tar.zst";

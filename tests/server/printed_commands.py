@@ -1309,6 +1309,128 @@ def old_folder_archive(place):
     return Situation(done.stderr, commands, follow, cleanup=lambda: end_service(data))
 
 
+# ---------------------------------------------------------------- the backup tool's closing sentence after a step
+
+def moved_schedule_archive(place):
+    """An installation whose schedule's archive lay in its own folder beside
+    the data (`--auto FOLDER/A-auto.tar.zst`), then moved (`mv`): its folder,
+    data folder and store there, and where the archive went along."""
+    folder, data, store = scheduled(os.path.join(place, "before"))
+    made = backup(folder, "--auto", os.path.join(folder, "A-auto.tar.zst"))
+    expect(made.returncode == 0, f"--auto: {made.stdout} {made.stderr}")
+    end_service(data)
+    folder, data, store = moved(place)
+    return folder, data, store, os.path.join(folder, "A-auto.tar.zst")
+
+
+def auto_of(command, along):
+    """Whether the command ends in --auto of exactly that archive."""
+    return shlex.split(command)[-2:] == ["--auto", along]
+
+
+def takes_the_archive(folder, data, store, along):
+    """The step followed: the schedule's archive is exactly the one that
+    went along (nothing after its name), and the service serves."""
+    def follow(command, result):
+        expect(auto_of(command, along), f"the step is not --auto of {along}: {command}")
+        serves_after(folder, data, command, result)
+        expect(probe("value", store, "SysBackUp") == along, f"after “{command}” the archive is "
+                                                              f"{probe('value', store, 'SysBackUp')}")
+    return follow
+
+
+def nothing_backed_up_before_the_step(said):
+    """What the run did is said before the step's words, which end in its command."""
+    ran = [l for l in said.split("\n") if "不存在（它可能随安装原来的文件夹移走了）" in l]
+    expect(ran and "本程序不会写它。没有备份任何内容。要把定时备份的备份文件改为 " in ran[0],
+           f"“没有备份任何内容。” does not come before the step: {said}")
+
+
+def moved_installations_backup(place):
+    """--backup in a moved installation: the step to take the archive that
+    went along ends its line; what the run did comes before its words."""
+    folder, data, store, along = moved_schedule_archive(place)
+    done, commands = say([program("QuellinBackUp"), "--backup"], folder)
+    expect(done.returncode == 1, f"--backup {done.returncode}: {done.stdout} {done.stderr}")
+    nothing_backed_up_before_the_step(done.stderr)
+    return Situation(done.stderr, commands, takes_the_archive(folder, data, store, along),
+                     cleanup=lambda: end_service(data))
+
+
+def backup_window(folder, env, keys):
+    """QuellinBackUp's window on a pty of 25 rows and 80 columns: its first
+    box closed when it shows one, then each of KEYS sent once the window
+    waits for a key again (LUMORA_TEST_KEY_WAITS), then Esc until it ends.
+    All it wrote, what the terminal shows once it has ended, its status
+    and the commands it printed."""
+    waits, file = tempfile.mktemp(dir=TMP, prefix="waits-"), record_file()
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    process = subprocess.Popen([program("QuellinBackUp")], cwd=folder,
+                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file,
+                                        LUMORA_TEST_KEY_WAITS=waits),
+                               stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+                               preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    os.close(slave)
+    said = b""
+    deadline = datetime.datetime.now() + datetime.timedelta(seconds=LIMIT)
+
+    def waiting(n):
+        """Until the window has begun its n-th read of a key; False once it ended."""
+        nonlocal said
+        while text_of(waits).count("wait\n") < n:
+            ready, _, _ = select.select([master], [], [], 0.05)
+            if ready:
+                said += pty_read(master)
+            if process.poll() is not None:
+                return False
+            if datetime.datetime.now() > deadline:
+                process.kill()
+                raise Failed(f"the window waits: {said.decode('utf-8', 'replace')[-4000:]}")
+        return True
+    try:
+        sent = 0
+        if waiting(1) and "系统提示".encode() in said:
+            os.write(master, b"\r")
+            sent = 1
+        for k in keys + ["\x1b"] * 8:
+            if not waiting(sent + 1):
+                break
+            os.write(master, k.encode())
+            sent += 1
+        while chunk := pty_output(master, process, said, "the window did not end"):
+            said += chunk
+    finally:
+        os.close(master)
+    status = process.wait(timeout=LIMIT)
+    text = said.decode("utf-8", "replace")
+    after = text[text.rfind("\x1b[?1049l") + len("\x1b[?1049l"):]
+    after = re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", after).replace("\r\n", "\n").replace("\r", "")
+    return text, subprocess.CompletedProcess("QuellinBackUp", status, after, after), recorded(file)
+
+
+def moved_installations_backup_now(place):
+    """立即备份 in a moved installation: its box, too narrow for the step,
+    says so; the step is printed whole after the window and logged."""
+    folder, data, store, along = moved_schedule_archive(place)
+    # From 每天[D] back past the browse button and the tabs to 立即备份; its
+    # question 确定; the box of what the run said closed.
+    shown, done, commands = backup_window(folder, ENV, ["\x1bd"] + ["\x1b[Z"] * 6 + ["\r", "\r", "\r"])
+    expect(done.returncode == 0, f"the window {done.returncode}: {done.stdout}")
+    expect("太宽，窗口中放不下" in shown, f"the box does not say the step is printed after the window: {shown[-4000:]}")
+    expect("没有备份任何内容。" in shown, f"the box does not say what the run did: {shown[-4000:]}")
+    expect(not re.search(r"A-auto\.tar\.zst'?没有备份", shown), f"a sentence follows the step: {shown[-4000:]}")
+    # The run's own line (not the first box's telling) printed whole, its step last.
+    ran = [l for l in done.stdout.split("\n") if l.startswith("备份文件 ") and "不存在" in l]
+    expect(ran and any(ran[0].endswith(c) for c in commands if auto_of(c, along)),
+           f"the run's line is not printed after the window ending in its step: {done.stdout}")
+    step = [c for c in commands if auto_of(c, along)]
+    expect(step and step[0] in text_of(os.path.join(data, "QuellinBackUp.log")),
+           f"the step is not in the log: {commands}")
+    return Situation(done.stdout, commands, takes_the_archive(folder, data, store, along),
+                     cleanup=lambda: end_service(data))
+
+
 # ---------------------------------------------------------------- the table
 
 PLACES = ["data", "outside", "pg"]
@@ -1383,6 +1505,11 @@ def rows():
     # A switch the hosts cannot take.
     table += [
         ("DbLinkSetup's way back after the host kept its database", way_back_after_the_host_kept_its_database, "pg"),
+    ]
+    # The backup tool's closing sentence after a step, by hand and in the window.
+    table += [
+        ("QuellinBackUp's --backup in a moved installation", moved_installations_backup, None),
+        ("QuellinBackUp's 立即备份 in a moved installation", moved_installations_backup_now, None),
     ]
     # The backup tool's archive left behind by a move.
     table += [
