@@ -176,12 +176,15 @@ class Installation:
             return f.read()
 
     def files(self):
-        """Every file of the store, byte for byte."""
+        """Every file of the store, byte for byte, but the empty lock files a
+        program's first run leaves (they hold nothing)."""
         found = {}
         for folder, _, names in os.walk(self.store):
             for name in names:
                 with open(os.path.join(folder, name), "rb") as f:
-                    found[os.path.relpath(os.path.join(folder, name), self.store)] = f.read()
+                    text = f.read()
+                if not (name.endswith(".lock") and not text):
+                    found[os.path.relpath(os.path.join(folder, name), self.store)] = text
         return found
 
     def asked(self):
@@ -213,14 +216,14 @@ class Installation:
         return {"RESTART_OUTCOMES_HOSTS": " ".join(str(h.process.pid) for h in self.hosts)}
 
     def tool(self, flags, stdin=subprocess.DEVNULL, env=None):
-        return run([program("DbLinkSetup"), *flags], self.folder, dict(self.env, **self.waited_for(), **(env or {})),
+        return run([program("DbLinkSetup"), *flags], self.folder, {**self.env, **self.waited_for(), **(env or {})},
                    stdin)
 
     def tool_on_a_terminal(self, flags, prompt, answer, env=None):
         """The tool with a pty for its terminal, the answer typed once the
         prompt shows."""
         status, text, answered = programs.on_a_terminal([program("DbLinkSetup"), *flags], self.folder,
-                                                        dict(self.env, **self.waited_for(), **(env or {})), prompt,
+                                                        {**self.env, **self.waited_for(), **(env or {})}, prompt,
                                                         answer, LIMIT)
         expect(status is not None, f"the tool waits: {text}")
         expect(answered, f"the tool asked for nothing: {text}")
@@ -242,7 +245,7 @@ class Window:
     def __init__(self, inst, env):
         Window.opened += 1
         self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", f"restart-outcomes-{os.getpid()}-{Window.opened}"]
-        given = dict(inst.env, TERM="xterm-256color", **inst.waited_for(), **env)
+        given = {**inst.env, "TERM": "xterm-256color", **inst.waited_for(), **env}
         assigned = " ".join(f"{k}={shlex.quote(v)}" for k, v in given.items()
                             if k.startswith(("LUMORA_", "LANG", "LC_", "TERM", "PATH", "RESTART_OUTCOMES_")))
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "w", "-x", "120", "-y", "40", "-c", inst.folder,
@@ -576,6 +579,8 @@ def main():
     for row in in_the_window if shutil.which("tmux") else []:
         if "answer" not in row:
             situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
+    # By hand, a third argument runs only the rows whose names hold it.
+    situations = [(n, c) for n, c in situations if len(sys.argv) < 4 or sys.argv[3] in n]
     try:
         for name, check in situations:
             try:

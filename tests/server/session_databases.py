@@ -123,6 +123,8 @@ class Server:
     def installation(self, label, hosts=2):
         """One whose hosts serve a new LumoraOASample on the server."""
         inst = ro.Installation(f"{self.name} {label}")
+        # The pair is the row's alone: an earlier row's marks go with it.
+        self.pg.sql('DROP DATABASE IF EXISTS "LumoraOA" WITH (FORCE)')
         ro.make_database(self.pg, "LumoraOASample", "plain")
         done = inst.tool(sample_flags(self.pg) + ["--restart", "no"])
         ro.expect(done.returncode in (0, 3), f"the switch to the server: {done.stdout} {done.stderr}")
@@ -142,7 +144,7 @@ class Server:
         return ["--postgresql", "--server", "127.0.0.1", "--port", "1", "--uid", self.pg.user, "--sample"]
 
     def sql(self, inst, statement):
-        self.pg.sql(statement, "LumoraOASample")
+        self.pg.sql("SET search_path = lumora; " + statement, "LumoraOASample")
 
 
 # ---------------------------------------------------------------- rows
@@ -249,6 +251,8 @@ def main():
         situations += table(Server(pg))
     else:
         print("session databases: no PostgreSQL test server, its rows skipped", flush=True)
+    # By hand, a third argument runs only the rows whose names hold it.
+    situations = [(n, c) for n, c in situations if len(sys.argv) < 4 or sys.argv[3] in n]
     try:
         for name, check in situations:
             try:
