@@ -579,7 +579,13 @@ def main():
     for row in in_the_window if shutil.which("tmux") else []:
         if "answer" not in row:
             situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
-    # By hand, a third argument runs only the rows whose names hold it.
+    run_situations(situations, (pg, chinese), "restart outcomes")
+
+
+def run_situations(situations, servers, title):
+    """Each situation in turn, told ok or FAIL; the servers stopped and the
+    folder removed at the end. By hand, a third argument runs only the
+    situations whose names hold it."""
     situations = [(n, c) for n, c in situations if len(sys.argv) < 4 or sys.argv[3] in n]
     try:
         for name, check in situations:
@@ -593,13 +599,13 @@ def main():
                 failures.append(f"{name}: {traceback.format_exc()}")
                 print(f"FAIL: {name}: {traceback.format_exc()}", flush=True)
     finally:
-        for server in (pg, chinese):
+        for server in servers:
             if server:
                 server.stop()
         shutil.rmtree(TMP, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("restart outcomes: ok")
+    print(f"{title}: ok")
 
 
 def staff_signed_in(browser):

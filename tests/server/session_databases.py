@@ -21,16 +21,13 @@ a sleep.
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import programs  # noqa: E402
 import restart_outcomes as ro  # noqa: E402
 
 CUSTOMER = "kehu01"
-failures = []
 
 
 def customer_sign_in(browser):
@@ -149,19 +146,21 @@ class Server:
 
 # ---------------------------------------------------------------- rows
 
-def switched(engine, restart, label):
+def switched(engine, restart, label, flags_of=None):
+    """A switch the hosts take (to another database, or `flags_of`'s):
+    every session ends, a fresh sign-in works."""
     inst = engine.installation(label)
     try:
         sessions = Sessions(inst)
+        flags = (flags_of or engine.another)()
         if restart == "window":
-            flags = engine.another()
             _, said = ro.through_the_window(inst, {"setup": lambda: flags})
             ro.expect("数据库配置成功." in said, f"the window's switch: {said}")
         else:
-            done = inst.tool(engine.another() + ["--restart", "yes"])
+            done = inst.tool(flags + ["--restart", "yes"])
             ro.expect(done.returncode == 0, f"the switch: {done.returncode} {done.stdout} {done.stderr}")
         sessions.after("took")
-        sessions.expect(False, "after the switch")
+        sessions.expect(False, f"after the {label}")
         sessions.fresh_sign_in()
     finally:
         inst.stop()
@@ -194,16 +193,7 @@ def taken_over(engine):
         other.stop()
     pg.sql("UPDATE lumora.oa_storemark SET refreshtime = refreshtime - interval '2 days',"
            " refreshutc = refreshutc - interval '2 days'", "TK")
-    inst = engine.installation("taking over")
-    try:
-        sessions = Sessions(inst)
-        done = inst.tool(sample_flags(pg, database="TK") + ["--take-over", "--restart", "yes"])
-        ro.expect(done.returncode == 0, f"the take-over: {done.returncode} {done.stdout} {done.stderr}")
-        sessions.after("took")
-        sessions.expect(False, "after the take-over")
-        sessions.fresh_sign_in()
-    finally:
-        inst.stop()
+    switched(engine, "yes", "take-over", lambda: sample_flags(pg, database="TK") + ["--take-over"])
 
 
 def restored(engine):
@@ -251,26 +241,7 @@ def main():
         situations += table(Server(pg))
     else:
         print("session databases: no PostgreSQL test server, its rows skipped", flush=True)
-    # By hand, a third argument runs only the rows whose names hold it.
-    situations = [(n, c) for n, c in situations if len(sys.argv) < 4 or sys.argv[3] in n]
-    try:
-        for name, check in situations:
-            try:
-                check()
-                print(f"ok: {name}", flush=True)
-            except ro.Failed as e:
-                failures.append(f"{name}: {e}")
-                print(f"FAIL: {name}: {e}", flush=True)
-            except Exception:
-                failures.append(f"{name}: {traceback.format_exc()}")
-                print(f"FAIL: {name}: {traceback.format_exc()}", flush=True)
-    finally:
-        if pg:
-            pg.stop()
-        shutil.rmtree(ro.TMP, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("session databases: ok")
+    ro.run_situations(situations, (pg,), "session databases")
 
 
 if __name__ == "__main__":
