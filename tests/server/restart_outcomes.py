@@ -382,9 +382,10 @@ def rows(pg, database=None):
 
 
 def refusal_rows(pg, database, refused_words, not_permitted=None):
-    """A password given to the tool and refused (28P01): never stored; a
-    role that may not sign in (28000), its password given: stored as any
-    other failure. The server's words are its own language's."""
+    """A password given to the tool (--pwd, its prompt, the window's
+    field) and refused (28P01): never stored; a role that may not sign in
+    (28000), its password given: stored as any other failure. The server's
+    words are its own language's."""
     def flags(user, name, kind):
         def setup():
             make_database(pg, database or name, kind)
@@ -393,6 +394,9 @@ def refusal_rows(pg, database, refused_words, not_permitted=None):
     return [
         {"name": f"a password the server refuses ({pg.language})", **flags("lumora_password", "DW", "owned"),
          "extra": ["--pwd", "wrong"], "stored": False,
+         "words": ["拒绝了用户 lumora_password 的密码", refused_words, "没有保存任何设置"]},
+        {"name": f"a password the server refuses, typed at the prompt ({pg.language})",
+         **flags("lumora_password", "DW", "owned"), "answer": "wrong\n", "stored": False,
          "words": ["拒绝了用户 lumora_password 的密码", refused_words, "没有保存任何设置"]},
         {"name": f"a role that may not sign in, its password given ({pg.language})",
          **flags("lumora_nologin", "DL", "plain"), "extra": ["--pwd", PG_PASSWORD], "stored": True,
