@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 #include "config/store_places.h"
 #include "config/tool_command.h"
 #include "platform/db/db.h"
+#include "platform/sys/account_files.h"
+#include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_restarts.h"
 #include "platform/sys/settings.h"
@@ -82,9 +86,11 @@ std::string missingDatabaseText(const std::string& text) {
          "（例如 CREATE DATABASE \"" + t.database + "\"），或指定服务器上已有的数据库。";
 }
 
-// Whether the server refused the password itself, as PostgreSQL says it;
-// every other failure to sign in (no password, no server, no right) is not.
-bool passwordRefused(std::string_view why) { return why.find("password authentication failed") != std::string_view::npos; }
+// Whether the server refused the password itself, by its code, which is
+// the same in every language the server speaks; every other failure to
+// sign in (no password, no server, no right, 28000's role without LOGIN
+// or pg_hba.conf line that refuses this address) is not.
+bool passwordRefused(const db::DbError& e) { return e.sqlState() == "28P01"; }
 
 std::string passwordRefusedText(const std::string& text, const std::string& why) {
   const db::ConnectionText t = db::ConnectionText::parse(text);
@@ -211,7 +217,53 @@ std::optional<SwitchLines> switchLines(std::string_view stored, std::string_view
   return out;
 }
 
+// The database a host's record names (main's describedDatabase: "NAME（文件夹
+// F）" or "NAME（PostgreSQL服务器 S，用户 U）") as a text without password.
+std::optional<std::string> textOfRecorded(const std::string& recorded) {
+  constexpr std::string_view kFolder = "（文件夹 ", kServer = "（PostgreSQL服务器 ", kUser = "，用户 ", kEnd = "）";
+  if (recorded.size() < kEnd.size() || recorded.compare(recorded.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+    return std::nullopt;
+  const std::string inner = recorded.substr(0, recorded.size() - kEnd.size());
+  db::ConnectionText t;
+  if (const std::size_t at = inner.find(kFolder); at != std::string::npos) {
+    t.driver = "sqlite";
+    t.database = inner.substr(0, at);
+    t.server = inner.substr(at + kFolder.size());
+  } else if (const std::size_t at = inner.find(kServer); at != std::string::npos) {
+    t.driver = "postgresql";
+    t.database = inner.substr(0, at);
+    std::string rest = inner.substr(at + kServer.size());
+    if (const std::size_t user = rest.rfind(kUser); user != std::string::npos) {
+      t.uid = rest.substr(user + kUser.size());
+      rest.resize(user);
+    }
+    t.server = rest;
+  } else {
+    return std::nullopt;
+  }
+  if (t.database.empty() || t.server.empty()) return std::nullopt;
+  return t.str();
+}
+
 }  // namespace
+
+std::optional<std::string> servedByTheHosts(const fs::path& registryRoot) {
+  const std::vector<sys::ListedHost> running = sys::HostsList(registryRoot).runningHere();
+  if (running.empty()) return std::nullopt;
+  const std::vector<sys::RestartOutcome> outcomes = sys::RestartRecords(registryRoot).outcomes();
+  const std::string here = sys::thisMachine();
+  std::optional<std::string> served;
+  for (const sys::ListedHost& h : running) {
+    const sys::HostProcess p{h.pid, h.start, h.boot};
+    const auto o = std::find_if(outcomes.begin(), outcomes.end(),
+                                [&](const sys::RestartOutcome& r) { return r.machine == here && r.host == p; });
+    if (o == outcomes.end()) return std::nullopt;
+    const auto text = textOfRecorded(o->database);
+    if (!text || (served && *served != *text)) return std::nullopt;
+    served = text;
+  }
+  return served;
+}
 
 std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
                                         const fs::path& dataFolder, const fs::path& registryRoot) {
@@ -343,6 +395,7 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   if (const auto refused = newEmbeddedFolderRefusal(registryRoot(), text, placeReader))
     return CheckFailure{refused->line, Field::Server};
   if (const auto served = embeddedFolderServedRefusal(registryRoot(), text)) return CheckFailure{*served, Field::Server};
+  if (const auto refused = embeddedFolderAccountRefusal(text)) return CheckFailure{*refused, Field::Server};
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.
   marksUnread_.reset();
@@ -370,13 +423,16 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
     // A password typed or given that the server refuses is never stored;
     // without one the hosts may sign in in their own way.
     if (form.engine == Engine::Server && !form.keepPassword && !trimBlanks(form.password).empty() &&
-        passwordRefused(e.what()))
+        passwordRefused(e))
       return CheckFailure{passwordRefusedText(text, e.what()), Field::Password, true};
     marksUnread_ = e.what();
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
-  if (auto lines = switchLines(current_, text, holds, dataFolder_, registryRoot())) {
+  // After a switch the hosts kept away from, the database now is the one
+  // they serve, not the one stored.
+  const std::string now = servedByTheHosts(registryRoot()).value_or(current_);
+  if (auto lines = switchLines(now, text, holds, dataFolder_, registryRoot())) {
     notice_ = std::move(lines->text);
     wayBack_ = std::move(lines->back);
   }
@@ -422,6 +478,28 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   return store();
 }
 
+std::optional<std::string> SetupCore::embeddedFolderAccountRefusal(const std::string& text) const {
+  if (!sys::accountWrittenFor()) return std::nullopt;
+  fs::path folder;
+  try {
+    folder = embeddedFolderOf(text, dataFolder_);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (folder.empty()) return std::nullopt;
+  // A folder still to be made is made in the nearest one there.
+  fs::path judged = folder;
+  std::error_code ec;
+  while (judged.has_parent_path() && judged != judged.root_path() && !fs::exists(judged, ec))
+    judged = judged.parent_path();
+  errno = 0;
+  if (sys::accountMayWrite(judged)) return std::nullopt;
+  const int why = errno != 0 ? errno : EACCES;
+  return "本安装的账户 " + sys::installationAccountName() + " 不能写入嵌入式数据库的文件夹 " + judged.string() + "（" +
+         std::strerror(why) + "），Web服务器无法在那里使用数据库，没有保存任何设置：请指定这个账户可以写入的文件夹，"
+         "或让它可以写入这个文件夹。";
+}
+
 std::string SetupCore::storedDatabase() const {
   try {
     return db::ConnectionText::parse(current_).database;
@@ -437,13 +515,34 @@ std::string SetupCore::unreadMessage() const {
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
 }
 
+// A test's seam between the check and the restart, where the test changes
+// what the tool checked: it only waits, until the file the setting names
+// is there or, a FIFO, has been written and closed.
+static void waitAtSeam() {
+  const char* seam = std::getenv("LUMORA_TEST_BEFORE_RESTART");
+  if (!seam || !*seam) return;
+  for (;;) {
+    struct stat st {};
+    if (::stat(seam, &st) == 0) {
+      if (!S_ISFIFO(st.st_mode)) return;
+      const int fd = ::open(seam, O_RDONLY | O_CLOEXEC);
+      if (fd < 0 && errno == EINTR) continue;
+      if (fd >= 0) {
+        char buf[64];
+        while (::read(fd, buf, sizeof buf) > 0 || errno == EINTR) errno = 0;
+        ::close(fd);
+      }
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // The hosts are counted before they are signalled, and the request they
 // answer is written after the text, so a host that answers it read the
 // text stored.
 void SetupCore::restartBegins() {
-  // A test's seam between the check and the restart: the database it
-  // checked changed before the hosts restart.
-  if (const char* seam = std::getenv("LUMORA_TEST_BEFORE_RESTART"); seam && *seam) (void)std::system(seam);
+  waitAtSeam();
   signalled_ = sys::HostsList(registryRoot()).runningHere();
   asked_.clear();
   askFailed_.clear();
@@ -486,11 +585,16 @@ std::optional<std::string> SetupCore::confirmAfterRestart() {
   if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + sys::oneLine(*marksUnread_) + "），";
   out += "不是本安装的每台Web服务器都改用了数据库 " + database + "：";
   for (const std::string& line : kept) out += "\r" + line;
-  const long long seconds = (restartWait.count() + 999) / 1000;
+  // The wait as it was set: a test's shortened one is no whole second.
+  const long long ms = restartWait.count();
+  const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
   for (const std::string& host : silent)
-    out += "\r" + host + "在 " + std::to_string(seconds) + " 秒内没有回应重新启动（" +
+    out += "\r" + host + "在 " + waited + "内没有回应重新启动（" +
            (askFailed_.empty() ? "它可能被暂停或没有响应" : "无法在注册表存储中记下这次重新启动：" + askFailed_) +
            "），不知道它使用哪个数据库。";
+  out += "\r注册表存储中保存的是数据库 " + database + " 的连接字符串：" +
+         std::string(wayBack_ ? "在运行下面回到现在的数据库的命令之前，" : "") +
+         "以后每次启动Web服务器和每次备份都会使用它。";
   if (wayBack_) out += "\r\r" + *wayBack_;
   return out;
 }

@@ -146,6 +146,11 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
 // setting shortens it).
 inline std::chrono::milliseconds restartWait{30000};
 
+// The database every running host of this machine serves by its last
+// restart record, as a connection text without a password; none when no
+// host runs, one has no record, or they serve different ones.
+std::optional<std::string> servedByTheHosts(const std::filesystem::path& registryRoot);
+
 class SetupCore {
  public:
   // The data folder is the installation's (quellin::dataFolder()).
@@ -196,6 +201,10 @@ class SetupCore {
  private:
   // The name of the database the stored text names; empty when unread.
   std::string storedDatabase() const;
+  // Run by root for another account's installation: why that account
+  // cannot write the embedded folder of `text`, before anything is
+  // stored or claimed there.
+  std::optional<std::string> embeddedFolderAccountRefusal(const std::string& text) const;
 
   quellin component_;
   std::filesystem::path dataFolder_;

@@ -46,9 +46,12 @@ std::optional<std::string> readStoreId(const std::filesystem::path& root);
 // known-browser passes). A restore keeps the installation's own over the
 // archive's, and writes kSignInsRestoredValue afresh, at which every
 // session is judged again against the restored accounts.
-inline constexpr std::array<std::string_view, 5> kSignInValuePrefixes = {
+// The database's own identity (runtime/frame/sign_ins.h) is one of them,
+// so that a restore keeps the served database's.
+inline constexpr std::string_view kDatabaseIdentityValue = "DatabaseIdentity";
+inline constexpr std::array<std::string_view, 6> kSignInValuePrefixes = {
     "StaffSignIns.", "CustomerSignIns.", "LoginFailures.proved ", "LoginFailures.customer.proved ",
-    "KnownBrowser.key"};
+    "KnownBrowser.key", kDatabaseIdentityValue};
 inline constexpr std::string_view kSignInsRestoredValue = "SignIns.restored";
 // The accounts whose sign-in generations are named by the first two
 // prefixes, each by its lower-cased name: a restore that changes an

@@ -260,7 +260,8 @@ class ForeignMark : public std::runtime_error {
 // `refusedWhy` when given, when a setting or the sample refused it.
 bool prepareDatabaseOf(const config::quellin& component, const std::string& connectString,
                        db::ConnectionFactory& factory, MarkStore mark, const fs::path& uploadRoot,
-                       const runtime::PageRegistry& pages, std::string* refusedWhy = nullptr) {
+                       const runtime::PageRegistry& pages, std::string* refusedWhy = nullptr,
+                       std::string* identity = nullptr) {
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
   const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
@@ -288,6 +289,10 @@ bool prepareDatabaseOf(const config::quellin& component, const std::string& conn
       }
     }
     runtime::prepareDatabase(*conn, uploadRoot, &pages);
+    // Made with the schema, under its lock: hosts preparing together read
+    // the one the first made.
+    const std::string madeIdentity = runtime::prepareDatabaseIdentity(*conn, named);
+    if (identity) *identity = madeIdentity;
     stopAfterIfAsked("schema");
     saCreated = runtime::ensureSaAccount(*conn, !sa.empty() ? std::optional<std::string>(sa) : std::nullopt);
     stopAfterIfAsked("sa");
@@ -743,8 +748,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
 
   auto factory = db::defaultFactory();
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
+  std::string identity;
   try {
-    if (!prepareDatabaseOf(component, component.ConnectString(), *factory, mark, uploadRoot, pages)) return 1;
+    if (!prepareDatabaseOf(component, component.ConnectString(), *factory, mark, uploadRoot, pages, nullptr,
+                           &identity))
+      return 1;
   } catch (const ForeignMark& e) {
     throw StartFailure(e.what());
   } catch (const runtime::UploadFolderAbsent& e) {
@@ -809,10 +817,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   env.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
   // The pages open the database judged and prepared above, whatever the
   // store says until the next restart.
+  env.application.set(runtime::kServedDatabaseKey, identity);
   env.application.set(runtime::kConnectStringKey, served.get());
 
   runtime::Dispatcher dispatcher(env, pages);
   http::SessionStore sessions(set.visitorSessions);
+  // A session is of the database it signed in on.
+  sessions.serveDatabase(identity);
   runtime::setPasswordHashesWaiting(set.hashesWaiting);
   // A hash waits for its turn no longer than a sign-in waits for others'
   // tries: one not run by then is a sign-in told to wait, or a password
@@ -1025,7 +1036,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart] {
+       storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart, &sessions] {
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -1077,10 +1088,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         // its lock for as long as the preparation takes: its turn is waited
         // for a few times before this host keeps the one it served, so that
         // the hosts of one store do not part.
+        std::string identity;
         for (int turn = 1;; ++turn) {
           try {
             std::string refusedWhy;
-            if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy))
+            if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy,
+                                   &identity))
               return keepServing(cannotServe(refusedWhy));
             break;
           } catch (const ForeignMark& e) {
@@ -1094,8 +1107,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         }
         served.set(text);
         boundConnections(text);
+        // The sessions of a database left end before any page opens the
+        // new one; the same database again keeps its identity, and them.
+        sessions.serveDatabase(identity);
         {
           auto lock = env.application.lock();
+          env.application.set(runtime::kServedDatabaseKey, identity);
           env.application.set(runtime::kConnectStringKey, text);
           embedded.store(-1, std::memory_order_relaxed);
         }

@@ -38,6 +38,16 @@ inline constexpr long kNotUpdatable = 3251;
 class DbError : public VbError {
  public:
   using VbError::VbError;
+  // A server's refusal with its SQLSTATE, the five characters the server
+  // gives in every language ("28P01": the password refused).
+  DbError(long number, std::string description, std::string sqlState)
+      : VbError(number, std::move(description)), sqlState_(std::move(sqlState)) {}
+  // Empty when the failure carries none (no server answered, or the
+  // engine gives none).
+  const std::string& sqlState() const { return sqlState_; }
+
+ private:
+  std::string sqlState_;
 };
 
 // "driver={sqlite};server=<folder>;database=LumoraOA;uid=;pwd=" and the

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -628,10 +630,61 @@ PgTarget targetOf(const ConnectionText& t) {
   return p;
 }
 
+// A failed connection's message, made with verbose errors: each attempt's
+// server refusal reads "<severity>:  <SQLSTATE>: <message>" in the
+// server's language, followed by a "LOCATION:  function, file.c:line" line
+// in the client's. The codes are taken, the words kept without them.
+struct ConnectMessage {
+  std::string words;
+  std::string sqlState;  // the last attempt's that carried one
+};
+
+bool isStateChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+// "LOCATION:  auth_failed, auth.c:326" in any language: a label, then a
+// function, a source file and a line.
+bool isLocationLine(std::string_view line) {
+  const std::size_t label = line.find(":  ");
+  if (label == std::string_view::npos) return false;
+  std::string_view rest = line.substr(label + 3);
+  const std::size_t comma = rest.find(", ");
+  if (comma == std::string_view::npos || comma == 0) return false;
+  for (const char c : rest.substr(0, comma))
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  rest.remove_prefix(comma + 2);
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string_view::npos || colon + 1 == rest.size() || rest.substr(0, colon).find(".c") == std::string_view::npos)
+    return false;
+  return rest.find_first_not_of("0123456789", colon + 1) == std::string_view::npos;
+}
+
+ConnectMessage readConnectMessage(std::string_view msg) {
+  ConnectMessage out;
+  std::size_t start = 0;
+  while (start < msg.size()) {
+    std::size_t end = msg.find('\n', start);
+    if (end == std::string_view::npos) end = msg.size();
+    std::string line(msg.substr(start, end - start));
+    start = end + 1;
+    if (isLocationLine(line)) continue;
+    // The code follows the severity's ":  " (two blanks) and ends in ": ".
+    for (std::size_t at = line.find(":  "); at != std::string::npos; at = line.find(":  ", at + 1)) {
+      const std::size_t code = at + 3;
+      if (code + 7 > line.size() || line.compare(code + 5, 2, ": ") != 0) continue;
+      if (!std::all_of(line.begin() + static_cast<long>(code), line.begin() + static_cast<long>(code + 5), isStateChar))
+        continue;
+      out.sqlState = line.substr(code, 5);
+      line.erase(code, 7);
+      break;
+    }
+    out.words += line + "\n";
+  }
+  return out;
+}
+
 // Connection failures name neither the server nor the account. The client
 // library's reason is kept whole, its lines joined into one.
-std::string connectFailure(PGconn* c, const PgTarget& target) {
-  std::string msg = c ? PQerrorMessage(c) : "out of memory";
+std::string connectFailure(std::string msg, const PgTarget& target) {
   for (const std::string* part : {&target.password, &target.user, &target.host, &target.dbname}) {
     if (part->size() < 2) continue;
     for (auto at = msg.find(*part); at != std::string::npos; at = msg.find(*part, at + 3))
@@ -649,6 +702,36 @@ std::string connectFailure(PGconn* c, const PgTarget& target) {
     start = end + 1;
   }
   return "The database could not be opened: " + joined;
+}
+
+constexpr int kConnectTimeoutSeconds = 10;
+
+// One connection, made by polling so that the error verbosity is set
+// before the server's refusal arrives (libpq gives a failed connection's
+// SQLSTATE only in its text): waits on the socket, within the timeout.
+PGconn* connectPolled(const char* const* keys, const char* const* values, bool& timedOut) {
+  timedOut = false;
+  PGconn* c = PQconnectStartParams(keys, values, 0);
+  if (!c || PQstatus(c) == CONNECTION_BAD) return c;
+  PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    const int fd = PQsocket(c);
+    if (fd < 0) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd p{fd, static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    state = PQconnectPoll(c);
+  }
+  return c;
 }
 
 PGconn* connectTo(const PgTarget& t, const char* dbname) {
@@ -673,26 +756,29 @@ PGconn* connectTo(const PgTarget& t, const char* dbname) {
     add("dbname", db);
     add("user", t.user);
     add("password", t.password);
-    const std::string enc = "UTF8", timeout = "10", app = "lumora";
+    const std::string enc = "UTF8", timeout = std::to_string(kConnectTimeoutSeconds), app = "lumora";
     add("client_encoding", enc);
     add("connect_timeout", timeout);
     add("application_name", app);
     add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (c && PQstatus(c) == CONNECTION_OK) {
+    bool timedOut = false;
+    PGconn* c = connectPolled(keys.data(), values.data(), timedOut);
+    if (c && !timedOut && PQstatus(c) == CONNECTION_OK) {
+      // Statements' failures are read by their fields, in the usual form.
+      PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
       PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
       return c;
     }
-    const bool zoneRefused = attempt == 0 && !zone.empty() && c &&
-                             lower(PQerrorMessage(c)).find("timezone") != std::string::npos;
-    if (!zoneRefused) {
-      const std::string msg = connectFailure(c, t);
-      PQfinish(c);
-      throw DbError(kProviderError, msg);
-    }
+    const ConnectMessage said = readConnectMessage(timedOut ? std::string("timeout expired")
+                                                   : c      ? std::string(PQerrorMessage(c))
+                                                            : std::string("out of memory"));
+    // A zone the server does not know: the server's own (invalid value
+    // for the parameter).
+    const bool zoneRefused = attempt == 0 && !zone.empty() && said.sqlState == "22023";
     PQfinish(c);
+    if (!zoneRefused) throw DbError(kProviderError, connectFailure(said.words, t), said.sqlState);
   }
   throw DbError(kProviderError, "The database could not be opened");
 }

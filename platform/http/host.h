@@ -150,6 +150,11 @@ class SessionStore {
   void remove(std::string_view id);
   // Evicts sessions idle longer than their timeout; returns how many.
   std::size_t sweep(std::chrono::steady_clock::time_point now);
+  // The session key of the identity of the database a session signed in
+  // on. From serveDatabase on, a session that records another identity is
+  // ended at its next request, as a timeout ends it (none: no judgement).
+  static constexpr std::string_view kDatabaseKey = "SignInDatabase";
+  void serveDatabase(std::string identity);
   std::size_t size() const;
   // How many of them are visitors' (nobody signed in).
   std::size_t visitors() const;

@@ -37,6 +37,7 @@ struct SessionStore::Impl {
   mutable std::shared_mutex m;
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> byId;
   std::list<Session*> visitors;  // held visitors' sessions, oldest first
+  std::string database;           // the identity of the database served
 
   // Called with m held.
   std::string unusedId() const {
@@ -63,8 +64,24 @@ std::shared_ptr<Session> SessionStore::find(std::string_view id) {
   std::shared_lock lock(impl_->m);
   const auto it = impl_->byId.find(id);
   if (it == impl_->byId.end()) return nullptr;
-  it->second.session->touch(std::chrono::steady_clock::now());
-  return it->second.session;
+  const std::shared_ptr<Session> found = it->second.session;
+  if (const std::string recorded = found->get(kDatabaseKey).toText();
+      !recorded.empty() && !impl_->database.empty() && recorded != impl_->database) {
+    // Signed in on a database the host no longer serves (a switch, a
+    // take-over): gone, as after its timeout.
+    lock.unlock();
+    std::lock_guard write(impl_->m);
+    if (const auto again = impl_->byId.find(id); again != impl_->byId.end() && again->second.session == found)
+      impl_->erase(again);
+    return nullptr;
+  }
+  found->touch(std::chrono::steady_clock::now());
+  return found;
+}
+
+void SessionStore::serveDatabase(std::string identity) {
+  std::lock_guard lock(impl_->m);
+  impl_->database = std::move(identity);
 }
 
 std::shared_ptr<Session> SessionStore::visitor() {

@@ -2,6 +2,7 @@
 // keeps of them.
 #include "runtime/frame/sign_ins.h"
 
+#include "platform/http/host.h"
 #include "platform/sys/random.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
@@ -46,6 +47,19 @@ void readyToRead(PageContext& ctx) {
   if (!valuesShareHosts(ctx)) restoreMark(ctx);
 }
 
+// The identity a sign-in records and a session is judged by: that of the
+// database the page's connection reaches, read there, not the host's,
+// which a restart may change while the sign-in reads the account.
+std::string identityOfPageDatabase(PageContext& ctx) {
+  if (!ctx.conn) openPageConnection(ctx);
+  return DatabaseSharedValues(ctx.db()).get(config::kDatabaseIdentityValue).value_or("");
+}
+
+std::string_view nameIn(std::string_view identity) {
+  const std::size_t blank = identity.find(' ');
+  return blank == std::string_view::npos ? std::string_view() : identity.substr(blank + 1);
+}
+
 }  // namespace
 
 std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
@@ -56,6 +70,13 @@ std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_
 
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
   if (currentSignIn(ctx, kind, account) != ctx.session.get(kind.sessionKey).toText()) return false;
+  // The session store ends a session of another database at once; a page
+  // whose connection was opened after a restart changed the database, on
+  // a session found before, is judged here (the host sets the identity
+  // before the text).
+  const std::string recorded = ctx.session.get(http::SessionStore::kDatabaseKey).toText();
+  const std::string served = ctx.application.get(kServedDatabaseKey).toText();
+  if (!recorded.empty() && !served.empty() && recorded != served) return false;
   const std::string restored = restoreMark(ctx);
   if (ctx.session.get(kind.judgedKey).toText() == restored) return true;
   // The first request since a restore (or since the sign-in, once one has
@@ -82,6 +103,13 @@ void takeSignIn(PageContext& ctx, const SignInKind& kind, std::string_view gener
   // Judged again at its next request: a restore may have come between the
   // sign-in's reading of the account and now.
   ctx.session.remove(kind.judgedKey);
+  // The database whose account signed in; a host that serves another
+  // (after a switch) signs the session out.
+  const std::string identity = identityOfPageDatabase(ctx);
+  if (identity.empty())
+    ctx.session.remove(http::SessionStore::kDatabaseKey);
+  else
+    ctx.session.set(http::SessionStore::kDatabaseKey, identity);
 }
 
 void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account, OwnSession own) {
@@ -90,6 +118,28 @@ void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view a
   ctx.env.recentSignIns.set(sharedValues(ctx), valueName(kind, account), generation, now(ctx), cacheSeconds(ctx));
   if (own == OwnSession::Stays && sameAccount(ctx.session.get(kind.accountKey).toText(), account))
     ctx.session.set(kind.sessionKey, generation);
+}
+
+std::string prepareDatabaseIdentity(db::Connection& conn, std::string_view database) {
+  const std::string name(config::kDatabaseIdentityValue);
+  const auto read = [&] {
+    const db::Recordset rs = conn.query("SELECT ValueText, Revision FROM OA_SharedValue WHERE ValueName = ?", {name});
+    return rs.eof() ? std::pair<std::string, Value>{} : std::pair{rs["ValueText"].toText(), rs["Revision"]};
+  };
+  const std::string made = sys::randomHex(16) + " " + std::string(database);
+  conn.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES (?, ?, 0, ?)"
+               " ON CONFLICT DO NOTHING",
+               {name, made, db::databaseNow()});
+  auto [held, revision] = read();
+  // Made under another name: the database is a copy of another, and its
+  // sessions are not this one's. A host that replaced it first wins.
+  if (nameIn(held) != database) {
+    conn.execute("UPDATE OA_SharedValue SET ValueText = ?, Revision = Revision + 1, ChangeTime = ?, FadeTime = NULL"
+                 " WHERE ValueName = ? AND Revision = ?",
+                 {made, db::databaseNow(), name, revision});
+    held = read().first;
+  }
+  return held;
 }
 
 }  // namespace lumora::runtime::frame

@@ -11,11 +11,15 @@
 // (config::kSignInsRestoredValue); a session that has not been judged
 // since is judged once against the restored accounts (that the account is
 // there and may sign in), at its next request.
+// A session is also of the database it signed in on: each database holds
+// an identity of its own among these values, the host keeps the one it
+// serves, and a session that recorded another is signed out.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/db/db.h"
 #include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
@@ -72,5 +76,18 @@ void takeSignIn(PageContext& ctx, const SignInKind& kind, std::string_view gener
 // host at once and on every other within the cache time. Call it once the
 // change has committed, outside any transaction.
 void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account, OwnSession own);
+
+// The identity of the database on `conn`, named `database` by the
+// connection text: a random id with that name, kept in the shared values
+// (config::kDatabaseIdentityValue), so that a restore keeps the served
+// database's. Made the first time the database is prepared: an insert that
+// does nothing when another host made it first, then read back, so that
+// hosts preparing one database together read one identity. One made under
+// another name (a copy of a database given a new name) is replaced.
+std::string prepareDatabaseIdentity(db::Connection& conn, std::string_view database);
+
+// The application value holding the identity of the database the host
+// serves now; the host sets it before the connection text it goes with.
+inline constexpr std::string_view kServedDatabaseKey = "ServedDatabaseIdentity";
 
 }  // namespace lumora::runtime::frame

@@ -251,11 +251,13 @@ TEST_F(DbLinkCommandLine, RestartReportsWhatEveryHostDid) {
       {"Took", {"--embedded", "--production"}, Answer::Took, kExitDone, {}},
       {"Kept", {"--embedded", "--sample"}, Answer::Kept, kExitMarksUnread,
        {"Web服务器 http://127.0.0.1:1/（" + self + "）继续使用原来的数据库 LumoraOASample：无法打开数据库 LumoraOA（磁盘已满）",
+        "注册表存储中保存的是数据库 LumoraOASample 的连接字符串：在运行下面回到现在的数据库的命令之前，"
+        "以后每次启动Web服务器和每次备份都会使用它。",
         "要回到现在的数据库", "--production --restart yes"}},
       {"NoAnswer", {"--embedded", "--production"}, Answer::Nothing, kExitMarksUnread,
-       {self + " 的Web服务器在 1 秒内没有回应重新启动"}},
+       {self + " 的Web服务器在 300 毫秒内没有回应重新启动", "以后每次启动Web服务器和每次备份都会使用它"}},
       {"AnOlderRequest", {"--embedded", "--sample"}, Answer::OlderRequest, kExitMarksUnread,
-       {self + " 的Web服务器在 1 秒内没有回应重新启动"}},
+       {self + " 的Web服务器在 300 毫秒内没有回应重新启动"}},
       // A server whose marks cannot be read, kept by the host: both said.
       {"MarksUnreadAndKept", {"--server", "db", "--uid", "sa"}, Answer::Kept, kExitMarksUnread,
        {"本程序无法读取数据库 LumoraOASample", "继续使用原来的数据库"}},
@@ -280,6 +282,28 @@ TEST_F(DbLinkCommandLine, RestartReportsWhatEveryHostDid) {
     for (const std::string& w : c.said) EXPECT_NE(err_.str().find(w), std::string::npos) << w << "\n" << err_.str();
     if (c.status != kExitDone) EXPECT_EQ((out_.str() + err_.str()).find(kDoneRestarted), std::string::npos);
   }
+}
+
+// After a switch the hosts kept away from, the database now is the one
+// they serve by their records: the next switch names it, and its way back
+// leads there, not to the text stored.
+TEST_F(DbLinkCommandLine, AfterAKeptSwitchNowIsWhatTheHostsServe) {
+  storeId(root());
+  const std::string data = dir_.path().string();
+  const fs::path uploads = dir_.path() / "file";
+  fs::create_directories(uploads);
+  ASSERT_EQ(run({"--embedded", "--production", "--restart", "no"}), kExitDone) << err_.str();
+  const sys::HostRecord host(root(), uploads);
+  sys::RestartRecords(root()).record({sys::thisProcess(), "", "", false, "http://127.0.0.1:1/",
+                                      "LumoraOASample（文件夹 " + data + "）", "无法打开数据库 LumoraOA"});
+  fs::create_directories(dir_.path() / "other");
+  ASSERT_EQ(run({"--embedded", "--folder", (dir_.path() / "other").string(), "--production", "--restart", "no"}),
+            kExitDone)
+      << err_.str();
+  const std::string said = out_.str();
+  EXPECT_NE(said.find("它不是现在的嵌入式数据库 " + data + "/LumoraOASample.db"), std::string::npos) << said;
+  EXPECT_NE(said.find("DbLinkSetup --embedded --folder . --sample --restart yes\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("它不是现在的嵌入式数据库 " + data + "/LumoraOA.db"), std::string::npos) << said;
 }
 
 TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {

@@ -269,16 +269,23 @@ sa_from() {  # header-args...: signs sa in on host 1, prints the address stored
 # installation would), both hosts serve from it, and from the first again
 # after the switch back.
 # A host restarts after it has prepared the database anew, which takes a
-# while on a loaded machine: each is asked until it serves what it should.
+# while on a loaded machine: each is asked until it serves what it should,
+# by a sign-in made there afresh (a session belongs to the database it
+# signed in on: the switch ends those of the database left).
 shows_phone() { curl -s -H "Cookie: $(jar_cookies "$1")" "$(host_url "$2")/MyInfor.asp" | grep -q '010-5550123'; }
-serves() {  # jar host
-  if shows_phone "$1" "$2"; then [ "$want" = yes ]; else [ "$want" = no ]; fi
+serves() {  # host
+  local jar="$tmp/afresh-$1"
+  rm -f "$jar"
+  curl -s -o /dev/null -c "$jar" -b "$jar" "$(host_url "$1")/login.asp"
+  curl -s -o /dev/null -c "$jar" -b "$jar" --data-urlencode "UserName=sa" \
+    --data-urlencode "password=$LUMORA_SA_PASSWORD" "$(host_url "$1")/loginverify.asp"
+  if shows_phone "$jar" "$1"; then [ "$want" = yes ]; else [ "$want" = no ]; fi
 }
 switch_to() {  # database expected-on-both
   sed -i "s/;database=[A-Za-z0-9_]*;/;database=$1;/" "$tmp/site/registry/registry"
   LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$(dirname "$server")/Resetweb.sh" || fail "the restart reached no host"
-  within 60 serves "$a" 1 || fail "host 1 did not serve the database $database_now after the restart"
-  within 60 serves "$b" 2 || fail "host 2 did not serve the database $database_now after the restart"
+  within 60 serves 1 || fail "host 1 did not serve the database $database_now after the restart"
+  within 60 serves 2 || fail "host 2 did not serve the database $database_now after the restart"
 }
 psql -q "$pg dbname=postgres" -c "CREATE DATABASE \"$other\" TEMPLATE template0" >/dev/null
 sed "s/;database=$database;/;database=$other;/" "$tmp/site/registry/registry" >"$tmp/other-registry"
@@ -286,7 +293,13 @@ mkdir -p "$tmp/prep" && cp "$tmp/other-registry" "$tmp/prep/registry"
 LUMORA_REGISTRY_ROOT="$tmp/prep" "$server" --data "$tmp/prep" --web "$web" --prepare-only >/dev/null 2>&1 ||
   fail "the second database could not be prepared"
 want=no database_now=$other; switch_to "$other"
+signed_in "$a" "$(host_url 1)" && fail "a session of $database still works on host 1 after the switch to $other"
+signed_in "$b" "$(host_url 2)" && fail "a session of $database still works on host 2 after the switch to $other"
 want=yes database_now=$database; switch_to "$database"
+# Their sessions ended with the switch: signed in again, each on its host.
+sign_in "$a" sa "$LUMORA_SA_PASSWORD"
+sign_in "$b" sa "$LUMORA_SA_PASSWORD"
+[ "$(host_of "$a")" = 1 ] && [ "$(host_of "$b")" = 2 ] || fail "a browser signed in again left its host"
 # Each host listed itself and took each restart once.
 restarts() { grep -c '^Lumora restarted' "$tmp/site/host-$1.log" || true; }
 for h in 1 2; do

@@ -423,13 +423,14 @@ def first_screen():
         expect("before-the-switch" in (notes(s["host"], s["embedded"]) or ""), "the hosts switched before the restart")
 
     def prepare(w, step):
-        done = w.run("/path/to/build/bin/lumora-server --data /srv/lumora/data --prepare-only")
+        done = w.run("cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/lumora-server --data /srv/lumora/data"
+                     " --prepare-only")
         s["server"] = printed_password(done.stdout)
         expect(s["server"], f"the preparation printed no password for sa: {done.stdout}")
         expect(int(lumora_tables(w, "LumoraOA") or 0) > 0, "the preparation made no tables")
 
     def restart(w, step):
-        done = w.run("/path/to/build/bin/DbLinkSetup --restart yes")
+        done = w.run("cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --restart yes")
         expect(done.stdout.strip().endswith("数据库配置成功."), f"the restart did not end in success: {done.stdout}")
         restarted(s["host"], 1)
         expect(programs.Browser(s["host"].base).sign_in("sa", s["server"]), "sa does not sign in with the new password")
@@ -466,9 +467,10 @@ def first_screen():
             Case("on the PostgreSQL server", ["createdb -h HOST -U USER LumoraOA"], createdb),
             Case("says where it leads", ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --postgresql --server HOST"
                                          " --uid USER --production --restart no"], store),
-            Case("makes its tables and sa", ["/path/to/build/bin/lumora-server --data /srv/lumora/data --prepare-only"],
-                 prepare),
-            Case("the hosts restart on PostgreSQL", ["/path/to/build/bin/DbLinkSetup --restart yes"], restart),
+            Case("makes its tables and sa", ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/lumora-server"
+                                             " --data /srv/lumora/data --prepare-only"], prepare),
+            Case("the hosts restart on PostgreSQL",
+                 ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --restart yes"], restart),
             Case("To go back", ["cd /srv/lumora && env -u LUMORA_REGISTRY_ROOT /path/to/build/bin/DbLinkSetup --embedded --folder . --production"
                                 " --restart yes"],
                  back)]

@@ -16,10 +16,18 @@ next start refuses as it does for a database it cannot open. A host that
 kept its database takes the stored one at the next restart that can open
 it. Two hosts of one store: both took it, success; one stopped (SIGSTOP),
 status 4 naming it as not answering within the wait its test setting
-shortens.
+shortens, and named only after the running host's record is in the store.
+A password refused is known by its code, whatever language the server
+speaks: the refusal rows run against a server speaking English and one
+speaking Chinese; a role that may not sign in (28000) is stored as before.
 
 Each wait is for an event (a line printed, a record written, a program's
-end); a generous limit is a safety net only.
+end); a generous limit is a safety net only. The tool runs from a folder of
+its own whose restart script runs the installation's and then waits until
+every host the row names has recorded its answer, so that the tool's own
+wait starts only once they have, however slowly a host prepares. The seam
+between the tool's check and the restart is a FIFO: the tool waits there
+while the test drops the database itself.
 
   restart_outcomes.py BIN_FOLDER SOURCE_FOLDER
 """
@@ -31,6 +39,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -43,6 +52,7 @@ TMP = tempfile.mkdtemp(prefix="restart-outcomes-")
 ENV = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_") and not k.startswith("PG")}
 ENV.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", LUMORA_LOGIN_FAILURES="1000")
 MARKER = "Kept_1"  # sa's password in the database served before
+SAMPLE_PASSWORD = "Sample_1"
 PG_PASSWORD = "Pg_pw_1"
 failures = []
 
@@ -57,7 +67,73 @@ def expect(ok, text):
 
 
 def program(name):
-    return os.path.join(BIN, name)
+    return os.path.join(TOOL_BIN if name == "DbLinkSetup" else BIN, name)
+
+
+# The tool with a restart script of the test's beside it: the installation's
+# script, then a wait until every host named by RESTART_OUTCOMES_HOSTS has
+# recorded its answer to the request asked.
+TOOL_BIN = os.path.join(TMP, "tool bin")
+os.makedirs(TOOL_BIN)
+shutil.copy2(os.path.join(BIN, "DbLinkSetup"), TOOL_BIN)
+with open(os.path.join(TOOL_BIN, "Resetweb.sh"), "w") as f:
+    f.write(f"""#!{sys.executable}
+import os, subprocess, sys, time
+status = subprocess.call([{os.path.join(BIN, "Resetweb.sh")!r}])
+store, hosts = os.environ.get("LUMORA_REGISTRY_ROOT", ""), os.environ.get("RESTART_OUTCOMES_HOSTS", "").split()
+def answered():
+    asked, lines = None, {{}}
+    try:
+        with open(os.path.join(store, "restarts"), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("asked "):
+                    asked = line.split()[2]
+                else:
+                    lines[line.split(" ", 1)[0]] = line.split("\t", 1)[0].split()
+    except FileNotFoundError:
+        return False
+    return all(len(lines.get(h, [])) == 6 and lines[h][4] == asked for h in hosts)
+end = time.monotonic() + {LIMIT}
+while hosts and not answered() and time.monotonic() < end:
+    time.sleep(0.02)
+sys.exit(status)
+""")
+os.chmod(os.path.join(TOOL_BIN, "Resetweb.sh"), 0o755)
+
+
+class Seam:
+    """The FIFO the tool waits at between its check and the restart: the
+    change is made once the tool is there, then the tool goes on."""
+
+    made = 0
+
+    def __init__(self, change):
+        Seam.made += 1
+        self.path = os.path.join(TMP, f"seam {Seam.made}")
+        os.mkfifo(self.path)
+        self.change, self.error = change, None
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        try:
+            with open(self.path, "w") as f:  # once the tool opens it
+                try:
+                    self.change()
+                except Exception as e:  # noqa: BLE001 - told by the row
+                    self.error = e
+                f.write("go\n")
+        except OSError as e:
+            self.error = e
+
+    def done(self):
+        """The change was made, or why not; the thread let go."""
+        if self.thread.is_alive():
+            fd = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+            self.thread.join(LIMIT)
+            os.close(fd)
+            return False
+        return self.error is None
 
 
 def run(args, cwd, env=None, stdin=subprocess.DEVNULL):
@@ -74,7 +150,8 @@ class Installation:
         os.makedirs(self.folder)
         self.data = os.path.join(self.folder, "data")
         self.store = os.path.join(self.data, "registry")
-        self.env = dict(ENV, LUMORA_REGISTRY_ROOT=self.store, LUMORA_SA_PASSWORD=MARKER)
+        self.env = dict(ENV, LUMORA_REGISTRY_ROOT=self.store, LUMORA_SA_PASSWORD=MARKER,
+                        LUMORA_SAMPLE_PASSWORD=SAMPLE_PASSWORD)
         done = run([program("lumora-server"), "--data", self.data, "--sample", "--prepare-only"], self.folder,
                    self.env)
         expect(done.returncode == 0, f"{name} was not prepared: {done.stdout} {done.stderr}")
@@ -97,6 +174,18 @@ class Installation:
     def registry(self):
         with open(os.path.join(self.store, "registry"), encoding="utf-8") as f:
             return f.read()
+
+    def files(self):
+        """Every file of the store, byte for byte, but the empty lock files a
+        program's first run leaves (they hold nothing)."""
+        found = {}
+        for folder, _, names in os.walk(self.store):
+            for name in names:
+                with open(os.path.join(folder, name), "rb") as f:
+                    text = f.read()
+                if not (name.endswith(".lock") and not text):
+                    found[os.path.relpath(os.path.join(folder, name), self.store)] = text
+        return found
 
     def asked(self):
         return self.restarts()[0]
@@ -122,14 +211,20 @@ class Installation:
         head = lines.get(host.process.pid, "").split("\t", 1)[0].split()
         return asked is not None and len(head) == 6 and head[4] == asked and head[5] == what
 
+    def waited_for(self):
+        """The restart script waits for the records of every running host."""
+        return {"RESTART_OUTCOMES_HOSTS": " ".join(str(h.process.pid) for h in self.hosts)}
+
     def tool(self, flags, stdin=subprocess.DEVNULL, env=None):
-        return run([program("DbLinkSetup"), *flags], self.folder, dict(self.env, **(env or {})), stdin)
+        return run([program("DbLinkSetup"), *flags], self.folder, {**self.env, **self.waited_for(), **(env or {})},
+                   stdin)
 
     def tool_on_a_terminal(self, flags, prompt, answer, env=None):
         """The tool with a pty for its terminal, the answer typed once the
         prompt shows."""
         status, text, answered = programs.on_a_terminal([program("DbLinkSetup"), *flags], self.folder,
-                                                        dict(self.env, **(env or {})), prompt, answer, LIMIT)
+                                                        {**self.env, **self.waited_for(), **(env or {})}, prompt,
+                                                        answer, LIMIT)
         expect(status is not None, f"the tool waits: {text}")
         expect(answered, f"the tool asked for nothing: {text}")
         return subprocess.CompletedProcess(flags, status, text, text)
@@ -150,8 +245,9 @@ class Window:
     def __init__(self, inst, env):
         Window.opened += 1
         self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", f"restart-outcomes-{os.getpid()}-{Window.opened}"]
-        given = dict(inst.env, TERM="xterm-256color", **env)
-        assigned = " ".join(f"{k}={shlex.quote(v)}" for k, v in given.items() if k.startswith(("LUMORA_", "LANG", "LC_", "TERM", "PATH")))
+        given = {**inst.env, "TERM": "xterm-256color", **inst.waited_for(), **env}
+        assigned = " ".join(f"{k}={shlex.quote(v)}" for k, v in given.items()
+                            if k.startswith(("LUMORA_", "LANG", "LC_", "TERM", "PATH", "RESTART_OUTCOMES_")))
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "w", "-x", "120", "-y", "40", "-c", inst.folder,
                                     f"env {assigned} {shlex.quote(program('DbLinkSetup'))}"], check=True)
 
@@ -178,13 +274,13 @@ class Window:
 def through_the_window(inst, row):
     """OK and 是 in the window on the stored text (the password fields
     typed when the row gives one): what its last box said."""
-    env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
     flags = row["setup"]()
     password = row["extra"][1] if "extra" in row else None
     # The stored text the window shows: OK then stores the same again.
-    done = inst.tool(flags + ["--restart", "no"], env=env)
+    done = inst.tool(flags + ["--restart", "no"])
     expect(done.returncode in (0, 4), f"the text for the window: {done.stdout} {done.stderr}")
-    w = Window(inst, env)
+    seam = Seam(row["seam"]) if row.get("seam") else None
+    w = Window(inst, {"LUMORA_TEST_BEFORE_RESTART": seam.path} if seam else {})
     try:
         w.wait_for("数据库连接参数")
         if password is not None:
@@ -193,10 +289,17 @@ def through_the_window(inst, row):
             w.keys("Tab")
             w.keys(password, literal=True)
         w.keys("M-o")
-        shown = w.wait_for("是否需要重新启动", "拒绝了用户")
+        shown = w.wait_for("是否需要重新启动", "拒绝了用户", "即将改用另一个数据库")
+        if "即将改用另一个数据库" in shown:
+            # The hosts serve another database than the one stored: the
+            # switch is said first.
+            w.keys("Enter")
+            shown = w.wait_for("是否需要重新启动")
         if "是否需要重新启动" in shown:
             w.keys("y")
             shown = w.wait_for("继续使用原来的数据库", "数据库配置成功.", "没有回应")
+        if seam:
+            expect(seam.done(), f"the change at the seam: {seam.error}")
         return done, shown
     finally:
         w.close()
@@ -205,22 +308,32 @@ def through_the_window(inst, row):
 # ---------------------------------------------------------------- PostgreSQL
 
 class Postgres:
-    def __init__(self):
-        self.folder = os.path.join(TMP, "pg")
-        done = run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder], TMP)
+    def __init__(self, language=None):
+        """A test server; one given a language speaks it (gettext's LANGUAGE,
+        honoured since its messages' locale is C.UTF-8, not C)."""
+        self.folder = os.path.join(TMP, f"pg {language or 'en'}")
+        env = dict(ENV, LANGUAGE=language) if language else ENV
+        done = run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder], TMP, env)
         m = re.search(r"^LUMORA_TEST_PG=(.*)$", done.stdout, re.M)
         self.conninfo = m.group(1) if done.returncode == 0 and m else None
         if self.conninfo:
             self.port = re.search(r"port=(\d+)", self.conninfo).group(1)
             self.user = re.search(r"user=(\S+)", self.conninfo).group(1)
+            self.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
+            self.sql("CREATE ROLE lumora_norights LOGIN")
+            self.sql(f"CREATE ROLE lumora_nologin NOLOGIN PASSWORD '{PG_PASSWORD}'")
+            if language:
+                self.sql("ALTER SYSTEM SET lc_messages = 'C.UTF-8'")
+                self.sql("SELECT pg_reload_conf()")
 
     def sql(self, statement, database="postgres"):
         done = run(["psql", "-qtA", f"{self.conninfo} dbname={database}", "-c", statement], TMP)
         expect(done.returncode == 0, f"{statement}: {done.stderr}")
         return done.stdout.strip()
 
-    def drop_command(self, database):
-        return f"psql -q '{self.conninfo} dbname=postgres' -c 'DROP DATABASE \"{database}\" WITH (FORCE)'"
+    def dropping(self, database):
+        """The change at the seam: the database checked is gone."""
+        return lambda: self.sql(f'DROP DATABASE "{database}" WITH (FORCE)')
 
     def stop(self):
         run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "stop", self.folder], TMP)
@@ -254,9 +367,7 @@ def rows(pg, database=None):
         return {"setup": setup, "database": database or name}
     d = database
     return [
-        {"name": "a password the server refuses", **flags("lumora_password", "DW", "owned"),
-         "extra": ["--pwd", "wrong"], "stored": False,
-         "words": ["拒绝了用户 lumora_password 的密码", "password authentication failed", "没有保存任何设置"]},
+        *refusal_rows(pg, database, "password authentication failed", "not permitted to log in"),
         {"name": "no password for want of a terminal", **flags("lumora_password", "DW", "owned"),
          "stored": True, "log": [d or "DW", "password"]},
         {"name": "Ctrl-D at the prompt", **flags("lumora_password", "DW", "owned"), "answer": "\x04",
@@ -266,8 +377,31 @@ def rows(pg, database=None):
         {"name": "a role without the right to create", **flags("lumora_norights", "DN", "no rights"),
          "stored": True, "log": [d or "DN", "permission denied"]},
         {"name": "the database dropped after the check", **flags(pg.user, "DD", "plain"),
-         "seam": pg.drop_command(d or "DD"), "stored": True, "log": [d or "DD", "does not exist"]},
+         "seam": pg.dropping(d or "DD"), "stored": True, "log": [d or "DD", "does not exist"]},
     ] + embedded_rows()
+
+
+def refusal_rows(pg, database, refused_words, not_permitted=None):
+    """A password given to the tool (--pwd, its prompt, the window's
+    field) and refused (28P01): never stored; a role that may not sign in
+    (28000), its password given: stored as any other failure. The server's
+    words are its own language's."""
+    def flags(user, name, kind):
+        def setup():
+            make_database(pg, database or name, kind)
+            return server_flags(pg, user, database or name)
+        return {"setup": setup, "database": database or name}
+    return [
+        {"name": f"a password the server refuses ({pg.language})", **flags("lumora_password", "DW", "owned"),
+         "extra": ["--pwd", "wrong"], "stored": False,
+         "words": ["拒绝了用户 lumora_password 的密码", refused_words, "没有保存任何设置"]},
+        {"name": f"a password the server refuses, typed at the prompt ({pg.language})",
+         **flags("lumora_password", "DW", "owned"), "answer": "wrong\n", "stored": False,
+         "words": ["拒绝了用户 lumora_password 的密码", refused_words, "没有保存任何设置"]},
+        {"name": f"a role that may not sign in, its password given ({pg.language})",
+         **flags("lumora_nologin", "DL", "plain"), "extra": ["--pwd", PG_PASSWORD], "stored": True,
+         "log": [database or "DL"] + ([not_permitted] if not_permitted else [])},
+    ]
 
 
 def embedded_rows():
@@ -282,10 +416,15 @@ def embedded_rows():
 
 def run_row(inst, row, restart="yes"):
     flags = row["setup"]() + row.get("extra", []) + ["--restart", restart]
-    env = {"LUMORA_TEST_BEFORE_RESTART": row["seam"]} if row.get("seam") else {}
+    seam = Seam(row["seam"]) if row.get("seam") and restart == "yes" else None
+    env = {"LUMORA_TEST_BEFORE_RESTART": seam.path} if seam else {}
     if "answer" in row:
-        return inst.tool_on_a_terminal(flags, "的密码", row["answer"], env)
-    return inst.tool(flags, env=env)
+        done = inst.tool_on_a_terminal(flags, "的密码", row["answer"], env)
+    else:
+        done = inst.tool(flags, env=env)
+    if seam:
+        expect(seam.done(), f"the change at the seam: {seam.error} {done.stdout} {done.stderr}")
+    return done
 
 
 def with_a_host(pg, row, window=False):
@@ -294,7 +433,7 @@ def with_a_host(pg, row, window=False):
         host = inst.start()
         browser = programs.Browser(host.base)
         expect(browser.sign_in("sa", MARKER), "sa does not sign in before the switch")
-        before = inst.registry()
+        before, files = inst.registry(), inst.files()
         if window:
             pre, said = through_the_window(inst, row)
             before = inst.registry() if not row["stored"] else before
@@ -311,6 +450,8 @@ def with_a_host(pg, row, window=False):
             for w in words:
                 expect(w in said, f"the refusal does not say {w}: {said}")
             expect(inst.registry() == before, "the refused password was stored")
+            if not window:
+                expect(inst.files() == files, "the store changed")
             expect(inst.asked() is None, "a restart was asked for")
         else:
             expect(status == 4, f"status {status}: {said}")
@@ -322,6 +463,7 @@ def with_a_host(pg, row, window=False):
             expect(line and all(w in line.group(0) for w in row["log"]),
                    f"the log does not name {row['log']}: {host.text()}")
         expect(programs.Browser(host.base).sign_in("sa", MARKER), f"sa no longer signs in: {host.text()}")
+        expect(staff_signed_in(browser), "the session signed in before is signed out")
         expect(browser.sign_in("sa", MARKER), "the signed-in session no longer works")
         if row.get("seam"):
             # Back again, the text kept from is taken at the next restart.
@@ -339,11 +481,12 @@ def with_a_host(pg, row, window=False):
 
 def without_a_host(pg, row):
     inst = Installation("alone " + row["name"])
-    before = inst.registry()
+    before, files = inst.registry(), inst.files()
     done = run_row(inst, row)
     said = done.stdout + done.stderr
     if not row["stored"]:
         expect(done.returncode == 1 and inst.registry() == before, f"status {done.returncode}: {said}")
+        expect(inst.files() == files, "the store changed")
         host = inst.start()
         expect(programs.Browser(host.base).sign_in("sa", MARKER), "the next start does not serve the database")
         inst.stop()
@@ -368,13 +511,15 @@ def two_hosts():
         done = inst.tool(["--embedded", "--production", "--restart", "yes"])
         expect(done.returncode == 0 and "数据库配置成功." in done.stdout, f"both running: {done.stdout} {done.stderr}")
         expect(inst.answered(first, "took") and inst.answered(second, "took"), f"records: {inst.restarts()}")
-        # One stopped: named as not answering, within the shortened wait.
+        # One stopped: named as not answering, within the shortened wait,
+        # which starts once the running host's record is in the store.
         os.kill(second.process.pid, signal.SIGSTOP)
         done = inst.tool(["--embedded", "--folder", outside, "--sample", "--restart", "yes"],
-                         env={"LUMORA_TEST_RESTART_WAIT_MS": "1500"})
+                         env={"LUMORA_TEST_RESTART_WAIT_MS": "1500", "RESTART_OUTCOMES_HOSTS": str(first.process.pid)})
         said = done.stdout + done.stderr
         expect(done.returncode == 4, f"one stopped: status {done.returncode}: {said}")
-        expect(f"进程 {second.process.pid} 的Web服务器在 2 秒内没有回应" in said, f"the stopped host: {said}")
+        expect(f"进程 {second.process.pid} 的Web服务器在 1500 毫秒内没有回应" in said, f"the stopped host: {said}")
+        expect("以后每次启动Web服务器和每次备份都会使用它" in said, f"what the stored text is for: {said}")
         expect(f"进程 {first.process.pid}" not in said, f"the host that took it is named: {said}")
         expect("数据库配置成功" not in said, f"told as a success: {said}")
         expect(inst.answered(first, "took"), f"the running host: {inst.restarts()}")
@@ -384,13 +529,51 @@ def two_hosts():
         inst.stop()
 
 
+ACCOUNT = "lumora-walk"
+
+
+def root_for_another_account():
+    """Root's switch for an installation of another account to an embedded
+    folder that account cannot write: refused before anything is stored
+    or claimed."""
+    if subprocess.run(["id", ACCOUNT], capture_output=True).returncode != 0:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", ACCOUNT],
+                       capture_output=True)
+    os.chmod(TMP, 0o755)  # the account reaches its installation
+    inst = Installation("another account's")
+    subprocess.run(["chown", "-R", f"{ACCOUNT}:", inst.folder], check=True)
+    roots = tempfile.mkdtemp(dir=TMP, prefix="root's ")
+    os.chmod(roots, 0o755)
+    files = inst.files()
+    for restart in ("yes", "no"):
+        done = inst.tool(["--embedded", "--folder", roots, "--sample", "--restart", restart])
+        said = done.stdout + done.stderr
+        expect(done.returncode == 1, f"--restart {restart}: status {done.returncode}: {said}")
+        expect(f"本安装的账户 {ACCOUNT} 不能写入嵌入式数据库的文件夹 {roots}" in said, f"the refusal: {said}")
+        expect(inst.files() == files, "the store changed")
+        expect(os.listdir(roots) == [], f"the folder was claimed: {os.listdir(roots)}")
+    # A folder the account may write is taken.
+    theirs = tempfile.mkdtemp(dir=TMP, prefix="theirs ")
+    subprocess.run(["chown", f"{ACCOUNT}:", theirs], check=True)
+    done = inst.tool(["--embedded", "--folder", theirs, "--sample", "--restart", "no"])
+    expect(done.returncode == 0, f"the account's folder: {done.returncode} {done.stdout} {done.stderr}")
+
+
 def main():
     situations = [("two hosts of one store", two_hosts)]
+    if os.geteuid() == 0:
+        situations.append(("root for another account's installation", root_for_another_account))
     pg = Postgres() if shutil.which("psql") else None
+    chinese = Postgres("zh_CN") if pg and pg.conninfo else None
     if pg and pg.conninfo:
-        pg.sql(f"CREATE ROLE lumora_password LOGIN PASSWORD '{PG_PASSWORD}'")
-        pg.sql("CREATE ROLE lumora_norights LOGIN")
+        pg.language = "English"
         table, in_the_window = rows(pg), rows(pg, "LumoraOA")
+        if chinese.conninfo:
+            chinese.language = "Chinese"
+            table += refusal_rows(chinese, None, "Password 认证失败")
+            in_the_window += refusal_rows(chinese, "LumoraOA", "Password 认证失败")
+        else:
+            print("restart outcomes: no second PostgreSQL test server, the Chinese rows skipped", flush=True)
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
         table = in_the_window = embedded_rows()
@@ -400,6 +583,14 @@ def main():
     for row in in_the_window if shutil.which("tmux") else []:
         if "answer" not in row:
             situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
+    run_situations(situations, (pg, chinese), "restart outcomes")
+
+
+def run_situations(situations, servers, title):
+    """Each situation in turn, told ok or FAIL; the servers stopped and the
+    folder removed at the end. By hand, a third argument runs only the
+    situations whose names hold it."""
+    situations = [(n, c) for n, c in situations if len(sys.argv) < 4 or sys.argv[3] in n]
     try:
         for name, check in situations:
             try:
@@ -412,12 +603,21 @@ def main():
                 failures.append(f"{name}: {traceback.format_exc()}")
                 print(f"FAIL: {name}: {traceback.format_exc()}", flush=True)
     finally:
-        if pg:
-            pg.stop()
+        for server in servers:
+            if server:
+                server.stop()
         shutil.rmtree(TMP, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("restart outcomes: ok")
+    print(f"{title}: ok")
 
 
-main()
+def staff_signed_in(browser):
+    """Whether the browser's session is a staff sign-in: the main window's
+    frameset, not the way to the sign-in."""
+    status, _, body = browser.request("/main.asp")
+    return status == 200 and "frameset" in body.lower()
+
+
+if __name__ == "__main__":
+    main()

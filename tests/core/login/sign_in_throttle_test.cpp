@@ -1207,12 +1207,13 @@ INSTANTIATE_TEST_SUITE_P(
     SignIns, SignInCost,
     ::testing::Values(
         // The account and its proof; on a server the generation, the
-        // counts, the take and the settling.
-        CostCase{"WhereItLastSignedIn", kElsewhere, "Secret_1", false, 2, 0, 5, 2},
+        // counts, the take and the settling; a right one the identity of
+        // the database its session is of.
+        CostCase{"WhereItLastSignedIn", kElsewhere, "Secret_1", false, 3, 0, 6, 2},
         // The proof and the address written, in one transaction there;
         // the network's history on a server.
-        CostCase{"AtANewAddress", "10.6.0.1", "Secret_1", false, 4, 1, 7, 4},
-        CostCase{"WhereItLastSignedInADayLater", kElsewhere, "Secret_1", true, 3, 1, 5, 2},
+        CostCase{"AtANewAddress", "10.6.0.1", "Secret_1", false, 5, 1, 8, 4},
+        CostCase{"WhereItLastSignedInADayLater", kElsewhere, "Secret_1", true, 4, 1, 6, 2},
         CostCase{"WrongPassword", kElsewhere, "guess", false, 2, 0, 5, 2},
         CostCase{"WrongPasswordAtANewAddress", "10.6.0.1", "guess", false, 2, 0, 5, 2}),
     [](const auto& info) { return info.param.name; });

@@ -1,5 +1,6 @@
 // The session store: fresh random ids, visitors' sessions held only when
-// kept and bounded, renewal at login, the idle sweep.
+// kept and bounded, renewal at login, the idle sweep, the end of sessions
+// signed in on a database the host no longer serves.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -122,6 +123,41 @@ TEST(SessionStore, RemoveForgetsTheSession) {
   store.remove(id);
   EXPECT_EQ(store.find(id), nullptr);
   EXPECT_EQ(store.visitors(), 0u);
+}
+
+// A session signed in on another database than the one served is gone at
+// its next request, as after its timeout; one of the database served, one
+// nobody signed in to, and every one while no database is named, stay.
+TEST(SessionStore, SessionsOfAnotherDatabaseEnd) {
+  struct Case {
+    const char* name;
+    std::string served;    // the identity the host serves when the request comes
+    std::string recorded;  // the session's; empty: none
+    bool stays;
+  };
+  const Case cases[] = {
+      {"the database it signed in on", "id1 LumoraOA", "id1 LumoraOA", true},
+      {"another database", "id2 LumoraOA", "id1 LumoraOA", false},
+      {"the same id under another name", "id1 LumoraOASample", "id1 LumoraOA", false},
+      {"a visitor's session", "id2 LumoraOA", "", true},
+      {"no database named yet", "", "id1 LumoraOA", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionStore store;
+    store.serveDatabase("id1 LumoraOA");
+    auto s = store.visitor();
+    store.keep(s);
+    if (!c.recorded.empty()) s->set(SessionStore::kDatabaseKey, Value(c.recorded));
+    const std::string id = s->sessionId();
+    s.reset();
+    store.serveDatabase(c.served);
+    EXPECT_EQ(store.find(id) != nullptr, c.stays);
+    EXPECT_EQ(store.size(), c.stays ? 1u : 0u);
+    // The same database again: what stayed stays.
+    store.serveDatabase(c.served);
+    EXPECT_EQ(store.find(id) != nullptr, c.stays);
+  }
 }
 
 }  // namespace
