@@ -467,14 +467,7 @@ namespace {
 
 // The window tests learn when a window waits for a key and when it took
 // one: between two boxes a window may work with no box shown.
-void sayToTests(const char* what) {
-  static const char* const file = std::getenv("LUMORA_TEST_KEY_WAITS");
-  if (!file || !*file) return;
-  const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  [[maybe_unused]] const ssize_t n = ::write(fd, what, std::strlen(what));
-  ::close(fd);
-}
+void sayToTests(const char* what) { config::tellListeningTest("LUMORA_TEST_KEY_WAITS", what); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "config/tool_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,26 @@
 
 namespace lumora::config {
 namespace fs = std::filesystem;
+
+// A test's setting names a pipe that the test holds open for reading; the
+// program never makes, opens for writing or changes anything else there, so
+// the setting left in a deployed run writes nothing.
+void tellListeningTest(const char* setting, std::string_view what) {
+  const char* pipe = std::getenv(setting);
+  if (!pipe || !*pipe) return;
+  struct stat st{};
+  if (::stat(pipe, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  // Non-blocking: a pipe nobody reads refuses the open instead of waiting.
+  const int fd = ::open(pipe, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Blocking again, so that a full pipe waits for its reader instead of
+    // cutting the words short.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    (void)!::write(fd, what.data(), what.size());
+  }
+  ::close(fd);
+}
 
 namespace {
 
@@ -45,13 +66,7 @@ void record(const std::string& command) {
     hook = recorder();
   }
   if (hook) hook(command);
-  if (const char* file = std::getenv("LUMORA_TEST_PRINTED_COMMANDS"); file && *file) {
-    const int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const std::string entry = command + '\0';
-    (void)!::write(fd, entry.data(), entry.size());
-    ::close(fd);
-  }
+  tellListeningTest("LUMORA_TEST_PRINTED_COMMANDS", command + '\0');
 }
 
 // The shell words of a printed command: ASCII outside their quotes (a

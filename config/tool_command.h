@@ -52,8 +52,12 @@ std::string commandStep(std::string_view words, std::string_view name, const std
 std::optional<std::size_t> commandIn(std::string_view line);
 
 // For the tests: every command commandStep prints is handed to `recorder`
-// (empty: none). LUMORA_TEST_PRINTED_COMMANDS, a file, gets each as well,
+// (empty: none). LUMORA_TEST_PRINTED_COMMANDS, a pipe, gets each as well,
 // followed by a NUL, so that a test of the programs finds what they printed.
 void recordCommands(std::function<void(const std::string& command)> recorder);
+
+// Hands `what` to the test listening on the pipe that the environment's
+// `setting` names; nothing when it is unset, not a pipe, or nobody reads it.
+void tellListeningTest(const char* setting, std::string_view what);
 
 }  // namespace lumora::config

@@ -25,6 +25,7 @@
 #include "tests/backup/daily_schedule.h"
 #include "tests/config/config_test_util.h"
 #include "tests/support/box_text.h"
+#include "tests/support/pipe_listener.h"
 
 namespace lumora::backup::testing_backup {
 
@@ -228,9 +229,10 @@ class ServiceFixture : public Installed {
   void openTheWindow() {
     windowBox_.clear();
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
+    keyWaits_.emplace(tmp_.path() / "key-waits");
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
                                 config::testing_config::quoted(clock_.string()) + " LUMORA_TEST_KEY_WAITS=" +
-                                config::testing_config::quoted(keyWaits().string()) + " BACKUP_TOOL_RUNNER=" +
+                                config::testing_config::quoted(keyWaits_->path().string()) + " BACKUP_TOOL_RUNNER=" +
                                 config::testing_config::quoted(std::as_const(runnerWords_)) +
                                 " PATH=" + config::testing_config::quoted(std::getenv("PATH")) + " " +
                                 config::testing_config::quoted(BACKUP_TOOL_RUNNER_PATH);
@@ -280,7 +282,7 @@ class ServiceFixture : public Installed {
       const std::string shot = settledScreen();
       if (gone() || !boxed(shot)) break;
       windowBoxes_.push_back(shot);
-      atEnter = readFile(keyWaits()).size();
+      atEnter = keyWaits_->said().size();
       tmux("send-keys -t w Enter");
       ASSERT_TRUE(waitFor([&] { return gone() || screen() != shot; }));
     }
@@ -288,9 +290,9 @@ class ServiceFixture : public Installed {
     ASSERT_TRUE(waitFor(gone)) << screen();
   }
   // Where the window says when it waits for a key and when it took one.
-  fs::path keyWaits() const { return tmp_.path() / "key-waits"; }
-  bool waitsAgainAfter(std::size_t at) const {
-    const std::string said = readFile(keyWaits());
+  std::optional<testsupport::PipeListener> keyWaits_;
+  bool waitsAgainAfter(std::size_t at) {
+    const std::string said = keyWaits_->said();
     if (said.size() <= at) return false;
     const std::size_t got = said.find("got\n", at);
     return got != std::string::npos && said.find("wait\n", got) != std::string::npos;

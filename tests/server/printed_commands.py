@@ -114,20 +114,13 @@ def run(args, cwd, env=None, stdin=subprocess.DEVNULL, account=None):
 
 
 def record_file(account=None):
-    file = tempfile.mktemp(dir=TMP, prefix="printed-")
-    if account:
-        open(file, "w").close()
-        os.chown(file, *account)
-    return file
+    """The pipe a program hands the commands it prints to."""
+    return programs.Listener(tempfile.mktemp(dir=TMP, prefix="printed-"), account)
 
 
-def recorded(file):
+def recorded(listener):
     """The commands a program printed, in order, each once."""
-    try:
-        with open(file, encoding="utf-8") as f:
-            parts = f.read().split("\0")
-    except FileNotFoundError:
-        return []
+    parts = listener.text().split("\0")
     out = []
     for c in parts:
         if c and c not in out:
@@ -138,7 +131,7 @@ def recorded(file):
 def say(args, cwd, env=None, account=None):
     """Runs a program that prints steps: its result, and the commands it printed."""
     file = record_file(account)
-    done = run(args, cwd, dict(env or ENV, LUMORA_TEST_PRINTED_COMMANDS=file), account=account)
+    done = run(args, cwd, dict(env or ENV, LUMORA_TEST_PRINTED_COMMANDS=file.path), account=account)
     return done, recorded(file)
 
 
@@ -622,7 +615,7 @@ def the_windows_store_that_fails(place):
     record = record_file()
     # Each box's words waited for (a few, which one line of it holds); the
     # keys after a box are read by the window once the box has taken its own.
-    said, status = in_the_window(folder, dict(ENV, LUMORA_TEST_PRINTED_COMMANDS=record), [
+    said, status = in_the_window(folder, dict(ENV, LUMORA_TEST_PRINTED_COMMANDS=record.path), [
         (None, home + delete * len(found["server"]) + failing + "\x1bo"),
         ("即将改用", "\r"),
         ("可以写入它", "\r" + home + delete * len(failing) + good + "\x1bo"),
@@ -801,7 +794,7 @@ def archive_in_a_served_folder(place):
     probe("value", store, "SysBackUp", os.path.join(web, "a.tar.zst"))
     file = record_file()
     host = programs.Started([program("lumora-server"), "--port", "0", "--data", "data", "--web", web],
-                            os.path.join(place, "host.log"), dict(ENV, LUMORA_TEST_PRINTED_COMMANDS=file), folder)
+                            os.path.join(place, "host.log"), dict(ENV, LUMORA_TEST_PRINTED_COMMANDS=file.path), folder)
     expect(host.serving(), f"the host did not serve: {host.text()}")
     expect(host.wait_for(r"到期的自动备份都不会进行"), f"the archive is not told: {host.text()}")
     host.stop()
@@ -956,7 +949,7 @@ def moved_under_a_waiting_service(place):
     file = record_file()
     # By the tool's clock it looks at its folder every 50 ms, not every minute.
     started = run([program("QuellinBackUp"), "--auto"], folder,
-                  dict(Clock(place, 0).env, LUMORA_TEST_PRINTED_COMMANDS=file))
+                  dict(Clock(place, 0).env, LUMORA_TEST_PRINTED_COMMANDS=file.path))
     expect(started.returncode == 0, f"the service did not start: {started.stdout} {started.stderr}")
     pid = service_of(data)
     folder, data, store = moved(place)
@@ -1246,7 +1239,7 @@ def after_the_window(folder, env):
     fcntl.ioctl(slave, termios.TIOCSWINSZ, bytes([25, 0, 80, 0, 0, 0, 0, 0]))
     before = termios.tcgetattr(slave)
     process = subprocess.Popen([program("QuellinBackUp")], cwd=folder,
-                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file), stdin=slave,
+                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file.path), stdin=slave,
                                stdout=slave, stderr=slave, start_new_session=True,
                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
     said, closed = b"", False

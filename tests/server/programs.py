@@ -9,6 +9,7 @@ import select
 import shlex
 import shutil
 import subprocess
+import threading
 import time
 import urllib.error
 import urllib.parse
@@ -233,3 +234,43 @@ def until(condition, limit):
             return True
         time.sleep(0.02)
     return condition()
+
+
+class Listener:
+    """A pipe that a program's test setting (LUMORA_TEST_PRINTED_COMMANDS,
+    LUMORA_TEST_KEY_WAITS) tells what it did: the programs write only to a
+    pipe someone reads, so it is held open and read as long as the test
+    lives. ACCOUNT: the (uid, gid) that may write to it besides ours."""
+
+    def __init__(self, path, account=None):
+        self.path = path
+        os.mkfifo(path, 0o600)
+        if account:
+            os.chown(path, *account)
+        # Read and write: the pipe never reads as ended between two writers.
+        self._fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+        self._said = bytearray()
+        self._lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            select.select([self._fd], [], [])
+            self._drain()
+
+    def _drain(self):
+        with self._lock:
+            while True:
+                try:
+                    part = os.read(self._fd, 65536)
+                except BlockingIOError:
+                    return
+                if not part:
+                    return
+                self._said += part
+
+    def text(self):
+        """Everything said so far, in order."""
+        self._drain()
+        with self._lock:
+            return self._said.decode("utf-8", "replace")
