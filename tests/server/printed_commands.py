@@ -1356,12 +1356,12 @@ def backup_window(folder, env, keys):
     waits for a key again (LUMORA_TEST_KEY_WAITS), then Esc until it ends.
     All it wrote, what the terminal shows once it has ended, its status
     and the commands it printed."""
-    waits, file = tempfile.mktemp(dir=TMP, prefix="waits-"), record_file()
+    waits, file = programs.Listener(tempfile.mktemp(dir=TMP, prefix="waits-")), record_file()
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     process = subprocess.Popen([program("QuellinBackUp")], cwd=folder,
-                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file,
-                                        LUMORA_TEST_KEY_WAITS=waits),
+                               env=dict(env, TERM="xterm-256color", LUMORA_TEST_PRINTED_COMMANDS=file.path,
+                                        LUMORA_TEST_KEY_WAITS=waits.path),
                                stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
     os.close(slave)
@@ -1371,7 +1371,7 @@ def backup_window(folder, env, keys):
     def waiting(n):
         """Until the window has begun its n-th read of a key; False once it ended."""
         nonlocal said
-        while text_of(waits).count("wait\n") < n:
+        while waits.text().count("wait\n") < n:
             ready, _, _ = select.select([master], [], [], 0.05)
             if ready:
                 said += pty_read(master)
