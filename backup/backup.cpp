@@ -29,6 +29,7 @@
 #include "backup/run_log.h"
 #include "backup/upload_pack.h"
 #include "backup/upload_walk.h"
+#include "config/dblinksetup_core.h"
 #include "config/quellin.h"
 #include "config/served_folders.h"
 #include "platform/db/schema.h"
@@ -318,9 +319,12 @@ std::string namedDatabaseText(const Installation& where, const std::string& name
   if (kept.empty()) return line;
   std::string served;
   for (const std::string& d : kept) served += (served.empty() ? "" : "、") + d;
-  return line + "本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + served + "（见注册表存储中的 restarts 记录）。\r\n" +
-         config::commandStep("要在 DbLinkSetup 的窗口中把连接改回Web服务器使用的数据库 " + served + "，请运行", "DbLinkSetup",
-                             where.registryRoot, "");
+  line += "本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + served + "（见注册表存储中的 restarts 记录）。\r\n";
+  // One database served: the switch's own way back to it.
+  if (kept.size() == 1)
+    if (auto back = config::dblink::wayBackTo(*kept.begin(), where.registryRoot)) return line + *back;
+  return line + config::commandStep("要在 DbLinkSetup 的窗口中把连接改回Web服务器使用的数据库 " + served + "，请运行",
+                                    "DbLinkSetup", where.registryRoot, "");
 }
 
 // Why the named database cannot be packed: it is not there, does not

@@ -247,6 +247,22 @@ std::optional<std::string> textOfRecorded(const std::string& recorded) {
 
 }  // namespace
 
+std::optional<std::string> wayBackTo(const std::string& recorded, const fs::path& registryRoot) {
+  const auto text = textOfRecorded(recorded);
+  if (!text) return std::nullopt;
+  const quellin component(registryRoot);
+  const fs::path dataFolder = component.dataFolder();
+  const auto to = namedBy(*text, dataFolder);
+  if (!to) return std::nullopt;
+  std::string stored;
+  try {
+    stored = component.ConnectString();
+  } catch (const std::exception&) {
+    // Unreadable: the step asks for a server's password.
+  }
+  return backLine(*to, namedBy(stored, dataFolder).value_or(Named{}), dataFolder, registryRoot);
+}
+
 std::optional<std::string> servedByTheHosts(const fs::path& registryRoot) {
   const std::vector<sys::ListedHost> running = sys::HostsList(registryRoot).runningHere();
   if (running.empty()) return std::nullopt;

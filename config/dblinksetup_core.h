@@ -151,6 +151,11 @@ inline std::chrono::milliseconds restartWait{30000};
 // host runs, one has no record, or they serve different ones.
 std::optional<std::string> servedByTheHosts(const std::filesystem::path& registryRoot);
 
+// The switch's way back to the database a host's restart record names (what
+// the hosts serve), over the text stored now: the step the switch printed.
+// None when the record names no database this tool can store again.
+std::optional<std::string> wayBackTo(const std::string& recorded, const std::filesystem::path& registryRoot);
+
 class SetupCore {
  public:
   // The data folder is the installation's (quellin::dataFolder()).

@@ -287,19 +287,42 @@ TEST_F(NamedDatabase, ASampleInstallationWithoutItsProductionDatabaseBacksUp) {
 }
 
 // A stored text the hosts kept away from at their last restart: the line
-// says which database they serve, and the step to the switch's window
-// ends its line.
+// says which database they serve, and the step back ends its line: the
+// switch's own way back when the record names the database as the hosts
+// write it, else the switch's window.
 TEST_F(NamedDatabase, AStoredTextTheHostsKeptAwayFromSaysWhatTheyServe) {
-  sys::RestartRecords(where_.registryRoot)
-      .record({sys::thisProcess(), "", "", false, "http://127.0.0.1:1/", dbName(1), "无法打开数据库"});
+  const db::ConnectionText served = db::ConnectionText::parse(textFor(1));
+  const std::string hostsForm =
+      served.driver == "sqlite"
+          ? served.database + "（文件夹 " + served.server + "）"
+          : served.database + "（PostgreSQL服务器 " + served.server + (served.uid.empty() ? "" : "，用户 " + served.uid) + "）";
+  const std::string program = config::commandLine("DbLinkSetup", where_.registryRoot);
+  struct Row {
+    std::string recorded, step;
+  };
+  const std::vector<Row> rows = {
+      {hostsForm, "要回到现在的数据库并重新启动Web服务"},
+      {dbName(1), "要在 DbLinkSetup 的窗口中把连接改回Web服务器使用的数据库 " + dbName(1)},
+  };
   dropDatabase(dbName(0));
-  const ToolRun r = tool({"--backup", byHand().string()});
-  EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
-  EXPECT_THAT(r.err, HasSubstr("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 不存在")) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + dbName(1))) << r.err;
-  const std::string step = config::commandLine("DbLinkSetup", where_.registryRoot);
-  EXPECT_THAT(r.err, HasSubstr("，请运行：" + step + "\n")) << r.err;
-  EXPECT_FALSE(fs::exists(byHand()));
+  for (const Row& row : rows) {
+    fs::remove(where_.registryRoot / "restarts");
+    sys::RestartRecords(where_.registryRoot)
+        .record({sys::thisProcess(), "", "", false, "http://127.0.0.1:1/", row.recorded, "无法打开数据库"});
+    const ToolRun r = tool({"--backup", byHand().string()});
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 不存在")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("本安装的Web服务器没有改用这个连接字符串，仍在使用数据库 " + row.recorded)) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(row.step)) << r.err;
+    // The step's command, from after its "：" to the end of its line.
+    const std::string mark = "：" + program;
+    const std::size_t at = r.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::size_t from = at + std::string("：").size();
+    const std::string command = r.err.substr(from, r.err.find('\n', from) - from);
+    if (row.recorded == hostsForm) EXPECT_THAT(command, ::testing::EndsWith(" --restart yes")) << r.err;
+    EXPECT_FALSE(fs::exists(byHand()));
+  }
 }
 
 // ---------------------------------------------------------------- a schedule that never runs
