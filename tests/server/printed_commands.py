@@ -592,11 +592,15 @@ def in_the_window(folder, env, steps):
     finally:
         os.close(master)
     status = process.wait(timeout=LIMIT)
+    return window_left(said)[1], status
+
+
+def window_left(said):
+    """All a window wrote, and what its end left: after the terminal's own
+    screen came back, without the sequences that put its modes back."""
     text = said.decode("utf-8", "replace")
-    # What the window's end left: after the terminal's own screen came
-    # back, without the sequences that put its modes back.
     after = text[text.rfind("\x1b[?1049l") + len("\x1b[?1049l"):]
-    return re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>])", "", after).replace("\r\n", "\n").replace("\r", ""), status
+    return text, re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", after).replace("\r\n", "\n").replace("\r", "")
 
 
 def the_windows_store_that_fails(place):
@@ -1396,9 +1400,7 @@ def backup_window(folder, env, keys):
     finally:
         os.close(master)
     status = process.wait(timeout=LIMIT)
-    text = said.decode("utf-8", "replace")
-    after = text[text.rfind("\x1b[?1049l") + len("\x1b[?1049l"):]
-    after = re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", after).replace("\r\n", "\n").replace("\r", "")
+    text, after = window_left(said)
     return text, subprocess.CompletedProcess("QuellinBackUp", status, after, after), recorded(file)
 
 
