@@ -206,13 +206,14 @@ stored=$(sql "SELECT filename FROM zq_emailattachments ORDER BY emailid DESC LIM
 # upload's own forms answer its reader alone, every other form no one (a
 # form nginx itself refuses answers 400).
 upper=$(echo "$stored" | tr a-z A-Z)
-for form in "/FILE/$upper" "/%66ile/$stored" "/file/$stored/"; do
+for form in "/FILE/$upper" "/%66ile/$stored"; do
   [ "$(curl -s --path-as-is -b "$b" "$lb$form")" = "$(cat "$tmp/r.txt")" ] || fail "$form was refused to its reader"
   code=$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$lb$form")
   [ "$code" = 404 ] || fail "$form answered a visitor ($code)"
 done
 for form in "/file%2F$stored" "/FILE%2F$upper" "/%66ile%2F$stored" "/file%5C$stored" "/file%252F$stored" \
-  "/file//$stored" "/file/./$stored" "/file/x/../$stored" "/file/$stored%00" "/file/.lumora-owner"; do
+  "/file//$stored" "/file/./$stored" "/file/x/../$stored" "/file/$stored%00" "/file/.lumora-owner" \
+  "/file/$stored/"; do
   for who in "$b" ""; do
     code=$(curl -s --path-as-is -o /dev/null -w '%{http_code}' ${who:+-b "$who"} "$lb$form")
     [ "$code" = 404 ] || [ "$code" = 400 ] || fail "$form answered ${who:+its reader}${who:-a visitor} ($code)"
