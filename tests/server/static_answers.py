@@ -19,7 +19,9 @@ seam that holds the first call made in a folder until the test lets it go,
 and a FUSE mirror (bindfs) whose daemon is stopped. While it waits, the
 local disk's /main.css, a page and a sign-in answer; once the host's clock
 is past the bound, what lies below the folder is 503 and the rest 200; let
-go, the waiting answer is 200.
+go, the waiting answer is 200. The upload folder's the same: a visitor's
+ask of a name there, and a signed-in reader's pictures, one and more at
+once than the page threads.
 
   static_answers.py BIN_FOLDER WEB STATIC            a host of its own
   static_answers.py --site STORE WEB - BASE          a running site (deploy/)
@@ -371,12 +373,13 @@ def table(store, web, static, base, work, log=None):
 GUARD = 120  # seconds: a hang guard only, never a measure
 
 
-def asked(base, address):
-    """(status, bytes) of one GET on a connection of its own."""
+def asked(base, address, cookie="", method="GET"):
+    """(status, bytes) of one GET (or `method`) on a connection of its own,
+    with the session's cookie when given."""
     u = urllib.parse.urlsplit(base)
     c = http.client.HTTPConnection(u.hostname, u.port, timeout=GUARD)
     try:
-        c.request("GET", address)
+        c.request(method, address, headers={"Cookie": cookie} if cookie else {})
         r = c.getresponse()
         return r.status, r.read()
     finally:
@@ -386,14 +389,14 @@ def asked(base, address):
 class Waiting:
     """A GET made on a thread of its own, its answer kept once it comes."""
 
-    def __init__(self, base, address):
+    def __init__(self, base, address, cookie=""):
         self.answer = None
-        self.thread = threading.Thread(target=self.run, args=(base, address), daemon=True)
+        self.thread = threading.Thread(target=self.run, args=(base, address, cookie), daemon=True)
         self.thread.start()
 
-    def run(self, base, address):
+    def run(self, base, address, cookie):
         try:
-            self.answer = asked(base, address)
+            self.answer = asked(base, address, cookie)
         except OSError as e:
             self.answer = (0, str(e).encode())
 
@@ -402,12 +405,13 @@ class Waiting:
         return self.answer
 
 
-def while_waiting(kind, base, below, shift, let_go, waiting, want, want_status=200, below_after=200):
+def while_waiting(kind, base, below, shift, let_go, waiting, want, want_status=200, below_after=200, cookie=""):
     """The answers while a call waits in a folder: the local disk, a page, a
     sign-in; past the bound below it 503, elsewhere 200; then let go. The
     host hands new connections to its socket threads in turn: twice as many
     as it has reach the waiting one too. `waiting` is one Waiting or a list;
-    `want_status` one status or those allowed."""
+    `want_status` one status or those allowed; `below` is asked with the
+    session's `cookie` when given."""
     waitings = waiting if isinstance(waiting, list) else [waiting]
     for _ in range(2 * (os.cpu_count() or 1)):
         for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
@@ -421,7 +425,7 @@ def while_waiting(kind, base, below, shift, let_go, waiting, want, want_status=2
         fail("%s: the sign-in while a call waits: %s" % (kind, e))
     with open(shift, "w") as f:
         f.write("6\n")
-    status, _ = asked(base, below)
+    status, _ = asked(base, below, cookie)
     if status != 503:
         fail("%s: %s below the waiting folder past the bound: %d, not 503" % (kind, below, status))
     status, _ = asked(base, "/main.css")
@@ -435,7 +439,7 @@ def while_waiting(kind, base, below, shift, let_go, waiting, want, want_status=2
             fail("%s: the waiting answer once let go: %s" % (kind, answer and answer[0]))
     with open(shift, "w") as f:
         f.write("0\n")
-    status, _ = asked(base, below)
+    status, _ = asked(base, below, cookie)
     if status != below_after:
         fail("%s: %s once the call returned: %d" % (kind, below, status))
 
@@ -472,26 +476,33 @@ def held_by_the_seam(base, pipes, shift):
     hold("a file link's open", pipes[3], "/hf.txt", "/hf.txt", b"linked-report")
 
 
-def in_fuse_call(pid):
-    """Whether a thread of the process waits in a call of a FUSE file system."""
+def fuse_waiters(pid):
+    """How many threads of the process wait in a call of a FUSE file system."""
+    n = 0
     for t in os.listdir("/proc/%d/task" % pid):
         for what in ("wchan", "stack"):
             try:
                 with open("/proc/%d/task/%s/%s" % (pid, t, what)) as f:
                     if "fuse" in f.read():
-                        return True
+                        n += 1
+                        break
             except OSError:
                 pass
-    return False
+    return n
 
 
-def mirrored(source, mount, what, at):
-    """A bindfs daemon mirroring `source` at `mount`, or None (said in one
-    line) where FUSE cannot be."""
+def in_fuse_call(pid):
+    """Whether a thread of the process waits in a call of a FUSE file system."""
+    return fuse_waiters(pid) > 0
+
+
+def mirrored(source, mount, what, at, options=()):
+    """A bindfs daemon mirroring `source` at `mount` (bindfs's `options`
+    given), or None (said in one line) where FUSE cannot be."""
     os.makedirs(mount, exist_ok=True)
     daemon = None
     if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
-        daemon = subprocess.Popen(["bindfs", "-f", source, mount], stdout=subprocess.DEVNULL,
+        daemon = subprocess.Popen(["bindfs", "-f", *options, source, mount], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         # The mount is there once the daemon has made it, or never when it ends.
         while not os.path.ismount(mount) and daemon.poll() is None:
@@ -513,10 +524,12 @@ def unmount(daemon, mount):
         daemon.wait()
 
 
-def wait_in_fuse(server_pid, waitings):
-    """Until a thread of the host waits in the mirror's call (or an answer came)."""
+def wait_in_fuse(server_pid, waitings, many=1):
+    """Until `many` threads of the host wait in the mirror's calls (or an
+    answer came)."""
     guard = time.monotonic() + GUARD
-    while not in_fuse_call(server_pid) and all(w.answer is None for w in waitings) and time.monotonic() < guard:
+    while (fuse_waiters(server_pid) < many and all(w.answer is None for w in waitings)
+           and time.monotonic() < guard):
         time.sleep(0.02)
 
 
@@ -633,6 +646,62 @@ def uploads_held_by_fuse(base, uploads, work, shift, server_pid):
         unmount(daemon, mount)
 
 
+PICTURE = b"GIF89a-sa's-own"
+# More readers held at once than the page pool has threads (8).
+MANY_READERS = 12
+
+
+def pictures_held_by_fuse(base, uploads, work, shift, server_pid):
+    """A FUSE mirror of sa's own folder below the upload folder (the guard
+    opens it to sa) whose daemon is stopped: a signed-in reader's picture
+    held, then twelve at once; the rest answers.
+
+    The first is held in its lookup, on its socket thread. The twelve were
+    asked once before the stop (HEAD), so that the kernel answers their
+    lookups and status from its cache (timeouts far past any run) and each
+    waits in its open, after the guard. On PostgreSQL the guard runs on the
+    page pool, where each open waits inside a SlowWork and another thread
+    takes its place, so that pages and sign-ins still find one; on SQLite
+    the guard answers on the socket thread, and the opens wait there under
+    its busy mark, as the first does on both."""
+    source, mount = os.path.join(work, "sa-source"), os.path.join(uploads, "sa")
+    os.makedirs(source)
+    names = ["held.gif", "other.gif"] + ["p%d.gif" % i for i in range(MANY_READERS)]
+    for name in names:
+        with open(os.path.join(source, name), "wb") as f:
+            f.write(PICTURE)
+    daemon = mirrored(source, mount, "sa's mirrored folder", "/file/sa",
+                      ("-o", "entry_timeout=86400,attr_timeout=86400"))
+    if not daemon:
+        return
+    cookie = Reader(base, True, PASSWORD).cookie
+    try:
+        kind = "sa's mirrored folder, a picture's lookup"
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/file/sa/held.gif", cookie)
+        wait_in_fuse(server_pid, [waiting])
+        if waiting.answer is not None:
+            fail("%s: answered while its daemon was stopped: %d" % (kind, waiting.answer[0]))
+        while_waiting(kind, base, "/file/sa/other.gif", shift, lambda: os.kill(daemon.pid, signal.SIGCONT),
+                      waiting, PICTURE, cookie=cookie)
+        kind = "sa's mirrored folder, %d pictures' opens" % MANY_READERS
+        addresses = ["/file/sa/p%d.gif" % i for i in range(MANY_READERS)]
+        # Asked with HEAD: a read would leave the file's time to be asked again.
+        for a in addresses:
+            status, _ = asked(base, a, cookie, "HEAD")
+            if status != 200:
+                fail("%s: %s before the stop: %d" % (kind, a, status))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waitings = [Waiting(base, a, cookie) for a in addresses]
+        wait_in_fuse(server_pid, waitings, MANY_READERS)
+        if any(w.answer is not None for w in waitings):
+            fail("%s: a picture answered while its daemon was stopped" % kind)
+        while_waiting(kind, base, "/file/sa/other.gif", shift, lambda: os.kill(daemon.pid, signal.SIGCONT),
+                      waitings, PICTURE, cookie=cookie)
+    finally:
+        unmount(daemon, mount)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -693,6 +762,7 @@ def own_host(bin_folder, web_src, static_src):
             held_by_the_seam(base, pipes, shift)
             held_by_fuse(base, web, work, shift, host.process.pid)
             uploads_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
+            pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":
