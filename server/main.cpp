@@ -106,6 +106,11 @@ struct Options {
   bool sample = false;  // a first start writes the sample database's connection text
 };
 
+// How long a restart goes on trying a new database that another host of the
+// store holds locked while it prepares it: the set-up tool's wait for the
+// hosts' records.
+constexpr std::chrono::seconds kPreparingTurns{30};
+
 // The longest time a setting in seconds takes: far beyond any bound, and
 // within what the dates the pages compute with reach from today.
 constexpr long long kMostSeconds = 1'000'000'000;
@@ -1085,11 +1090,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         recordFolders();
         recordUploads();
         // Another host of the store preparing the same new database holds
-        // its lock for as long as the preparation takes: its turn is waited
-        // for a few times before this host keeps the one it served, so that
-        // the hosts of one store do not part.
+        // its lock for as long as the preparation takes, and a lock met
+        // while the file changes its form is refused without a wait: it is
+        // tried again, after a pause, until the bound, before this host
+        // keeps the one it served, so that the hosts of one store do not part.
         std::string identity;
-        for (int turn = 1;; ++turn) {
+        const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
+        for (;;) {
           try {
             std::string refusedWhy;
             if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy,
@@ -1101,7 +1108,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           } catch (const runtime::UploadFolderAbsent& e) {
             return keepServing(e.what());
           } catch (const std::exception& e) {
-            if (turn < 3 && std::string_view(e.what()).find("database is locked") != std::string_view::npos) continue;
+            if (std::string_view(e.what()).find("database is locked") != std::string_view::npos &&
+                std::chrono::steady_clock::now() < lastTurn) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              continue;
+            }
             return keepServing(cannotServe(e.what()));
           }
         }
