@@ -106,7 +106,15 @@ TEST_P(ServicePlaces, AServiceServesTheFolderItStartedIn) {
     fs::rename(from, there());
   } else {
     ASSERT_EQ(shell("cp -a " + quoted(from.string()) + " " + quoted(there().string())), 0);
-    if (c.row == Row::CopyOriginalRemoved) fs::remove_all(from);
+    if (c.row == Row::CopyOriginalRemoved) {
+      // The waiting service writes its state as its clock ticks: it is held
+      // still while its folder goes, so that nothing is written into it
+      // midway, and finds it gone once let go.
+      ::kill(service_, SIGSTOP);
+      ASSERT_TRUE(stopped(service_));
+      fs::remove_all(from);
+      ::kill(service_, SIGCONT);
+    }
   }
   // A service that can tick finds its folder gone at once, says so and ends.
   if (c.row == Row::MovedWaiting || c.row == Row::CopyOriginalRemoved) {
