@@ -934,6 +934,16 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   }
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
+  // What the start has to say about its folders comes before the line that
+  // tells it answers: a reader of that line has read them too.
+  if (const auto stray = strayFileFolderNotice(folders)) {
+    std::cerr << "lumora-server: " << *stray << std::endl;
+    log.info(*stray);
+  }
+  if (const auto saved = config::savedArchiveNotice(folders)) {
+    std::cerr << "lumora-server: " << *saved << std::endl;
+    log.error(*saved);
+  }
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
   // What the host serves, for a tool that asked for a restart meanwhile.
   const std::string siteServed = "http://" + o.address + ":" + std::to_string(host.port()) + "/";
@@ -947,14 +957,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   };
   if (signals) recordRestart(askedAtStart, true, served.get(), "");
-  if (const auto stray = strayFileFolderNotice(folders)) {
-    std::cerr << "lumora-server: " << *stray << std::endl;
-    log.info(*stray);
-  }
-  if (const auto saved = config::savedArchiveNotice(folders)) {
-    std::cerr << "lumora-server: " << *saved << std::endl;
-    log.error(*saved);
-  }
   // Editor pictures no record lists go once their time is up; every host of
   // an installation sweeps, each name held as a delete holds it.
   std::jthread pictureSweep([&env](std::stop_token stop) {
