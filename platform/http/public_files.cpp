@@ -104,6 +104,22 @@ void opened() {
   if (hook) hook();
 }
 
+// A file's descriptor, closed when it goes. Declared before the judge's
+// lock is taken: a file server's close is a call that may wait (FUSE's
+// flush), made only with the lock let go.
+struct HeldFile {
+  int fd = -1;
+  explicit HeldFile(int f) : fd(f) {}
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() { close(); }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
 bool isInside(std::string_view p, std::string_view folder) {
   if (!p.starts_with(folder)) return false;
   return p.size() == folder.size() || folder == "/" || p[folder.size()] == '/';
@@ -992,7 +1008,9 @@ struct PublicFiles::Impl {
   // A file a walk judged public by its folders: answered unless it is one
   // of the installation's own files or its content is the tool's archive
   // (judged once for each content it has), and what was judged recorded.
-  // Made with the lock let go, but for the record.
+  // Made with the lock let go, but for the record; what is not answered is
+  // closed with the walk, once the lock is let go (a file server's close
+  // may wait).
   Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls,
                 const std::string& link = {}) {
     std::optional<bool> archive;
@@ -1016,34 +1034,21 @@ struct PublicFiles::Impl {
       if (!same) {
         std::lock_guard lock(m);
         unmark(w);
-        w.close();
         return refused();
       }
     }
     std::lock_guard lock(m);
     // A judgement made now: what the kernel told meanwhile counts before it goes.
     if (w.told) drain();
-    if (!record(w)) {
-      w.close();
-      return again();
-    }
+    if (!record(w)) return again();
     const FileKey key{w.st.st_dev, w.st.st_ino};
-    if (isPlaceRecord(nameOf(w.file)) || closedFiles.count(w.file) || ownFiles.count(key)) {
-      w.close();
-      return refused();
-    }
+    if (isPlaceRecord(nameOf(w.file)) || closedFiles.count(w.file) || ownFiles.count(key)) return refused();
     FileSeen seenNow{key, w.st.st_size, w.st.st_mtim, w.st.st_ctim, *archive, w.told && !*archive ? generation : 0};
     seenNow.source = isServerSideSource(nameOf(w.file));
     if (seenNow.source) seenNow.real = w.file;
     keepSeen(road, seenNow);
-    if (*archive) {
-      w.close();
-      return refused();
-    }
-    if (seenNow.source) {
-      w.close();
-      return source(w.file);
-    }
+    if (*archive) return refused();
+    if (seenNow.source) return source(w.file);
     const int fd = std::exchange(w.fd, -1);
     return answered(road, fd, w.st, std::string(parentOf(w.file)), w.told, link);
   }
@@ -1097,6 +1102,7 @@ struct PublicFiles::Impl {
       opened();
     }
     const RecordTimes times = byTime ? recordTimes() : RecordTimes{};
+    HeldFile held(fd);
     Walk w;
     {
       std::unique_lock lock(m);
@@ -1104,39 +1110,27 @@ struct PublicFiles::Impl {
       drain();
       if (placesDue(byTime, times)) {
         lock.unlock();
-        if (fd >= 0) ::close(fd);
+        held.close();
         readPlaces();
         return again();
       }
-      if (generation != before && !walkNow) {
-        // Something on its way may have changed since it was opened.
-        if (fd >= 0) ::close(fd);
-        return again();
-      }
+      // Something on its way may have changed since it was opened.
+      if (generation != before && !walkNow) return again();
       if (!walkNow) {
-        if (isPlaceRecord(nameOf(path)) || closedFiles.count(path)) {
-          if (fd >= 0) ::close(fd);
-          return refused();
-        }
+        if (isPlaceRecord(nameOf(path)) || closedFiles.count(path)) return refused();
         if (const FileSeen* s = seenAt(path, st)) {
-          if (s->archive) {
-            if (fd >= 0) ::close(fd);
-            return refused();
-          }
-          if (s->source) {
-            if (fd >= 0) ::close(fd);
-            return source(s->real);
-          }
+          if (s->archive) return refused();
+          if (s->source) return source(s->real);
           if (s->publicIn == generation) {
             lock.unlock();
-            return answered(path, fd, st, std::string(parentOf(path)), true);
+            return answered(path, held.release(), st, std::string(parentOf(path)), true);
           }
         }
-        if (fd >= 0) ::close(fd);
       }
       if (roots[i].abovePrivate) return refused();
       begin(w, roots[i].path, partsBelow(path, roots[i].path));
     }
+    held.close();
     walk(w, calls, roots[i].path, partsBelow(path, roots[i].path), withBody);
     switch (w.kind) {
       case Walk::Public:
@@ -1189,12 +1183,7 @@ struct PublicFiles::Impl {
     fileCall();
     const int fd = ::open(path.c_str(), (withBody ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC);
     if (fd < 0) return {};
-    struct Held {
-      int fd;
-      ~Held() {
-        if (fd >= 0) ::close(fd);
-      }
-    } held{fd};
+    HeldFile held{fd};
     struct stat st {};
     fileCall();
     if (::fstat(fd, &st) != 0) return {};

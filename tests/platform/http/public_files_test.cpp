@@ -16,6 +16,8 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "platform/sys/archive_record.h"
 #include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/restore_room.h"
 #include "testkit/cases.h"
 #include "tests/support/temp_folder.h"
 
@@ -972,6 +975,18 @@ class Mirror {
   Mirror(const Mirror&) = delete;
   Mirror& operator=(const Mirror&) = delete;
   bool mounted() const { return mounted_; }
+  // The daemon that answers for it (bindfs went to the background), or 0.
+  pid_t daemon() const {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::ifstream in(e.path() / "cmdline", std::ios::binary);
+      std::vector<std::string> args;
+      for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
+      if (!args.empty() && fs::path(args[0]).filename() == "bindfs" &&
+          std::find(args.begin(), args.end(), at_.string()) != args.end())
+        return static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
+    }
+    return 0;
+  }
 
  private:
   fs::path at_;
@@ -1327,6 +1342,65 @@ TEST_P(Mirrored, AnAnswerThatMayWaitSaysSoFirst) {
       EXPECT_TRUE(files_->find(c.address, true, [&told] { ++told; }));
       EXPECT_EQ(told, time == 1 || (c.below && GetParam().mirror) ? 1 : 0) << "asked " << time;
     }
+  }
+}
+
+// The call the thread `tid` of this process is blocked in, when it is one.
+long syscallOf(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long n = -1;
+  return in >> n ? n : -1;
+}
+
+// A file server's close is a call that may wait (FUSE's flush): a
+// descriptor the judge opened below a mirror is closed with its lock let
+// go, so that while the close waits on a stopped daemon every answer
+// elsewhere goes on. Each of the judge's ways to close a first ask's file;
+// each on a mirror of its own, since bindfs is asked to flush only once.
+TEST_P(Mirrored, AFileServersCloseHoldsUpNoOtherAnswer) {
+  if (!GetParam().mirror) GTEST_SKIP() << "a local close does not wait";
+  struct Case {
+    const char* name;
+    std::string file;  // below its mirror, asked first
+    const char* body;  // answered once the daemon goes on
+  };
+  const Case cases[] = {{"a file then walked", "pub.txt", "public-pub"},
+                        {"a place record, refused", std::string(sys::kPlaceOwnerName), ""}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = "n" + std::to_string(++k);
+    write(dir_.path() / ("src-" + n) / c.file, *c.body ? c.body : "PRIVATE-record");
+    const Mirror mirror(dir_.path() / ("src-" + n), dir_.path() / "web" / n);
+    ASSERT_TRUE(mirror.mounted());
+    const pid_t daemon = mirror.daemon();
+    ASSERT_GT(daemon, 0);
+    files_ = std::make_unique<PublicFiles>(std::vector<fs::path>{dir_.path() / "web"}, dir_.path() / "up",
+                                           std::vector<fs::path>{});
+    ASSERT_EQ(answer("/main.css"), "body{}");
+    std::atomic<pid_t> asker{0};
+    detail::afterNextOpen([&] {
+      ::kill(daemon, SIGSTOP);
+      asker = static_cast<pid_t>(::gettid());
+    });
+    std::string held = "none";
+    std::thread first([&] { held = answer("/" + n + "/" + c.file); });
+    // Its next call after the open is the close, which waits on the daemon.
+    while (asker == 0 || syscallOf(asker) != SYS_close) std::this_thread::yield();
+    // A hang guard only: a close made under the judge's lock holds this ask.
+    std::promise<void> done;
+    std::thread guard([daemon, go = done.get_future()]() mutable {
+      if (go.wait_for(std::chrono::minutes(2)) == std::future_status::ready) return;
+      ADD_FAILURE() << "an answer outside the mirror waited on its daemon";
+      ::kill(daemon, SIGCONT);
+    });
+    EXPECT_EQ(answer("/main.css"), "body{}") << "while the close waits";
+    done.set_value();
+    guard.join();
+    ::kill(daemon, SIGCONT);
+    first.join();
+    EXPECT_EQ(held, c.body) << "once the daemon goes on";
+    files_.reset();
   }
 }
 
