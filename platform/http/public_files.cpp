@@ -951,9 +951,8 @@ struct PublicFiles::Impl {
   static Answer refused() { return {Outcome::Refused, {}}; }
   static Answer again() { return {Outcome::Again, {}}; }
   // `folder`: where the file really lies; `told`: every folder of its way
-  // told of by the kernel; `road`: the link its road passed.
-  static Answer answered(const std::string& path, int fd, const struct stat& st, std::string folder, bool told,
-                         std::string road = {}) {
+  // told of by the kernel.
+  static Answer answered(const std::string& path, int fd, const struct stat& st, std::string folder, bool told) {
     Answer a{Outcome::Found, {}};
     a.found.found_ = true;
     a.found.fd_ = fd;
@@ -961,7 +960,6 @@ struct PublicFiles::Impl {
     a.found.path_ = path;
     a.found.folder_ = std::move(folder);
     a.found.told_ = told;
-    a.found.road_ = std::move(road);
     return a;
   }
   // Server-side source by the name of the file opened, which lies at `real`.
@@ -1011,8 +1009,7 @@ struct PublicFiles::Impl {
   // Made with the lock let go, but for the record; what is not answered is
   // closed with the walk, once the lock is let go (a file server's close
   // may wait).
-  Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls,
-                const std::string& link = {}) {
+  Answer settle(const std::string& road, Walk& w, const std::string& openAt, Calls& calls) {
     std::optional<bool> archive;
     {
       std::lock_guard lock(m);
@@ -1050,7 +1047,7 @@ struct PublicFiles::Impl {
     if (*archive) return refused();
     if (seenNow.source) return source(w.file);
     const int fd = std::exchange(w.fd, -1);
-    return answered(road, fd, w.st, std::string(parentOf(w.file)), w.told, link);
+    return answered(road, fd, w.st, std::string(parentOf(w.file)), w.told);
   }
 
   // What a walk that ended otherwise than public answers; its record made.
@@ -1211,9 +1208,9 @@ struct PublicFiles::Impl {
         if (s->source) return source(s->real);
         if (s->publicIn == generation) {
           const std::string folder(parentOf(s->real.empty() ? path : s->real));
-          if (!withBody) return answered(path, -1, st, folder, true, link);
+          if (!withBody) return answered(path, -1, st, folder, true);
           held.fd = -1;
-          return answered(path, fd, st, folder, true, link);
+          return answered(path, fd, st, folder, true);
         }
       }
     }
@@ -1242,7 +1239,7 @@ struct PublicFiles::Impl {
       unmark(w);
       return again();
     }
-    Answer a = settle(path, w, realNow, calls, link);
+    Answer a = settle(path, w, realNow, calls);
     if (a.outcome == Outcome::Found && st.st_nlink > 1) {
       std::lock_guard lock(m);
       if (const auto it = seen.find(path); it != seen.end()) it->second.seen.real = realNow;
@@ -1275,7 +1272,6 @@ PublicFiles::Found& PublicFiles::Found::operator=(Found&& o) noexcept {
     st_ = o.st_;
     path_ = std::move(o.path_);
     folder_ = std::move(o.folder_);
-    road_ = std::move(o.road_);
   }
   return *this;
 }

@@ -88,10 +88,9 @@ class PublicFiles {
     bool isSource() const { return source_; }
     // The file's folder as it really lies, where its body's reads wait;
     // whether the kernel tells of every folder of its way (then they are
-    // quick); the link its road passed, if any.
+    // quick).
     const std::string& folder() const { return folder_; }
     bool told() const { return told_; }
-    const std::string& road() const { return road_; }
     const struct stat& status() const { return st_; }
     const std::filesystem::path& path() const { return path_; }
     // A folder's default.htm asked without the folder's final "/".
@@ -107,7 +106,7 @@ class PublicFiles {
     bool wantsSlash_ = false;
     bool told_ = true;
     int fd_ = -1;
-    std::string folder_, road_;
+    std::string folder_;
     struct stat st_ {};
     std::filesystem::path path_;
   };
