@@ -165,11 +165,6 @@ std::atomic<int> gLate{0};
 std::mutex gSaidMutex;
 std::unordered_map<std::string, Clock::time_point> gSaid;
 
-bool isInside(std::string_view p, std::string_view folder) {
-  if (folder.empty() || !p.starts_with(folder)) return false;
-  return p.size() == folder.size() || folder == "/" || folder.back() == '/' || p[folder.size()] == '/';
-}
-
 }  // namespace
 
 struct FolderCalls::Saved {
@@ -254,8 +249,9 @@ bool notAnswering(std::string_view path) {
       const Clock::rep since = s->since.load(std::memory_order_acquire);
       if (since == 0 || now - Clock::time_point(Clock::duration(since)) <= kNotAnsweringAfter) continue;
       if (!read(*s, folder, road)) continue;
-      if (isInside(path, folder)) found = folder;
-      else if (isInside(path, road)) found = road;
+      // No link on its road: the road is empty, and holds nothing.
+      if (!folder.empty() && detail::isInside(path, folder)) found = folder;
+      else if (!road.empty() && detail::isInside(path, road)) found = road;
     }
     if (found.empty()) return false;
     auto [said, first] = gSaid.try_emplace(found, now);

@@ -154,6 +154,11 @@ bool isRegularFile(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isInside(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo) {
   std::vector<std::string_view> out;
   std::size_t start = 0;

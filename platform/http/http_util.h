@@ -60,6 +60,10 @@ std::optional<std::vector<std::string_view>> servedParts(std::string_view decode
 // Splits at '/' (and '\\' when backslashes count as separators).
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
 
+// Whether `path` is `folder` or lies below it, both spelled alike (no "."
+// or ".." part, no doubled "/"). An empty folder holds every absolute path.
+bool isInside(std::string_view path, std::string_view folder);
+
 // Joins parts under root, each matched against the folder's entries without
 // regard to letter case (an exact spelling wins). A part with no match keeps
 // its spelling, and so do the parts below it. The parts must already be

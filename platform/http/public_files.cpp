@@ -91,6 +91,7 @@ void boundKept(std::size_t most) { gKeptBound.store(most); }
 namespace {
 
 using detail::fileCall;
+using detail::isInside;
 using sys::realPath;
 
 void opened() {
@@ -119,11 +120,6 @@ struct HeldFile {
   }
   int release() { return std::exchange(fd, -1); }
 };
-
-bool isInside(std::string_view p, std::string_view folder) {
-  if (!p.starts_with(folder)) return false;
-  return p.size() == folder.size() || folder == "/" || p[folder.size()] == '/';
-}
 
 std::string joined(std::string_view folder, std::string_view name) {
   std::string out(folder);
