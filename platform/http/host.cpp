@@ -1186,7 +1186,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       }
       try {
         if (!allowed) return self->sendSimple(404, "404 Not Found");
-        self->sendFile(req, file, true);
+        self->sendUpload(req, file);
       } catch (const std::exception& e) {
         logError("upload " + storedName + ": " + e.what());
         self->close();
@@ -1199,18 +1199,18 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // An upload's status and open, each counted in its folder: under the
   // busy mark on the socket thread, and inside a SlowWork on a page thread
   // where the kernel does not tell of the folder's changes.
-  void sendFile(const bh::request<bh::string_body>& req, const fs::path& file, bool upload) {
+  void sendUpload(const bh::request<bh::string_body>& req, const fs::path& file) {
     if (file.empty()) return sendSimple(404, "404 Not Found");
     if (notAnswering(file.native())) return sendSimple(503, "503 Service Unavailable");
     const std::string folder = file.parent_path().string();
     // A folder mounted below the upload folder is judged by itself.
-    const CountedCall call(*this, folder, upload && (tLoop == &loop || !foldersChangesTold(folder)));
+    const CountedCall call(*this, folder, tLoop == &loop || !foldersChangesTold(folder));
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sendSimple(404, "404 Not Found");
     fileFolder = folder;
     // Its reads come on the socket thread, where the mark costs two stores.
-    fileSlow = upload;
-    sendOpened(req, -1, st, mimeTypeFor(file), upload, file);
+    fileSlow = true;
+    sendOpened(req, -1, st, mimeTypeFor(file), true, file);
   }
 
   // The file whose status is `st`: read from `fd` when given (taken
@@ -1263,7 +1263,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     const std::uint64_t first = range ? range->first : 0;
     const std::uint64_t length = range ? range->last - range->first + 1 : size;
     if (!headOnly) {
-      // An upload's open: counted by sendFile, which called here.
+      // An upload's open: counted by sendUpload, which called here.
       fileFd = fd >= 0 ? std::exchange(fd, -1) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fileFd < 0) return sendSimple(404, "404 Not Found");
       if (first > 0 && ::lseek(fileFd, static_cast<off_t>(first), SEEK_SET) < 0) {
