@@ -277,21 +277,28 @@ MayWait::~MayWait() {
 }
 
 bool foldersChangesTold(const std::string& folder) {
+  // Asked at each upload's answer and write: each thread keeps what it
+  // was told, so that only its first ask of a folder takes the lock.
+  thread_local std::unordered_map<std::string, bool> mine;
+  if (const auto it = mine.find(folder); it != mine.end()) return it->second;
   static std::mutex m;
   static std::unordered_map<std::string, bool> known;
+  std::optional<bool> told;
   {
     std::lock_guard lock(m);
-    if (const auto it = known.find(folder); it != known.end()) return it->second;
+    if (const auto it = known.find(folder); it != known.end()) told = it->second;
   }
-  bool told = false;
-  {
-    FolderCalls calls;
-    calls.in(folder, true);
-    told = detail::changesAreTold(folder);
+  if (!told) {
+    {
+      FolderCalls calls;
+      calls.in(folder, true);
+      told = detail::changesAreTold(folder);
+    }
+    std::lock_guard lock(m);
+    told = known.emplace(folder, *told).first->second;
   }
-  std::lock_guard lock(m);
-  known.emplace(folder, told);
-  return told;
+  mine.emplace(folder, *told);
+  return *told;
 }
 
 namespace detail {
