@@ -77,12 +77,12 @@ std::string got(const std::array<std::atomic<char>, kPathBytes>& from, const std
   return out;
 }
 
-// Writes the slot's folder (and its road, when given) as one change.
-void write(Slot& s, std::string_view folder, const std::string_view* road) {
+// Writes the slot's folder and its road, each when given, as one change.
+void write(Slot& s, const std::string_view* folder, const std::string_view* road) {
   const std::uint32_t q = s.seq.load(std::memory_order_relaxed);
   s.seq.store(q + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  put(s.folder, s.folderLength, folder);
+  if (folder) put(s.folder, s.folderLength, *folder);
   if (road) put(s.road, s.roadLength, *road);
   s.seq.store(q + 2, std::memory_order_release);
 }
@@ -178,8 +178,8 @@ FolderCalls::~FolderCalls() {
   if (!counted_) return;
   Slot& s = *tSlot.slot;
   if (outer_) {
-    const std::string_view road = outer_->road;
-    write(s, outer_->folder, &road);
+    const std::string_view folder = outer_->folder, road = outer_->road;
+    write(s, &folder, &road);
     s.since.store(outer_->since, std::memory_order_release);
   } else {
     s.since.store(0, std::memory_order_release);
@@ -193,9 +193,9 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
     if (const Clock::rep was = s.since.load(std::memory_order_relaxed); was != 0)
       outer_ = std::make_unique<Saved>(Saved{was, got(s.folder, s.folderLength), got(s.road, s.roadLength)});
     constexpr std::string_view none;
-    write(s, folder, &none);
+    write(s, &folder, &none);
   } else {
-    write(s, folder, nullptr);
+    write(s, &folder, nullptr);
   }
   s.since.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
   const auto say = [&] {
@@ -228,11 +228,7 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
   hold();
 }
 
-void FolderCalls::through(std::string_view road) {
-  Slot& s = *tSlot.slot;
-  const std::string folder = got(s.folder, s.folderLength);
-  write(s, folder, &road);
-}
+void FolderCalls::through(std::string_view road) { write(*tSlot.slot, nullptr, &road); }
 
 bool notAnswering(std::string_view path) {
   if (gWatchers.load(std::memory_order_relaxed) == 0 || seamClock()) detail::lookForLateCalls();
