@@ -27,8 +27,7 @@ void SourceNotices::asked(const std::filesystem::path& file) {
   const std::string f = file.string();
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     const std::string& r = roots_[i];
-    if (r.empty() || f.size() <= r.size() || f.compare(0, r.size(), r) != 0 || (r != "/" && f[r.size()] != '/'))
-      continue;
+    if (r.empty() || f.size() <= r.size() || !detail::isInside(f, r)) continue;
     {
       const std::lock_guard lock(m_);
       if (said_[i]) return;
