@@ -1345,11 +1345,14 @@ TEST_P(Mirrored, AnAnswerThatMayWaitSaysSoFirst) {
   }
 }
 
-// The call the thread `tid` of this process is blocked in, when it is one.
-long syscallOf(pid_t tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+// Whether the thread `tid` of this process waits in a call: a close, or
+// any call that waits for a FUSE daemon's answer.
+bool waitsInACall(pid_t tid, long call) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream in(task + "/syscall"), wchan(task + "/wchan");
   long n = -1;
-  return in >> n ? n : -1;
+  std::string where;
+  return (in >> n && n == call) || (wchan >> where && where == "request_wait_answer");
 }
 
 // A file server's close is a call that may wait (FUSE's flush): a
@@ -1384,9 +1387,14 @@ TEST_P(Mirrored, AFileServersCloseHoldsUpNoOtherAnswer) {
       asker = static_cast<pid_t>(::gettid());
     });
     std::string held = "none";
-    std::thread first([&] { held = answer("/" + n + "/" + c.file); });
-    // Its next call after the open is the close, which waits on the daemon.
-    while (asker == 0 || syscallOf(asker) != SYS_close) std::this_thread::yield();
+    std::atomic<bool> answered{false};
+    std::thread first([&] {
+      held = answer("/" + n + "/" + c.file);
+      answered = true;
+    });
+    // Its next call after the open is the close, which waits on the daemon
+    // (unless something else had the mount's one flush: then a later call).
+    while (!answered && (asker == 0 || !waitsInACall(asker, SYS_close))) std::this_thread::yield();
     // A hang guard only: a close made under the judge's lock holds this ask.
     std::promise<void> done;
     std::thread guard([daemon, go = done.get_future()]() mutable {
