@@ -217,38 +217,10 @@ std::optional<SwitchLines> switchLines(std::string_view stored, std::string_view
   return out;
 }
 
-// The database a host's record names (main's describedDatabase: "NAME（文件夹
-// F）" or "NAME（PostgreSQL服务器 S，用户 U）") as a text without password.
-std::optional<std::string> textOfRecorded(const std::string& recorded) {
-  constexpr std::string_view kFolder = "（文件夹 ", kServer = "（PostgreSQL服务器 ", kUser = "，用户 ", kEnd = "）";
-  if (recorded.size() < kEnd.size() || recorded.compare(recorded.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
-    return std::nullopt;
-  const std::string inner = recorded.substr(0, recorded.size() - kEnd.size());
-  db::ConnectionText t;
-  if (const std::size_t at = inner.find(kFolder); at != std::string::npos) {
-    t.driver = "sqlite";
-    t.database = inner.substr(0, at);
-    t.server = inner.substr(at + kFolder.size());
-  } else if (const std::size_t at = inner.find(kServer); at != std::string::npos) {
-    t.driver = "postgresql";
-    t.database = inner.substr(0, at);
-    std::string rest = inner.substr(at + kServer.size());
-    if (const std::size_t user = rest.rfind(kUser); user != std::string::npos) {
-      t.uid = rest.substr(user + kUser.size());
-      rest.resize(user);
-    }
-    t.server = rest;
-  } else {
-    return std::nullopt;
-  }
-  if (t.database.empty() || t.server.empty()) return std::nullopt;
-  return t.str();
-}
-
 }  // namespace
 
 std::optional<std::string> wayBackTo(const std::string& recorded, const fs::path& registryRoot) {
-  const auto text = textOfRecorded(recorded);
+  const auto text = sys::textOfRecordedDatabase(recorded);
   if (!text) return std::nullopt;
   const quellin component(registryRoot);
   const fs::path dataFolder = component.dataFolder();
@@ -274,7 +246,7 @@ std::optional<std::string> servedByTheHosts(const fs::path& registryRoot) {
     const auto o = std::find_if(outcomes.begin(), outcomes.end(),
                                 [&](const sys::RestartOutcome& r) { return r.machine == here && r.host == p; });
     if (o == outcomes.end()) return std::nullopt;
-    const auto text = textOfRecorded(o->database);
+    const auto text = sys::textOfRecordedDatabase(o->database);
     if (!text || (served && *served != *text)) return std::nullopt;
     served = text;
   }

@@ -544,18 +544,6 @@ class ServedText {
   std::string text_;
 };
 
-// The database a connection text names, as the logs and the set-up tool
-// name it: its name and where it lies, never the password.
-std::string describedDatabase(const std::string& text) {
-  try {
-    const db::ConnectionText t = db::ConnectionText::parse(text);
-    if (t.driver == "sqlite") return t.database + "（文件夹 " + t.server + "）";
-    return t.database + "（PostgreSQL服务器 " + t.server + (t.uid.empty() ? "" : "，用户 " + t.uid) + "）";
-  } catch (const std::exception&) {
-    return "（无法读取的连接字符串）";
-  }
-}
-
 // An embedded folder outside the data folder carries this installation's
 // record before a database is first opened there (the store's id is made
 // before). The refusal in one line, when it is another's or cannot be
@@ -951,7 +939,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                                                               const std::string& text, const std::string& reason) {
     try {
       sys::RestartRecords(registryRoot)
-          .record({sys::thisProcess(), "", asked, took, siteServed, describedDatabase(text), reason});
+          .record({sys::thisProcess(), "", asked, took, siteServed, sys::recordedDatabase(text), reason});
     } catch (const std::exception& e) {
       log.error(std::string("restart: what it did could not be recorded: ") + e.what());
     }
@@ -1080,7 +1068,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           recordRestart(asked, false, served.get(), why);
         };
         const auto cannotServe = [&text](const std::string& reason) {
-          return "无法使用注册表存储中连接字符串指定的数据库 " + describedDatabase(text) + "：" + sys::oneLine(reason) + "。";
+          return "无法使用注册表存储中连接字符串指定的数据库 " + sys::recordedDatabase(text) + "：" + sys::oneLine(reason) + "。";
         };
         if (text.empty())
           return keepServing("无法读取注册表存储中的连接字符串（" + sys::oneLine(unread.empty() ? "它是空的" : unread) + "）。");

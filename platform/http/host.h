@@ -155,6 +155,9 @@ class SessionStore {
   // ended at its next request, as a timeout ends it (none: no judgement).
   static constexpr std::string_view kDatabaseKey = "SignInDatabase";
   void serveDatabase(std::string identity);
+  // Whether the session was signed in on another database than the one
+  // served (either none: no judgement).
+  static bool ofAnotherDatabase(const Session& session, std::string_view served);
   std::size_t size() const;
   // How many of them are visitors' (nobody signed in).
   std::size_t visitors() const;

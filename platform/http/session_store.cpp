@@ -65,8 +65,7 @@ std::shared_ptr<Session> SessionStore::find(std::string_view id) {
   const auto it = impl_->byId.find(id);
   if (it == impl_->byId.end()) return nullptr;
   const std::shared_ptr<Session> found = it->second.session;
-  if (const std::string recorded = found->get(kDatabaseKey).toText();
-      !recorded.empty() && !impl_->database.empty() && recorded != impl_->database) {
+  if (ofAnotherDatabase(*found, impl_->database)) {
     // Signed in on a database the host no longer serves (a switch, a
     // take-over): gone, as after its timeout.
     lock.unlock();
@@ -77,6 +76,12 @@ std::shared_ptr<Session> SessionStore::find(std::string_view id) {
   }
   found->touch(std::chrono::steady_clock::now());
   return found;
+}
+
+bool SessionStore::ofAnotherDatabase(const Session& session, std::string_view served) {
+  if (served.empty()) return false;
+  const std::string recorded = session.get(kDatabaseKey).toText();
+  return !recorded.empty() && recorded != served;
 }
 
 void SessionStore::serveDatabase(std::string identity) {

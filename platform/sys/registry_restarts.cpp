@@ -9,6 +9,7 @@
 #include <utility>
 #include <string_view>
 
+#include "platform/db/db.h"
 #include "platform/sys/local_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -153,6 +154,47 @@ std::string oneLine(std::string why) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   while (!why.empty() && why.back() == ' ') why.pop_back();
   return why;
+}
+
+namespace {
+
+constexpr std::string_view kInFolder = "（文件夹 ", kOnServer = "（PostgreSQL服务器 ", kAsUser = "，用户 ", kEnd = "）";
+
+}  // namespace
+
+std::string recordedDatabase(const std::string& text) {
+  try {
+    const db::ConnectionText t = db::ConnectionText::parse(text);
+    if (t.driver == "sqlite") return t.database + std::string(kInFolder) + t.server + std::string(kEnd);
+    return t.database + std::string(kOnServer) + t.server + (t.uid.empty() ? "" : std::string(kAsUser) + t.uid) +
+           std::string(kEnd);
+  } catch (const std::exception&) {
+    return "（无法读取的连接字符串）";
+  }
+}
+
+std::optional<std::string> textOfRecordedDatabase(const std::string& recorded) {
+  if (!recorded.ends_with(kEnd)) return std::nullopt;
+  const std::string inner = recorded.substr(0, recorded.size() - kEnd.size());
+  db::ConnectionText t;
+  if (const std::size_t at = inner.find(kInFolder); at != std::string::npos) {
+    t.driver = "sqlite";
+    t.database = inner.substr(0, at);
+    t.server = inner.substr(at + kInFolder.size());
+  } else if (const std::size_t at = inner.find(kOnServer); at != std::string::npos) {
+    t.driver = "postgresql";
+    t.database = inner.substr(0, at);
+    std::string rest = inner.substr(at + kOnServer.size());
+    if (const std::size_t user = rest.rfind(kAsUser); user != std::string::npos) {
+      t.uid = rest.substr(user + kAsUser.size());
+      rest.resize(user);
+    }
+    t.server = rest;
+  } else {
+    return std::nullopt;
+  }
+  if (t.database.empty() || t.server.empty()) return std::nullopt;
+  return t.str();
 }
 
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,

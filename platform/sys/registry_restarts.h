@@ -60,6 +60,14 @@ class RestartRecords {
 // may run over several lines.
 std::string oneLine(std::string why);
 
+// The database of a connection text as the record (and a host's log) names
+// it, without its password: "NAME（文件夹 F）" or "NAME（PostgreSQL服务器 S，
+// 用户 U）".
+std::string recordedDatabase(const std::string& text);
+// The connection text, without a password, of a database the record names
+// so; none when it names none.
+std::optional<std::string> textOfRecordedDatabase(const std::string& recorded);
+
 // The outcome of this machine's `host` for the request `asked`, when it has
 // recorded one.
 std::optional<RestartOutcome> outcomeOf(const std::vector<RestartOutcome>& outcomes, const HostProcess& host,

@@ -74,9 +74,8 @@ bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_vi
   // whose connection was opened after a restart changed the database, on
   // a session found before, is judged here (the host sets the identity
   // before the text).
-  const std::string recorded = ctx.session.get(http::SessionStore::kDatabaseKey).toText();
-  const std::string served = ctx.application.get(kServedDatabaseKey).toText();
-  if (!recorded.empty() && !served.empty() && recorded != served) return false;
+  if (http::SessionStore::ofAnotherDatabase(ctx.session, ctx.application.get(kServedDatabaseKey).toText()))
+    return false;
   const std::string restored = restoreMark(ctx);
   if (ctx.session.get(kind.judgedKey).toText() == restored) return true;
   // The first request since a restore (or since the sign-in, once one has

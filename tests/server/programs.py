@@ -236,6 +236,30 @@ def until(condition, limit):
     return condition()
 
 
+def restart_records(store):
+    """The request last asked in the store's `restarts` (a test's hosts run
+    on one machine), and each host's recorded line by pid."""
+    asked, lines = None, {}
+    try:
+        with open(os.path.join(store, "restarts"), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("asked "):
+                    asked = line.split()[2]
+                else:
+                    lines[int(line.split(" ", 1)[0])] = line.rstrip("\n")
+    except FileNotFoundError:
+        pass
+    return asked, lines
+
+
+def restart_answered(store, pid, what=None):
+    """Whether the host `pid` recorded its answer (`what`: took, kept; None:
+    either) to the request last asked."""
+    asked, lines = restart_records(store)
+    head = lines.get(pid, "").split("\t", 1)[0].split()
+    return asked is not None and len(head) == 6 and head[4] == asked and what in (None, head[5])
+
+
 class Listener:
     """A pipe that a program's test setting (LUMORA_TEST_PRINTED_COMMANDS,
     LUMORA_TEST_KEY_WAITS) tells what it did: the programs write only to a

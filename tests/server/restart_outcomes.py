@@ -78,24 +78,14 @@ os.makedirs(TOOL_BIN)
 shutil.copy2(os.path.join(BIN, "DbLinkSetup"), TOOL_BIN)
 with open(os.path.join(TOOL_BIN, "Resetweb.sh"), "w") as f:
     f.write(f"""#!{sys.executable}
-import os, subprocess, sys, time
+import os, subprocess, sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
+import programs
 status = subprocess.call([{os.path.join(BIN, "Resetweb.sh")!r}])
 store, hosts = os.environ.get("LUMORA_REGISTRY_ROOT", ""), os.environ.get("RESTART_OUTCOMES_HOSTS", "").split()
-def answered():
-    asked, lines = None, {{}}
-    try:
-        with open(os.path.join(store, "restarts"), encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("asked "):
-                    asked = line.split()[2]
-                else:
-                    lines[line.split(" ", 1)[0]] = line.split("\t", 1)[0].split()
-    except FileNotFoundError:
-        return False
-    return all(len(lines.get(h, [])) == 6 and lines[h][4] == asked for h in hosts)
-end = time.monotonic() + {LIMIT}
-while hosts and not answered() and time.monotonic() < end:
-    time.sleep(0.02)
+if hosts:
+    programs.until(lambda: all(programs.restart_answered(store, int(h)) for h in hosts), {LIMIT})
 sys.exit(status)
 """)
 os.chmod(os.path.join(TOOL_BIN, "Resetweb.sh"), 0o755)
@@ -191,25 +181,11 @@ class Installation:
         return self.restarts()[0]
 
     def restarts(self):
-        """The request last asked on this machine (the only one here), and
-        each host's recorded line by pid."""
-        asked, lines = None, {}
-        try:
-            with open(os.path.join(self.store, "restarts"), encoding="utf-8") as f:
-                for line in f:
-                    if line.startswith("asked "):
-                        asked = line.split()[2]
-                    else:
-                        lines[int(line.split(" ", 1)[0])] = line.rstrip("\n")
-        except FileNotFoundError:
-            pass
-        return asked, lines
+        return programs.restart_records(self.store)
 
     def answered(self, host, what):
         """Whether the host recorded `what` (took, kept) for the request last asked."""
-        asked, lines = self.restarts()
-        head = lines.get(host.process.pid, "").split("\t", 1)[0].split()
-        return asked is not None and len(head) == 6 and head[4] == asked and head[5] == what
+        return programs.restart_answered(self.store, host.process.pid, what)
 
     def waited_for(self):
         """The restart script waits for the records of every running host."""

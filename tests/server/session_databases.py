@@ -211,7 +211,9 @@ def restored(engine):
         zhangwei = programs.Browser(host.base)
         ro.expect(zhangwei.sign_in("zhangwei", ro.SAMPLE_PASSWORD), "zhangwei does not sign in")
         restarts = len(host.text())
-        done = ro.run([ro.program("QuellinBackUp"), "--restore", archive, "--yes"], inst.folder, inst.env)
+        # The row is about sessions, not the disk the machine has left.
+        done = ro.run([ro.program("QuellinBackUp"), "--restore", archive, "--yes"], inst.folder,
+                      dict(inst.env, LUMORA_RESTORE_RESERVE="0"))
         ro.expect(done.returncode == 0, f"the restore: {done.stdout} {done.stderr}")
         ro.expect(host.wait_for(r"^Lumora restarted", restarts), f"the host did not restart: {host.text()}")
         sessions.expect(True, "after the restore")

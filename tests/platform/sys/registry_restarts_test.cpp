@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,35 @@ TEST_F(RestartRecordsTest, ALinkIsNotRead) {
   RestartRecords records(store_);
   EXPECT_EQ(records.asked(), "");
   EXPECT_TRUE(records.outcomes().empty());
+}
+
+// The database a host records is read back by the tools as the text it
+// came from, without its password; words that name none are none.
+TEST(RecordedDatabase, ReadsBackAsItsTextWithoutThePassword) {
+  const struct {
+    const char* name;
+    std::string text;  // the connection text, or the record's words when `recorded`
+    std::optional<std::string> back;
+    bool recorded = false;
+  } cases[] = {
+      {"an embedded database", "driver={sqlite};server=/srv/lumora/data;database=LumoraOA;uid=;pwd=",
+       "driver={sqlite};server=/srv/lumora/data;database=LumoraOA;uid=;pwd="},
+      {"a folder with blanks", "driver={sqlite};server={/srv/my data};database=LumoraOASample;uid=;pwd=",
+       "driver={sqlite};server=/srv/my data;database=LumoraOASample;uid=;pwd="},
+      {"a server, its user and password", "driver={postgresql};server=db:5433;database=OwnName;uid=u1;pwd=Secret_1",
+       "driver={postgresql};server=db:5433;database=OwnName;uid=u1;pwd="},
+      {"a server without a user", "driver={postgresql};server=db;database=LumoraOA;uid=;pwd=",
+       "driver={postgresql};server=db;database=LumoraOA;uid=;pwd="},
+      {"an unreadable text", "driver={sqlite", std::nullopt},
+      {"words of no database", "LumoraOA", std::nullopt, true},
+      {"no place", "LumoraOA（文件夹 ）", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string recorded = c.recorded ? c.text : recordedDatabase(c.text);
+    EXPECT_EQ(recorded.find("Secret_1"), std::string::npos) << recorded;
+    EXPECT_EQ(textOfRecordedDatabase(recorded), c.back) << recorded;
+  }
 }
 
 }  // namespace
