@@ -545,7 +545,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // installation inside, at any depth, stops the backup.
     checkCut();
     // Each phase tells its work as it goes: a folder listed, a file
-    // opened, a piece read. The service renews its state by it.
+    // opened, a piece read or packed. The service renews its state by it.
     const auto worked = [&] {
       checkCut();
       if (options.moved) options.moved();
@@ -647,10 +647,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Written once: what went or changed after the manifest is named at
     // the archive's end, never packed again.
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
-    writer.onMoved([&] {
-      checkCut();
-      if (options.moved) options.moved();
-    });
+    writer.onMoved(worked);
     if (options.hook) options.hook("archive");
     {
       const std::string head = manifest.head(), tail = manifest.tail();
