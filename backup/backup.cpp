@@ -489,7 +489,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(thenSaid(foreignDatabasesText(databases.foreign), kNothingBackedUp));
       return out;
     }
-    if (const auto problem = namedDatabaseProblem(where, *engineFor(text), named)) {
+    // One engine for every database of the run.
+    const auto engine = engineFor(text);
+    if (const auto problem = namedDatabaseProblem(where, *engine, named)) {
       out.messages.push_back(*problem);
       return out;
     }
@@ -519,7 +521,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     std::vector<std::unique_ptr<DatabaseCopy>> copies;
     for (const DatabaseName& d : databases.own) {
       checkCut();
-      const auto engine = engineFor(text);
       manifest.engine = engine->name();
       const fs::path file = where.databaseFolder() / d.member;
       Manifest::Database entry{d.database, "", std::nullopt};
