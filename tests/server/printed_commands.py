@@ -1382,6 +1382,12 @@ def backup_window(folder, env, keys):
             if datetime.datetime.now() > deadline:
                 process.kill()
                 raise Failed(f"the window waits: {said.decode('utf-8', 'replace')[-4000:]}")
+        # Its screen is drawn before it says it waits: all of it is read.
+        while select.select([master], [], [], 0)[0]:
+            chunk = pty_read(master)
+            if not chunk:
+                break
+            said += chunk
         return True
     try:
         sent = 0
