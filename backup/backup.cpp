@@ -489,7 +489,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(thenSaid(foreignDatabasesText(databases.foreign), kNothingBackedUp));
       return out;
     }
-    if (const auto problem = namedDatabaseProblem(where, *engineFor(text), named)) {
+    // One engine for every database of the run.
+    const auto engine = engineFor(text);
+    if (const auto problem = namedDatabaseProblem(where, *engine, named)) {
       out.messages.push_back(*problem);
       return out;
     }
@@ -519,7 +521,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     std::vector<std::unique_ptr<DatabaseCopy>> copies;
     for (const DatabaseName& d : databases.own) {
       checkCut();
-      const auto engine = engineFor(text);
       manifest.engine = engine->name();
       const fs::path file = where.databaseFolder() / d.member;
       Manifest::Database entry{d.database, "", std::nullopt};
@@ -545,7 +546,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // installation inside, at any depth, stops the backup.
     checkCut();
     // Each phase tells its work as it goes: a folder listed, a file
-    // opened, a piece read. The service renews its state by it.
+    // opened, a piece read or packed. The service renews its state by it.
     const auto worked = [&] {
       checkCut();
       if (options.moved) options.moved();
@@ -647,10 +648,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Written once: what went or changed after the manifest is named at
     // the archive's end, never packed again.
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
-    writer.onMoved([&] {
-      checkCut();
-      if (options.moved) options.moved();
-    });
+    writer.onMoved(worked);
     if (options.hook) options.hook("archive");
     {
       const std::string head = manifest.head(), tail = manifest.tail();

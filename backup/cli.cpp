@@ -87,11 +87,12 @@ Steady toolSteady() {
     if (!given) s.seconds = secondsOf(Date::parse(wall).value_or(sys::SystemClock().now()));
     return s;
   }
+  // Asked at every file and piece a run reads: the boot, which no process
+  // outlives, is read once.
+  static const std::string boot = sys::bootId();
   timespec ts{};
   ::clock_gettime(CLOCK_BOOTTIME, &ts);
-  Steady s{static_cast<long long>(ts.tv_sec), ""};
-  s.boot = sys::bootId();
-  return s;
+  return {static_cast<long long>(ts.tv_sec), boot};
 }
 
 fs::path chosenArchive(const Installation& where) {

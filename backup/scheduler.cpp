@@ -505,9 +505,8 @@ std::optional<std::string> archivePathProblem(const Installation& where, const f
   const std::string step =
       "请为本安装另选备份文件（命令行：QuellinBackUp 的 --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
   std::error_code ec;
-  if (fs::is_directory(archive, ec))
-    return "备份文件 " + archive.string() + " 是文件夹，不是文件：本程序无法把备份写成它。" + step;
-  // The nearest thing on the path that is there must be a folder.
+  // What lies at the path itself was judged by targetRefusal, asked first:
+  // the nearest thing on the path above it that is there must be a folder.
   for (fs::path p = archive.parent_path(); !p.empty(); p = p.parent_path()) {
     const fs::file_status st = fs::status(p, ec);
     if (st.type() == fs::file_type::not_found) {

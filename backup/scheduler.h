@@ -266,10 +266,11 @@ std::string noteCompletedBackup(const Installation& where, const Date& at);
 // waits for.
 inline constexpr std::string_view kServiceStarted = "自动备份服务已启动";
 
-// Why the archive a schedule writes could never be written there: the path
-// is a folder, or what lies on it in the place of its folder is a file;
-// one line with the step, nullopt otherwise. Judged when a schedule is
-// saved and by every teller, before the due time.
+// Why the archive a schedule writes could never be written there: what
+// lies on its path in the place of its folder is a file; one line with the
+// step, nullopt otherwise. Judged when a schedule is saved and by every
+// teller, before the due time, after targetRefusal (which judges what lies
+// at the path itself: archiveKindRefusal).
 std::optional<std::string> archivePathProblem(const Installation& where, const std::filesystem::path& archive);
 
 // The window's "自动备份": writes the schedule (its next run computed) and

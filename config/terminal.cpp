@@ -474,6 +474,8 @@ void sayToTests(const char* what) { config::tellListeningTest("LUMORA_TEST_KEY_W
 Key readKey(WINDOW* w) {
   if (quitPressed) return {Key::Type::End, 0};
   Input in;
+  // What the read would draw first is drawn before a test hears of the wait.
+  wrefresh(w);
   sayToTests("wait\n");
   const Read r = readOne(w, in);
   if (r == Read::None) return {};

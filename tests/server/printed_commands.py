@@ -599,7 +599,7 @@ def window_left(said):
     """All a window wrote, and what its end left: after the terminal's own
     screen came back, without the sequences that put its modes back."""
     text = said.decode("utf-8", "replace")
-    after = text[text.rfind("\x1b[?1049l") + len("\x1b[?1049l"):]
+    after = text.split("\x1b[?1049l")[-1]
     return text, re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", after).replace("\r\n", "\n").replace("\r", "")
 
 
@@ -1272,9 +1272,7 @@ def after_the_window(folder, env):
     os.close(master)
     os.close(slave)
     expect(after == before, f"the terminal's modes after the window: {after}, before: {before}")
-    shown = said.decode("utf-8", "replace").split("\x1b[?1049l")[-1].replace("\r\n", "\n")
-    # The terminal's modes put back (escape sequences), then the lines.
-    shown = re.sub(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[=>]|\([0-9A-Za-z])", "", shown).replace("\r", "")
+    shown = window_left(said)[1]
     return subprocess.CompletedProcess("QuellinBackUp", status, shown, shown), recorded(file)
 
 
@@ -1384,6 +1382,12 @@ def backup_window(folder, env, keys):
             if datetime.datetime.now() > deadline:
                 process.kill()
                 raise Failed(f"the window waits: {said.decode('utf-8', 'replace')[-4000:]}")
+        # Its screen is drawn before it says it waits: all of it is read.
+        while select.select([master], [], [], 0)[0]:
+            chunk = pty_read(master)
+            if not chunk:
+                break
+            said += chunk
         return True
     try:
         sent = 0
