@@ -785,7 +785,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   ~Conn() {
-    if (fileFd >= 0) ::close(fileFd);
+    closeServed(fileFd);
     if (counted) host.release(remoteAddr);
     if (shedMarked) --host.shedPending;
     --host.liveConns;
@@ -1105,6 +1105,22 @@ struct Conn : std::enable_shared_from_this<Conn> {
     FolderCalls calls_;
   };
 
+  // The one close of a served file's descriptor (the one being sent, or
+  // one opened for an answer that sends none): a file server's close is a
+  // call that may wait (FUSE's flush), counted in its folder as its reads
+  // are (fileSlow); a local disk's is a plain close.
+  void closeServed(int& served) {
+    if (served < 0) return;
+    if (fileSlow) {
+      // On a page thread, inside a SlowWork only where the folder's changes are not told.
+      const CountedCall call(*this, fileFolder, tLoop == &loop || !foldersChangesTold(fileFolder));
+      ::close(served);
+    } else {
+      ::close(served);
+    }
+    served = -1;
+  }
+
   void serveStatic(bh::request<bh::string_body>& req, const DecodedPath& path) {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
@@ -1121,6 +1137,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       }
       PublicFiles::Found found = host.served.find(path.text, method != bh::verb::head, mayWait);
       inside.reset();
+      // Only a file found holds a descriptor: every other answer here holds none.
       if (found.notAnswering()) return sendSimple(503, "503 Service Unavailable");
       if (found.isSource()) {
         // Named so by the file opened (a link's target, a folder's default.htm).
@@ -1128,7 +1145,12 @@ struct Conn : std::enable_shared_from_this<Conn> {
         return sendSimple(404, "404 Not Found");
       }
       if (!found) return sendSimple(404, "404 Not Found");
+      fileFolder = found.folder();
+      fileSlow = !found.told();
+      int fd = found.release();
       if (found.wantsSlash()) {
+        // The folder's default.htm, opened and not sent.
+        closeServed(fd);
         // A folder is asked with its "/": the relative addresses of its page lean on it.
         const std::string_view sent = req.target();
         const std::size_t q = sent.find('?');
@@ -1137,10 +1159,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         if (q != std::string_view::npos) to += sent.substr(q);
         return sendSimple(301, "301 Moved Permanently", "Location: " + headerSafe(to) + "\r\n");
       }
-      const struct stat st = found.status();
-      fileFolder = found.folder();
-      fileSlow = !found.told();
-      return sendOpened(req, found.release(), st, mimeTypeFor(found.path()), false);
+      return sendOpened(req, fd, found.status(), mimeTypeFor(found.path()), false);
     }
     const std::string& uploads = host.uploads;
     // The one reading of an upload address, which the listings share.
@@ -1214,15 +1233,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   // The file whose status is `st`: read from `fd` when given (taken
-  // over), else opened at `file` when the body is sent.
+  // over), else opened at `file` when the body is sent. What is not sent
+  // is closed before the answer goes (fileFolder and fileSlow set).
   void sendOpened(const bh::request<bh::string_body>& req, int fd, const struct stat& st, std::string mime,
                   bool upload, const fs::path& file = {}) {
     struct Held {
+      Conn& conn;
       int& fd;
-      ~Held() {
-        if (fd >= 0) ::close(fd);
-      }
-    } held{fd};
+      ~Held() { conn.closeServed(fd); }
+    } held{*this, fd};
 
     char etag[64];
     std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
@@ -1248,15 +1267,20 @@ struct Conn : std::enable_shared_from_this<Conn> {
     } else if (mime.rfind("text/", 0) == 0 || mime == "application/javascript") {
       mime += "; charset=utf-8";
     }
-    if (notModified) return sendHead(304, extra, std::nullopt);
+    if (notModified) {
+      closeServed(fd);
+      return sendHead(304, extra, std::nullopt);
+    }
 
     const auto size = static_cast<std::uint64_t>(st.st_size);
     // Uploads (media, large attachments) may be asked for in part.
     std::optional<ByteRange> range;
     if (upload && !req[bh::field::range].empty() && rangeStillCurrent(req[bh::field::if_range], etag, st)) {
       range = parseByteRange(req[bh::field::range], size);
-      if (range && range->unsatisfiable)
+      if (range && range->unsatisfiable) {
+        closeServed(fd);
         return sendSimple(416, "416 Range Not Satisfiable", "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+      }
     }
 
     const bool headOnly = req.method() == bh::verb::head;
@@ -1267,11 +1291,12 @@ struct Conn : std::enable_shared_from_this<Conn> {
       fileFd = fd >= 0 ? std::exchange(fd, -1) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fileFd < 0) return sendSimple(404, "404 Not Found");
       if (first > 0 && ::lseek(fileFd, static_cast<off_t>(first), SEEK_SET) < 0) {
-        ::close(fileFd);
-        fileFd = -1;
+        closeServed(fileFd);
         return sendSimple(404, "404 Not Found");
       }
       fileLeft = length;
+    } else {
+      closeServed(fd);
     }
     extra = "Content-Type: " + mime + "\r\n" + extra;
     if (range)
@@ -1389,8 +1414,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   void finishWrite() {
-    if (fileFd >= 0) ::close(fileFd);
-    fileFd = -1;
+    closeServed(fileFd);
     fileLeft = 0;
     fileSlow = false;
     outHold.reset();

@@ -46,10 +46,30 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::uint64_t> gCalls{0};
 
-// The tests' hook between the open and the judgement, run once.
-std::atomic<bool> gHookArmed{false};
+// A tests' hook, run once by the next that reaches it.
+struct OnceHook {
+  std::atomic<bool> armed{false};
+  std::mutex m;
+  std::function<void()> hook;
+  void arm(std::function<void()> h) {
+    std::lock_guard lock(m);
+    hook = std::move(h);
+    armed.store(static_cast<bool>(hook));
+  }
+  void run() {
+    if (!armed.load(std::memory_order_relaxed)) return;
+    std::function<void()> h;
+    {
+      std::lock_guard lock(m);
+      h = std::exchange(hook, {});
+      armed.store(false);
+    }
+    if (h) h();
+  }
+};
+// The tests' hooks between the open and the judgement, and as a find returns.
+OnceHook gOpened, gFound;
 std::mutex gHookMutex;
-std::function<void()> gHook;
 
 // The tests' bound on the watches one judge holds (the kernel's limit); -1: none.
 std::atomic<int> gWatchBound{-1};
@@ -73,11 +93,8 @@ void countFileCalls(bool on) {
   gCounting.store(on);
 }
 std::uint64_t fileCallsCounted() { return gCalls.load(); }
-void afterNextOpen(std::function<void()> hook) {
-  std::lock_guard lock(gHookMutex);
-  gHook = std::move(hook);
-  gHookArmed.store(static_cast<bool>(gHook));
-}
+void afterNextOpen(std::function<void()> hook) { gOpened.arm(std::move(hook)); }
+void asNextFindReturns(std::function<void()> hook) { gFound.arm(std::move(hook)); }
 void boundWatches(int most) { gWatchBound.store(most); }
 void betweenJudgementAndOpen(std::function<bool(const std::string& folder)> hook) {
   std::lock_guard lock(gHookMutex);
@@ -94,16 +111,7 @@ using detail::fileCall;
 using detail::isInside;
 using sys::realPath;
 
-void opened() {
-  if (!gHookArmed.load(std::memory_order_relaxed)) return;
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(gHookMutex);
-    hook = std::exchange(gHook, {});
-    gHookArmed.store(false);
-  }
-  if (hook) hook();
-}
+void opened() { gOpened.run(); }
 
 // A file's descriptor, closed when it goes. Declared before the judge's
 // lock is taken: a file server's close is a call that may wait (FUSE's
@@ -1258,7 +1266,7 @@ PublicFiles::Found::Found(Found&& o) noexcept { *this = std::move(o); }
 
 PublicFiles::Found& PublicFiles::Found::operator=(Found&& o) noexcept {
   if (this != &o) {
-    if (fd_ >= 0) ::close(fd_);
+    closeFile();
     found_ = std::exchange(o.found_, false);
     notAnswering_ = std::exchange(o.notAnswering_, false);
     source_ = std::exchange(o.source_, false);
@@ -1272,8 +1280,16 @@ PublicFiles::Found& PublicFiles::Found::operator=(Found&& o) noexcept {
   return *this;
 }
 
-PublicFiles::Found::~Found() {
-  if (fd_ >= 0) ::close(fd_);
+PublicFiles::Found::~Found() { closeFile(); }
+
+void PublicFiles::Found::closeFile() {
+  if (fd_ < 0) return;
+  // A file server's close is a call that may wait (FUSE's flush): counted
+  // where the file lies when its changes are not told, under the caller's
+  // word (find's, for one it does not answer).
+  FolderCalls calls;
+  if (!told_) calls.in(folder_, true);
+  ::close(std::exchange(fd_, -1));
 }
 
 int PublicFiles::Found::release() { return std::exchange(fd_, -1); }
@@ -1299,6 +1315,10 @@ PublicFiles::~PublicFiles() = default;
 
 PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody,
                                      const std::function<void()>& mayWait) {
+  // The tests' moment between the judgement and what the caller does with it.
+  struct Returns {
+    ~Returns() { gFound.run(); }
+  } returns;
   Impl& m = *impl_;
   const MayWait told(mayWait);
   const auto parts = detail::servedParts(decodedPath);

@@ -100,6 +100,7 @@ class PublicFiles {
 
    private:
     friend class PublicFiles;
+    void closeFile();
     bool found_ = false;
     bool notAnswering_ = false;
     bool source_ = false;
@@ -136,6 +137,9 @@ std::uint64_t fileCallsCounted();
 // The tests' change between the open and the judgement: run once, by the
 // next answer that opens a file or a walk's first folder.
 void afterNextOpen(std::function<void()> hook);
+// The tests' moment after a judgement, before the caller answers with it:
+// run once, as the next find() returns (what it did not answer closed).
+void asNextFindReturns(std::function<void()> hook);
 // The tests' kernel that grants each judge at most `most` watches (-1: as
 // many as it has).
 void boundWatches(int most);

@@ -6,12 +6,19 @@
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
 
+#include "platform/http/folder_listing.h"
+#include "platform/http/public_files.h"
+
 #include "testkit/cases.h"
+#include "tests/support/fuse_mirror.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +27,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <thread>
@@ -204,6 +213,11 @@ class Client {
     if (from) sock_.bind(tcp::endpoint(asio::ip::make_address(from), 0));
     sock_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     timeval tv{5, 0};
+    ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  // Its reads wait as long as the answer takes (a hang guard ends them).
+  void waitAsLongAsItTakes() {
+    timeval tv{0, 0};
     ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
   void send(std::string_view raw) { asio::write(sock_, asio::buffer(raw)); }
@@ -703,6 +717,91 @@ TEST_P(Host, AFolderIsHandedItsSlashAndAFileHasNone) {
     EXPECT_EQ(r.status, k.status) << k.address;
     EXPECT_EQ(r.header("Location"), k.location) << k.address;
   }
+}
+
+// A served file's close is a call of its file server that may wait (FUSE's
+// flush): each close the host makes below a mirror is made under the busy
+// mark, so that while it waits on a stopped daemon the same socket thread's
+// other connections are answered. The host's closes an answer reaches
+// (a 304's file, a folder's default.htm handed its "/", a body once sent),
+// each on a mirror of its own, since bindfs is asked to flush only once;
+// its folders are walked on the local disk before it is mounted, so that
+// the judge opens the file once, closes none and hands it on.
+TEST_P(Host, AFileServersCloseHoldsUpNoOtherAnswerOnItsThread) {
+  if (GetParam().ioThreads != 1) GTEST_SKIP() << "one socket thread: the answers below share it";
+  struct Case {
+    const char* name;
+    const char* asked;  // below the mirror
+    bool conditional;   // with the file's ETag
+    int status;
+  };
+  const Case cases[] = {{"a 304's file", "pub.txt", true, 304},
+                        {"a folder's default.htm, asked without its '/'", "sub", false, 301},
+                        {"a body sent whole", "pub.txt", false, 200}};
+  // Folders another machine shares: each answer below them is walked.
+  detail::judgeFoldersShared(true);
+  restart([](HostOptions&) {});
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = "mirror" + std::to_string(++k);
+    const fs::path at = root_ / n, source = root_.parent_path() / ("source-" + n);
+    fs::create_directories(at / "sub");
+    std::ofstream(at / "prime.txt") << "local";
+    std::ofstream(at / "sub" / "prime.txt") << "local";
+    {
+      Client prime = client();
+      ASSERT_EQ(prime.get("/" + n + "/prime.txt").status, 200);
+      ASSERT_EQ(prime.get("/" + n + "/sub/prime.txt").status, 200);
+    }
+    fs::create_directories(source / "sub");
+    std::ofstream(source / "pub.txt") << "mirror-public";
+    std::ofstream(source / "sub" / "default.htm") << "<html>sub</html>";
+    // Over the walked local folder; the kernel keeps the file's status, so that a body the judge read
+    // once is read again from its cache.
+    const testsupport::Mirror mirror(source, at, "-o nonempty,attr_timeout=86400,entry_timeout=86400");
+    if (!mirror.mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over";
+    const pid_t daemon = mirror.daemon();
+    ASSERT_GT(daemon, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((source / "pub.txt").c_str(), &st), 0);
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+    // Once judged, nothing more is asked of the daemon but the host's close.
+    std::atomic<pid_t> socketThread{0};
+    detail::asNextFindReturns([&] {
+      ::kill(daemon, SIGSTOP);
+      socketThread = static_cast<pid_t>(::gettid());
+    });
+    Reply held;
+    std::thread first([&] {
+      Client asker = client();
+      held = asker.get("/" + n + "/" + c.asked, c.conditional ? "If-None-Match: " + std::string(etag) + "\r\n" : "");
+    });
+    // A hang guard only: a close made without the mark holds every answer of its thread.
+    std::promise<void> done;
+    std::atomic<bool> guardFired{false};
+    std::thread guard([&, go = done.get_future()]() mutable {
+      if (go.wait_for(std::chrono::minutes(2)) == std::future_status::ready) return;
+      guardFired = true;
+      ADD_FAILURE() << c.name << ": an answer of the socket thread waited on the mirror's daemon";
+      ::kill(daemon, SIGCONT);
+    });
+    while (!guardFired && (socketThread == 0 || testsupport::callOf(socketThread) != SYS_close))
+      std::this_thread::yield();
+    Client other = client();
+    other.waitAsLongAsItTakes();
+    EXPECT_EQ(other.get("/images/logo.gif").body, "GIF89a-logo") << "while the close waits";
+    done.set_value();
+    guard.join();
+    ::kill(daemon, SIGCONT);
+    first.join();
+    EXPECT_EQ(held.status, c.status) << "once the daemon goes on";
+    if (c.status == 200) EXPECT_EQ(held.body, "mirror-public");
+  }
+  detail::judgeFoldersShared(false);
 }
 
 // The drawn set fills in what the web folder lacks, and never stands in for

@@ -39,6 +39,7 @@
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
 #include "testkit/cases.h"
+#include "tests/support/fuse_mirror.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::http {
@@ -961,37 +962,7 @@ TEST(PublicFilesCost, PastTheBoundTheLeastRecentlyAskedGoes) {
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// A FUSE mirror (bindfs) of `source` at `at`: a file server whose source
-// side stands for another machine's writes. Not mounted where FUSE cannot be.
-class Mirror {
- public:
-  Mirror(const fs::path& source, const fs::path& at) : at_(at) {
-    fs::create_directories(at);
-    mounted_ = std::system(("bindfs " + quoted(source) + " " + quoted(at) + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  ~Mirror() {
-    if (mounted_) (void)std::system(("fusermount -u " + quoted(at_) + " 2>/dev/null || umount -l " + quoted(at_)).c_str());
-  }
-  Mirror(const Mirror&) = delete;
-  Mirror& operator=(const Mirror&) = delete;
-  bool mounted() const { return mounted_; }
-  // The daemon that answers for it (bindfs went to the background), or 0.
-  pid_t daemon() const {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::ifstream in(e.path() / "cmdline", std::ios::binary);
-      std::vector<std::string> args;
-      for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
-      if (!args.empty() && fs::path(args[0]).filename() == "bindfs" &&
-          std::find(args.begin(), args.end(), at_.string()) != args.end())
-        return static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
-    }
-    return 0;
-  }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
+using testsupport::Mirror;
 
 // The body answered, or "" for nothing.
 std::string bodyOf(PublicFiles& files, std::string_view address, bool withBody = true) {
@@ -1345,15 +1316,7 @@ TEST_P(Mirrored, AnAnswerThatMayWaitSaysSoFirst) {
   }
 }
 
-// Whether the thread `tid` of this process waits in a call: a close, or
-// any call that waits for a FUSE daemon's answer.
-bool waitsInACall(pid_t tid, long call) {
-  const std::string task = "/proc/self/task/" + std::to_string(tid);
-  std::ifstream in(task + "/syscall"), wchan(task + "/wchan");
-  long n = -1;
-  std::string where;
-  return (in >> n && n == call) || (wchan >> where && where == "request_wait_answer");
-}
+using testsupport::waitsInACall;
 
 // A file server's close is a call that may wait (FUSE's flush): a
 // descriptor the judge opened below a mirror is closed with its lock let
