@@ -1,0 +1,19 @@
+// Files a page could not remove because their folder did not answer (a
+// staged upload of a save that failed): handed to the thread that reads the
+// store's places, which removes each once its folder answers again, so that
+// no page thread waits on that folder for a file nobody needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumora::http {
+
+// Hands `path` on for removal; never waits on its folder.
+void removeLater(std::string path);
+
+// The paths handed on since the last take, taken; a path that still cannot
+// be removed is handed on again by whoever took it.
+std::vector<std::string> takeLaterRemovals();
+
+}  // namespace lumora::http
