@@ -49,6 +49,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
 #include "runtime/files/file_access.h"
+#include "lumora/source_dir.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/sys/settings.h"
+#include "lumora/source_dir.h"
 
 namespace lumora::db {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/db/statement_count.h"
 #include "platform/http/server_objects.h"
 #include "runtime/frame/startup.h"
+#include "lumora/source_dir.h"
 
 namespace lumora::sweep {
 namespace fs = std::filesystem;

@@ -33,6 +33,7 @@
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
 #include "tests/core/login/held_hashers.h"
+#include "lumora/source_dir.h"
 
 namespace lumora {
 namespace {

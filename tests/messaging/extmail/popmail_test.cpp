@@ -18,6 +18,7 @@
 #include "testkit/page_test.h"
 #include "tests/platform/mail/pop3_peer.h"
 #include "testkit/cases.h"
+#include "lumora/source_dir.h"
 
 namespace lumora {
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/sys/settings.h"
 #include "tests/platform/db/db_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "lumora/source_dir.h"
 
 namespace lumora::db {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "lumora/source_dir.h"
 
 namespace lumora::mail::mime {
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/loopback_port.h"
+#include "lumora/source_dir.h"
 
 extern char** environ;
 

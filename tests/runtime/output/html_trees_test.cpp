@@ -7,6 +7,7 @@
 
 #include "runtime/output/trees.h"
 #include "tests/support/lookup_fixture.h"
+#include "lumora/source_dir.h"
 
 namespace lumora::testing_lookups {
 namespace {
