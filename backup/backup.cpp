@@ -134,6 +134,36 @@ void checkCut() {
   if (backupCutBy() != 0) throw RunCut();
 }
 
+// A database's copy that was not made or placed, for the tool's line: its
+// own file not written (the file and the system's error), or the engine's
+// or the server's words; whether the previous copy stands.
+class CopyFailure : public std::runtime_error {
+ public:
+  CopyFailure(std::string database, fs::path copy, const std::string& words, fs::path file = {}, int error = 0,
+              bool copyKept = true)
+      : std::runtime_error(words), database_(std::move(database)), copy_(std::move(copy)), file_(std::move(file)),
+        error_(error), copyKept_(copyKept) {}
+  // The line, with what was kept beside `archive`.
+  std::string said(const fs::path& archive) const {
+    std::error_code ec;
+    std::string kept;
+    if (copyKept_ && fs::exists(fs::symlink_status(copy_, ec))) kept = "原有的数据库副本 " + copy_.string() + " 不变，";
+    if (fs::exists(fs::symlink_status(archive, ec))) kept += "原有的备份文件 " + archive.string() + " 不变，";
+    kept += "数据库和上传文件夹都没有改动。";
+    const std::string ended = "：备份没有完成，没有写出新的备份文件，";
+    if (error_ != 0)
+      return "无法写入数据库 " + database_ + " 的备份副本 " + file_.string() + "（" + reasonInWords(error_) + "）" + ended +
+             (copyKept_ ? "未完成的副本已删除，" : "") + kept;
+    return "数据库 " + database_ + " 的备份副本没有做成（" + sys::oneLine(what()) + "）" + ended + kept;
+  }
+
+ private:
+  std::string database_;
+  fs::path copy_, file_;
+  int error_;
+  bool copyKept_;
+};
+
 // A database's backup file written under a temporary name, with a view of
 // what it holds, and renamed in once the run has judged what it names, so
 // that a failed or killed run leaves the previous one whole.
@@ -150,10 +180,14 @@ class DatabaseCopy {
         view_ = engine.backupViewed(database, temp_);
       }
       if (options.hook) options.hook("copied:" + database);
-    } catch (...) {
+    } catch (const CopyUnwritten& e) {
       view_.reset();
       fs::remove(temp_, ec);
-      throw;
+      throw CopyFailure(database_, file_, e.what(), e.file(), e.error());
+    } catch (const std::exception& e) {
+      view_.reset();
+      fs::remove(temp_, ec);
+      throw CopyFailure(database_, file_, e.what());
     }
   }
   ~DatabaseCopy() {
@@ -165,12 +199,22 @@ class DatabaseCopy {
   const std::string& database() const { return database_; }
   db::Connection& view() { return view_->connection(); }
   void place() {
-    ::chmod(temp_.c_str(), 0600);
-    sys::giveToAccount(temp_, 0600);
-    syncPath(temp_);
-    fs::rename(temp_, file_);
+    // Each write of the copy's own fails in the tool's words.
+    const auto written = [&](const fs::path& file, const std::function<void()>& write) {
+      try {
+        write();
+      } catch (const std::system_error& e) {
+        throw CopyFailure(database_, file_, e.what(), file, e.code().value(), !placed_);
+      }
+    };
+    written(temp_, [&] {
+      ::chmod(temp_.c_str(), 0600);
+      sys::giveToAccount(temp_, 0600);
+      syncPath(temp_);
+    });
+    written(file_, [&] { fs::rename(temp_, file_); });
     placed_ = true;
-    syncPath(file_.parent_path());
+    written(file_.parent_path(), [&] { syncPath(file_.parent_path()); });
   }
 
  private:
@@ -357,17 +401,86 @@ std::string lackedFilesText(const std::vector<Manifest::Missing>& missing) {
          "；全部列在备份文件的清单或它末尾的变动记录中。";
 }
 
+LookedDatabases lookAtDatabases(const Installation& where, const std::vector<DatabaseName>& pair) {
+  LookedDatabases looked;
+  {
+    const config::quellin component(where.registryRoot);
+    looked.text = component.ConnectString();
+  }
+  looked.named = db::ConnectionText::parse(looked.text).database;
+  if (looked.named.empty() && !pair.empty()) looked.named = pair.front().database;
+  try {
+    looked.found = ownDatabases(where, pair);
+  } catch (const std::exception& e) {
+    looked.refusal = namedDatabaseText(where, looked.named, "无法连接或读取（" + sys::oneLine(e.what()) + "）");
+    return looked;
+  }
+  if (!looked.found.foreign.empty()) {
+    looked.refusal = thenSaid(foreignDatabasesText(looked.found.foreign), kNothingBackedUp);
+    return looked;
+  }
+  // One engine for every database of the run.
+  looked.engine = engineFor(looked.text);
+  looked.refusal = namedDatabaseProblem(where, *looked.engine, looked.named);
+  return looked;
+}
+
 std::vector<DatabaseName> defaultDatabases() {
   return {{"LumoraOA", "QuellinOA.backup"}, {"LumoraOASample", "QuellinOASample.backup"}};
 }
 
-std::optional<std::string> targetRefusal(const Installation& where, const fs::path& archive) {
+namespace {
+
+// Where a link leads, links followed to the end (a dangling one to the path
+// it names), absolute; nullopt for a loop.
+std::optional<fs::path> linkEnd(const fs::path& link) {
+  fs::path p = link;
+  std::error_code ec;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) {
+      const fs::path real = fs::weakly_canonical(p, ec);
+      return ec ? fs::absolute(p, ec).lexically_normal() : real;
+    }
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
+// An archive at a link to a file, or to nothing, would be renamed over the
+// link while the file it leads to kept its old content: refused, with the
+// step that names that file itself where the backup would take it. A link
+// to anything else is archiveKindRefusal's.
+std::optional<std::string> linkRefusal(const Installation& where, const fs::path& archive, ArchiveRoad road) {
+  struct stat own {}, led {};
+  if (::lstat(archive.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return std::nullopt;
+  const bool leads = ::stat(archive.c_str(), &led) == 0;
+  if (leads && !S_ISREG(led.st_mode)) return std::nullopt;
+  const auto end = linkEnd(archive);
+  const std::string said = "备份文件 " + archive.string() + " 是符号链接，指向" +
+                           (end ? " " + end->string() : std::string("的路径绕成了圈")) + (leads ? "" : "（它不存在）") +
+                           "：备份会换掉这个链接，不会写进它指向的文件，所以没有写入任何内容。";
+  if (!end || !archiveTaken(where, *end))
+    return said + "请为本安装另选备份文件（命令行：QuellinBackUp 的 --backup 或 --auto 后写备份文件的路径；窗口：在“备份目录”中另选）。";
+  const std::string file = config::shellWord(end->string());
+  if (road == ArchiveRoad::ByHand)
+    return config::commandStep(said + "要把这次备份写到链接指向的文件 " + end->string() + "，请运行",
+                               toolCommand(where, "--backup " + file));
+  return config::commandStep(said + "要让定时备份写到链接指向的文件 " + end->string() + " 并按保存的调度运行，请运行",
+                             toolCommand(where, "--auto " + file));
+}
+
+}  // namespace
+
+std::optional<std::string> targetRefusal(const Installation& where, const fs::path& archive, ArchiveRoad road) {
   // Where the archive lies decides what it may be: one whose place cannot
   // be told is refused, never guessed.
   std::error_code unresolved;
   static_cast<void>(fs::weakly_canonical(archive, unresolved));
   if (unresolved)
     return archiveFolderRefusal(archive, archiveFolderOf(archive), unresolved.message());
+  if (auto link = linkRefusal(where, archive, road)) return link;
   if (auto kind = archiveKindRefusal(archive)) return kind;
   if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
     return std::string(kTargetRefused);
@@ -448,7 +561,7 @@ std::string archiveWriteFailure(const fs::path& archive, const fs::path& file, i
 
 Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {
   if (archive.empty()) return {false, {std::string(kNoTarget)}, {}};
-  if (auto refused = targetRefusal(where, archive)) return {false, {std::move(*refused)}, {}};
+  if (auto refused = targetRefusal(where, archive, options.road)) return {false, {std::move(*refused)}, {}};
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
   Outcome out;
@@ -470,31 +583,14 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     }
     // The database the connection text names is in the archive, or no
     // archive is written.
-    std::string text;
-    {
-      const config::quellin component(where.registryRoot);
-      text = component.ConnectString();
-    }
-    std::string named = db::ConnectionText::parse(text).database;
-    if (named.empty() && !options.databases.empty()) named = options.databases.front().database;
-    std::optional<OwnDatabases> found;
-    try {
-      found = ownDatabases(where, options.databases);
-    } catch (const std::exception& e) {
-      out.messages.push_back(namedDatabaseText(where, named, "无法连接或读取（" + sys::oneLine(e.what()) + "）"));
+    const LookedDatabases looked = lookAtDatabases(where, options.databases);
+    if (looked.refusal) {
+      out.messages.push_back(*looked.refusal);
       return out;
     }
-    const OwnDatabases& databases = *found;
-    if (!databases.foreign.empty()) {
-      out.messages.push_back(thenSaid(foreignDatabasesText(databases.foreign), kNothingBackedUp));
-      return out;
-    }
-    // One engine for every database of the run.
-    const auto engine = engineFor(text);
-    if (const auto problem = namedDatabaseProblem(where, *engine, named)) {
-      out.messages.push_back(*problem);
-      return out;
-    }
+    const std::string& named = looked.named;
+    const OwnDatabases& databases = looked.found;
+    const auto& engine = looked.engine;
     if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
       out.messages.push_back(thenSaid(*problem, kNothingBackedUp));
       return out;
@@ -731,6 +827,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
                            examplesOf(lacking, true) + "）；每个文件和列出它的记录都写在日志 " +
                            logFileOf(where).string() + " 中，也写在备份文件的清单或它末尾的变动记录中。");
     out.messages.emplace_back(kBackupIncomplete);
+  } catch (const CopyFailure& e) {
+    if (const int signal = backupCutBy()) out.messages.push_back(cutText(signal, archive));
+    else out.messages.push_back(e.said(archive));
   } catch (const ArchiveUnwritten& e) {
     if (const int signal = backupCutBy()) out.messages.push_back(cutText(signal, archive));
     else out.messages.push_back(archiveWriteFailure(archive, e.file(), e.error()));

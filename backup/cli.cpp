@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 
 #include "backup/hand_backup.h"
+#include "backup/judged_file.h"
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
@@ -55,15 +58,29 @@ std::string usageText() {
          "       QuellinBackUp --service                  wait for the schedule and run its backups\n";
 }
 
+namespace {
+
+// The text of the clock file LUMORA_BACKUP_CLOCK names; nullopt, said once
+// in one line, for one that is no small regular file (a FIFO would hold
+// every read), which is read as no setting.
+std::optional<std::string> clockFileText(const std::string& path) {
+  const JudgedFile read =
+      readJudged(path, 4096, "设置 LUMORA_BACKUP_CLOCK 指定的时钟文件", "按没有这个设置计时（系统时钟）。");
+  if (read.kind != JudgedFile::Kind::Refused) return read.text;
+  static std::once_flag said;
+  std::call_once(said, [&] { std::cerr << read.problem << std::endl; });
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::function<Date()> toolClock() {
   // A file that holds the time stands in for the clock (the tests' own).
   if (const char* file = std::getenv("LUMORA_BACKUP_CLOCK"); file && *file) {
     const std::string path = file;
     return [path] {
-      std::ifstream in(path);
-      std::string text;
-      std::getline(in, text);
-      const auto d = Date::parse(text);
+      const auto text = clockFileText(path);
+      const auto d = text ? Date::parse(text->substr(0, text->find('\n'))) : std::nullopt;
       return d ? *d : sys::SystemClock().now();
     };
   }
@@ -71,8 +88,9 @@ std::function<Date()> toolClock() {
 }
 
 Steady toolSteady() {
-  if (const char* file = std::getenv("LUMORA_BACKUP_CLOCK"); file && *file) {
-    std::ifstream in(file);
+  const char* file = std::getenv("LUMORA_BACKUP_CLOCK");
+  if (const auto text = file && *file ? clockFileText(file) : std::nullopt) {
+    std::istringstream in(*text);
     std::string wall;
     std::getline(in, wall);
     Steady s{0, "test"};

@@ -32,7 +32,8 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
                    const std::filesystem::path& executable = {});
 
 // The tool's clock: the system's, or the time in the file that
-// LUMORA_BACKUP_CLOCK names (its first line).
+// LUMORA_BACKUP_CLOCK names (its first line); a FIFO or anything else but
+// a small regular file there is read as no setting, said once in one line.
 std::function<Date()> toolClock();
 // The clock that does not step, by which a service's progress is judged:
 // the seconds since the boot, and the boot's id, so that a reboot is seen.

@@ -223,6 +223,21 @@ OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseN
 // The refusal of a run over a pair of which one is another installation's.
 std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 
+class Engine;
+// The databases a backup packs, as its run looks at them first, before it
+// writes anything: the connection text, the database it names, the
+// installation's own databases and one engine for them all; `refusal`, the
+// run's line, when the named database is gone, out of reach or without
+// our schema, or one of the pair is another installation's. The tellers
+// ask the same look, so that none says 0 for a run that fails on it.
+struct LookedDatabases {
+  std::string text, named;
+  OwnDatabases found;
+  std::shared_ptr<Engine> engine;
+  std::optional<std::string> refusal;
+};
+LookedDatabases lookAtDatabases(const Installation& where, const std::vector<DatabaseName>& pair);
+
 // Why the store's upload folder is not the one its running hosts serve
 // (neither its path nor, by device and inode, another name of it), for the
 // administrator, `then` (what the run did) before the step that ends the
@@ -280,9 +295,15 @@ DiskSpace diskSpaceOf(const std::filesystem::path& folder);
 inline constexpr std::string_view kReserveSetting = "LUMORA_RESTORE_RESERVE";
 double restoreReserveFromEnvironment();
 
+// Whose archive path a backup writes: one given by hand (--backup, 立即备份),
+// or the schedule's saved path (--auto, 自动备份, the due run), whose
+// refusals' steps mend it with --auto.
+enum class ArchiveRoad { ByHand, Scheduled };
+
 // Settings a caller may change: tests name other databases, limits and
 // points where a failure is injected.
 struct Options {
+  ArchiveRoad road = ArchiveRoad::Scheduled;
   // The pair of the connection text's server (tests name others); which of
   // them, or which other database, is the installation's follows from the
   // connection text and the databases' marks (ownDatabases).
@@ -417,7 +438,11 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // and when it recorded it; nullopt when it may.
 // A place that cannot be told (a folder on its path the account may not
 // enter) is refused as archiveFolderRefusal says.
-std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive);
+// A symbolic link at the path itself (to a file, or to nothing), which the
+// archive would replace, is refused naming where it leads, with the step of
+// `road` that names that file itself when the backup would take it.
+std::optional<std::string> targetRefusal(const Installation& where, const std::filesystem::path& archive,
+                                         ArchiveRoad road = ArchiveRoad::Scheduled);
 // Why `archive` may not be written for what lies at its path: anything but
 // a regular file (a device, a FIFO, a socket, a folder; a link by what it
 // leads to), in one line naming it and what it is; nullopt when nothing
@@ -428,6 +453,10 @@ std::optional<std::string> archiveKindRefusal(const std::filesystem::path& archi
 // the installation's folders, else the default in the data folder, when
 // the backup would take it; nullopt otherwise.
 std::optional<std::filesystem::path> archiveInstead(const Installation& where);
+// Whether a backup would take `archive` as it stands: its folder there, and
+// nothing of the path refused (targetRefusal, archivePathProblem,
+// archiveFolderProblem).
+bool archiveTaken(const Installation& where, const std::filesystem::path& archive);
 // Why the installation's account (the one root's tools write for, else this
 // process's) cannot write the archive in its folder: one line naming the
 // archive, the folder, the account and `why`, with the step.

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <system_error>
 #include <fstream>
 #include <regex>
@@ -159,7 +162,11 @@ class SqliteEngine final : public DriverEngine {
     return fs::is_regular_file(pathOf(database), ec);
   }
   void backupTo(const std::string& database, const fs::path& to) override {
-    db::sqliteOnlineCopy(pathOf(database), to.string());
+    try {
+      db::sqliteOnlineCopy(pathOf(database), to.string());
+    } catch (const db::CopyFileError& e) {
+      throw CopyUnwritten(e.what(), to, e.error());
+    }
     const std::string check = db::sqliteCheck(to.string());
     if (check != "ok") fail("The copy of " + database + " failed its integrity check: " + check);
   }
@@ -330,6 +337,31 @@ constexpr const char* kEmptyDatabase =
     "  END LOOP;\n"
     "  CREATE SCHEMA public;\n"
     "END $$;\n";
+
+// What pg_dump said of its failure: its "error:" line, with the server's
+// own message when a detail gives one; the last line is often only the
+// command it was running. How it ended when it said no such line.
+std::string dumpFailure(const ChildResult& r) {
+  std::string error, server;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (error.empty() && line.find(": error: ") != std::string::npos) error = line;
+    if (const auto at = line.find("detail: Error message from server: "); at != std::string::npos && server.empty())
+      server = line.substr(at + std::string_view("detail: ").size());
+  }
+  if (error.empty()) return "pg_dump: " + r.reason();
+  return server.empty() ? error : error + " " + server;
+}
+
+// The system's error of pg_dump's own output file (its message ends with
+// the error's text), 0 when the failure was not that file's.
+int outputFileError(const std::string& said) {
+  if (said.find("output file") == std::string::npos) return 0;
+  for (const int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO})
+    if (said.ends_with(std::strerror(error))) return error;
+  return 0;
+}
 
 int clientMajor(const std::string& program) {
   const ChildResult r = runChild({program, "--version"});
@@ -559,7 +591,10 @@ class PgEngine final : public DriverEngine {
     std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + to.string()};
     if (!snapshot.empty()) args.push_back("--snapshot=" + snapshot);
     const ChildResult r = runChild(withLogin(args, database), pass.environment());
-    if (!r.ok()) fail("pg_dump " + database + ": " + r.reason());
+    if (r.ok()) return;
+    const std::string said = dumpFailure(r);
+    if (const int error = outputFileError(said); error != 0) throw CopyUnwritten(said, to, error);
+    fail(said);
   }
   void checkClient(const std::string& program) {
     const auto rows = db::pg::queryOnServer(t_, "SHOW server_version_num");

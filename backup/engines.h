@@ -11,10 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "backup/archive.h"
 #include "config/store_mark.h"
 #include "platform/db/db.h"
 
 namespace lumora::backup {
+
+// A database's copy whose own file could not be made or written (a full
+// disk, a read-only mount): the file and the system's error, as the
+// archive's, for the tool's line of the copy.
+class CopyUnwritten : public ArchiveUnwritten {
+ public:
+  using ArchiveUnwritten::ArchiveUnwritten;
+};
 
 // A connection that reads what a database's copy holds, as long as it lives.
 class CopyView {
@@ -29,7 +38,9 @@ class Engine {
   // "sqlite" or "postgresql", as the connection text names the driver.
   virtual std::string name() const = 0;
   virtual bool exists(const std::string& database) = 0;
-  // Writes a full backup of the database into the new file `to`.
+  // Writes a full backup of the database into the new file `to`. Throws
+  // CopyUnwritten when `to` cannot be written, else db::DbError with the
+  // engine's or the server's own words.
   virtual void backupTo(const std::string& database, const std::filesystem::path& to) = 0;
   // The same, and a view of what the copy holds: the copy itself, or the
   // snapshot its dump was taken in, so that what the copy names is read

@@ -76,7 +76,9 @@ HandBackup runHandBackup(const Installation& where, const fs::path& archive, con
   const std::string unlogged = appendToLog(where, at, {std::string(kHandBackupBegins) + archive.string()});
   {
     const CutBySignals cut;
-    run.outcome = explainBusy(where, runBackup(where, archive, options), at);
+    Options byHand = options;
+    byHand.road = ArchiveRoad::ByHand;  // its refusals' steps are backups by hand
+    run.outcome = explainBusy(where, runBackup(where, archive, byHand), at);
     run.unlogged = logBackup(where, at, archive, run.outcome);
     keepUnreadRecord(where, run.outcome);
   }

@@ -75,12 +75,8 @@ std::optional<fs::path> acceptedInstead(const Installation& where, const fs::pat
       if (!rel.empty() && *rel.begin() != "..") candidates.push_back(now / rel);
     }
   candidates.push_back(where.defaultArchive());
-  for (const fs::path& c : candidates) {
-    std::error_code ec;
-    if (c == was || !fs::is_directory(c.parent_path(), ec)) continue;
-    if (targetRefusal(where, c) || archivePathProblem(where, c) || archiveFolderProblem(c)) continue;
-    return c;
-  }
+  for (const fs::path& c : candidates)
+    if (c != was && archiveTaken(where, c)) return c;
   return std::nullopt;
 }
 
@@ -90,6 +86,12 @@ bool folderGone(const fs::path& archive) {
 }
 
 }  // namespace
+
+bool archiveTaken(const Installation& where, const fs::path& archive) {
+  std::error_code ec;
+  return fs::is_directory(archive.parent_path(), ec) && !targetRefusal(where, archive) &&
+         !archivePathProblem(where, archive) && !archiveFolderProblem(archive);
+}
 
 std::optional<fs::path> archiveInstead(const Installation& where) {
   const fs::path saved = chosenArchive(where);

@@ -182,8 +182,8 @@ std::optional<std::string> numberBoxProblem(const EditorControls& c) {
     text = &c.txtNumofDays, unit = "天", most = kMostDays;
   } else if (c.optOccurs == 1) {
     text = &c.txtOccursWeek, unit = "周", most = kMostWeeks;
-  } else if (c.optOccurs == 2 && c.optMonthly == 0) {
-    text = &c.txtNumofMonths, unit = "月", most = kMostMonths;
+  } else if (c.optOccurs == 2) {
+    text = c.optMonthly == 0 ? &c.txtNumofMonths : &c.lstMonthlyEvery, unit = "月", most = kMostMonths;
   } else {
     return std::nullopt;
   }
@@ -209,6 +209,11 @@ std::optional<std::string> neverRuns(const ScheduleRecord& r) {
     if (r.Occurs_WeeklyNum < 1 || r.Occurs_WeeklyNum > kMostWeeks) return outside("周", r.Occurs_WeeklyNum, kMostWeeks);
     if (std::none_of(r.WeekDays + 1, r.WeekDays + 8, [](std::int16_t d) { return d == 1; }))
       return std::string(kNoWeekDay) + "这个调度永远不会按时运行。";
+  }
+  // Either form of a month: a day of every N months, or a weekday of them.
+  if (r.Occurrence == 2) {
+    const std::int16_t months = r.Occurs_MonthlyOption == 0 ? r.Occurs_Monthly_Each_Num : r.Occurs_Monthly_Every_Num;
+    if (months < 1 || months > kMostMonths) return outside("月", months, kMostMonths);
   }
   return std::nullopt;
 }

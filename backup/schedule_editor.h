@@ -112,7 +112,7 @@ inline constexpr int kMostDays = 365, kMostWeeks = 52, kMostMonths = 12;
 std::optional<std::string> numberBoxProblem(const EditorControls& controls);
 inline constexpr std::string_view kNoWeekDay = "每周的调度没有选任何一天（星期日到星期六）：";
 // Why a schedule as the file holds it can never run when due (every 0 days,
-// a week with no day): one line; nullopt when it can.
+// weeks or months, a week with no day): one line; nullopt when it can.
 std::optional<std::string> neverRuns(const ScheduleRecord& record);
 
 // An hour of a time picker as the file keeps it: 14 -> 2 with the flag 1,

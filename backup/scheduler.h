@@ -441,7 +441,9 @@ std::string recordEndedService(const Installation& where, const Serving& ended, 
 // store), else our detached `QuellinBackUp --service`; a unit serving
 // another installation is left alone. The old service is ended before the
 // state is written. Refusals before anything is done (no run left, a place
-// of another installation) throw std::runtime_error.
+// of another installation) throw std::runtime_error. The archive is saved
+// absolute, from this process's folder; a run the named database would
+// refuse (lookAtDatabases) is its problem once the service serves.
 struct ServiceStart {
   std::string problem;  // why this build's service does not serve; empty on success
   std::string notice;   // one line when an earlier or hung service was replaced

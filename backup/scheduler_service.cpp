@@ -29,6 +29,7 @@
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
 #include "backup/schedule_editor.h"
+#include "backup/upload_walk.h"
 #include "config/quellin.h"
 #include "config/tool_command.h"
 #include "platform/sys/account_files.h"
@@ -1089,9 +1090,21 @@ std::optional<std::string> movedUnitProblem(const Installation& where, const Sch
          "（本安装是从原来的文件夹移过来的）：系统重启后它不会为这里备份。" + unitStoreStep(where, *unit);
 }
 
-ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
-                                  const std::function<Date()>& clock, const fs::path& executable,
-                                  const std::function<void(std::string_view)>& hook) {
+namespace {
+
+// The path as the service will find it, whatever its working folder: made
+// absolute from this process's. A "." goes; a ".." stays, since after a
+// link it leads elsewhere than its words.
+fs::path absoluteFrom(const fs::path& path) {
+  fs::path out;
+  for (const fs::path& part : fs::absolute(path))
+    if (part != ".") out /= part;
+  return out;
+}
+
+ServiceStart serveSchedule(const Installation& where, const XmlElement* schedule, const fs::path& archive,
+                           const std::function<Date()>& clock, const fs::path& executable,
+                           const std::function<void(std::string_view)>& hook) {
   const Date now = clock();
   const std::string build = buildIdOf(executable);
   const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
@@ -1292,6 +1305,19 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   out.problem = checkServes(where, 0, build, started.said);
   out.due = nextDue();
   if (!unitFailed.empty() && out.problem.empty()) out.problem = fellBack();
+  return out;
+}
+
+}  // namespace
+
+ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
+                                  const std::function<Date()>& clock, const fs::path& executable,
+                                  const std::function<void(std::string_view)>& hook) {
+  ServiceStart out = serveSchedule(where, schedule, absoluteFrom(archive), clock, executable, hook);
+  // Served, but a run its database would refuse is no run to wait for.
+  if (out.problem.empty() && out.due)
+    if (const auto refused = lookAtDatabases(where, tellersPair()).refusal)
+      out.problem = "到期时的自动备份（" + vb::formatGeneral(*out.due) + "）不会进行：" + *refused;
   return out;
 }
 

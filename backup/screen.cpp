@@ -775,6 +775,10 @@ int BackupWindow::run() {
   // The automatic run that did not complete, told until one does: the
   // window is where its administrator looks.
   if (where_) {
+    // The telling looks at the databases, which may take a while: the
+    // window is drawn first, and its box comes when the look ends.
+    draw();
+    doupdate();
     std::string told;
     for (const std::string& p : tellSchedule(*where_, toolClock()(), 4).problems) told += (told.empty() ? "" : "\n") + p;
     if (!told.empty()) message(told);

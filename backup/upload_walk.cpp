@@ -244,6 +244,11 @@ void tellersListBy(const Options& options) {
   tellersOptions() = options;
 }
 
+std::vector<DatabaseName> tellersPair() {
+  const std::lock_guard<std::mutex> held(tellersMutex);
+  return tellersOptions().databases;
+}
+
 std::optional<std::string> unreadUploadsProblem(const Installation& where,
                                                 const std::optional<std::vector<fs::path>>& folders) {
   Options options;

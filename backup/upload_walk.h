@@ -61,6 +61,8 @@ std::optional<std::string> unreadUploadsProblem(const Installation& where,
 // The listing and the databases the tellers judge by: the program's own
 // (main), none in a process that sets none (nothing is then judged).
 void tellersListBy(const Options& options);
+// The pair of databases the tellers look at as the run does (tellersListBy's).
+std::vector<DatabaseName> tellersPair();
 
 // A test's hook: the path LUMORA_BACKUP_REMOVE_ON_READ names (below the
 // upload folder) is removed, with all it holds, as a backup comes to read

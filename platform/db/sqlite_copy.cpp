@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -23,9 +24,36 @@ struct Handle {
   throw DbError(kProviderError, what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// The system's error behind a failure of the file the copy writes; 0 when
+// it is none of that file's (a lock, a read of the source).
+int writeError(sqlite3* dst, int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      return ENOSPC;  // the engine keeps no errno for a full disk
+    case SQLITE_IOERR:
+      if (rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ) return 0;
+      [[fallthrough]];
+    case SQLITE_CANTOPEN: {
+      const int error = dst ? sqlite3_system_errno(dst) : 0;
+      return error != 0 ? error : EIO;
+    }
+  }
+  return 0;
+}
+
+// A failure of the destination's file is told apart, with its errno.
+[[noreturn]] void failWriting(sqlite3* dst, int rc, const std::string& what) {
+  const std::string said = what + ": " + (dst ? sqlite3_errmsg(dst) : sqlite3_errstr(rc));
+  if (const int error = writeError(dst, rc); error != 0) throw CopyFileError(said, error);
+  throw DbError(kProviderError, said);
+}
+
 void openFile(Handle& h, const std::string& path, int flags) {
-  if (sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) != SQLITE_OK)
+  if (const int rc = sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr); rc != SQLITE_OK) {
+    // A file made here that cannot be made is the destination's failure.
+    if (flags & SQLITE_OPEN_CREATE) failWriting(h.db, rc, "The database could not be opened");
     failWith(h.db, "The database could not be opened");
+  }
   sqlite3_busy_timeout(h.db, 10000);
   sqlite3_extended_result_codes(h.db, 1);
   registerSqliteFunctions(h.db);
@@ -54,8 +82,12 @@ void copyAll(sqlite3* src, sqlite3* dst, const std::function<void(int, int)>& pr
     throw;
   }
   const int finish = sqlite3_backup_finish(b);
-  if (rc != SQLITE_DONE) throw DbError(kProviderError, std::string("The copy failed: ") + sqlite3_errstr(rc));
-  if (finish != SQLITE_OK) failWith(dst, "The copy failed");
+  if (rc != SQLITE_DONE) {
+    if (const int error = writeError(dst, rc); error != 0)
+      throw CopyFileError(std::string("The copy failed: ") + sqlite3_errstr(rc), error);
+    throw DbError(kProviderError, std::string("The copy failed: ") + sqlite3_errstr(rc));
+  }
+  if (finish != SQLITE_OK) failWriting(dst, finish, "The copy failed");
 }
 
 }  // namespace
@@ -69,10 +101,9 @@ void sqliteOnlineCopy(const std::string& from, const std::string& to) {
   copyAll(src.db, dst.db, {}, -1);
   char* err = nullptr;
   // The copy is a file of its own: no -wal beside it.
-  if (sqlite3_exec(dst.db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
-    const std::string why = err ? err : "";
+  if (const int rc = sqlite3_exec(dst.db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err); rc != SQLITE_OK) {
     sqlite3_free(err);
-    throw DbError(kProviderError, "The copy could not be closed: " + why);
+    failWriting(dst.db, rc, "The copy could not be closed");
   }
 }
 

@@ -8,14 +8,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/db/db.h"
 
 namespace lumora::db {
 
+// The copy's own file could not be made or written: the system's error
+// (ENOSPC for a full disk, EIO, ...), for the caller's words; what() keeps
+// the engine's.
+class CopyFileError : public DbError {
+ public:
+  CopyFileError(std::string description, int error) : DbError(kProviderError, std::move(description)), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
 // Copies the live database at `from` into a new file `to` with the backup
 // API in one step, under a read transaction, so the copy holds exactly what
-// was committed when it began. Throws DbError on failure.
+// was committed when it began. Throws CopyFileError when `to` cannot be
+// written, DbError on any other failure.
 void sqliteOnlineCopy(const std::string& from, const std::string& to);
 
 // "ok" when the file is an SQLite database that passes integrity_check,
