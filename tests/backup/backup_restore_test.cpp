@@ -777,8 +777,8 @@ TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
   const Outcome o = backup();
   EXPECT_FALSE(o.ok);
   ASSERT_EQ(o.messages.size(), 1u);
-  EXPECT_THAT(o.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click pg_dump " + dbName(0)));
-  EXPECT_THAT(o.messages[0], HasSubstr("connection to server failed"));
+  EXPECT_THAT(o.messages[0],
+              StartsWith("数据库 " + dbName(0) + " 的备份副本没有做成（pg_dump: error: connection to server failed）"));
   EXPECT_THAT(o.messages[0], Not(HasSubstr("s3cret")));
   const std::string args = readFile(tmp_.path() / "args");
   EXPECT_THAT(args, HasSubstr("--format=custom"));
@@ -794,7 +794,8 @@ TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
   sys::RegistryStore(where_.registryRoot)
       .write(std::string(config::kQuellinKey) + "SysBackUp", archivePath().string());
   EXPECT_EQ(runCommandLine({"--backup"}, where_.registryRoot, out, err, options_), kExitFailed);
-  EXPECT_THAT(err.str(), HasSubstr("Form1::cmdZip_Click"));
+  EXPECT_THAT(err.str(), HasSubstr("的备份副本没有做成（pg_dump: error: connection to server failed）"));
+  EXPECT_THAT(err.str(), Not(HasSubstr("Form1::cmdZip_Click")));
   EXPECT_EQ(out.str().find("备份完成"), std::string::npos);
 }
 

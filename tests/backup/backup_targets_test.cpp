@@ -359,7 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "每周的调度没有选任何一天"},
                       NeverCase{"EveryZeroWeeks",
                                 {{"Occurrence", "1"}, {"Occurs_WeeklyNum", "0"}, {"Monday", "1"}},
-                                "调度中的“每 0 周”不在 1 到 52 之间"}),
+                                "调度中的“每 0 周”不在 1 到 52 之间"},
+                      // A day of every 0 months, and a weekday of them: one run, then none.
+                      NeverCase{"EveryZeroMonths",
+                                {{"Occurrence", "2"}, {"Occurs_MonthlyOption", "0"}, {"Occurs_Monthly_Each_Day", "1"},
+                                 {"Occurs_Monthly_Each_Num", "0"}},
+                                "调度中的“每 0 月”不在 1 到 12 之间"},
+                      NeverCase{"AWeekdayOfEveryZeroMonths",
+                                {{"Occurrence", "2"}, {"Occurs_MonthlyOption", "1"}, {"Occurs_Monthly_Every_Week", "4"},
+                                 {"Occurs_Monthly_Every_WeekDay", "7"}, {"Occurs_Monthly_Every_Num", "0"}},
+                                "调度中的“每 0 月”不在 1 到 12 之间"}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- a long phase

@@ -173,10 +173,12 @@ class ServiceFixture : public Installed {
   }
 
   // `--service` of this build as a child of the test, killed or stopped
-  // by itself at `step`; up once it holds the pid file, or once it ended.
-  pid_t startService(const std::string& step) {
+  // by itself at `step`, in the folder `from` when one is given; up once it
+  // holds the pid file, or once it ended.
+  pid_t startService(const std::string& step, const fs::path& from = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (!from.empty() && ::chdir(from.c_str()) != 0) ::_exit(127);
       ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
       ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
               dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
