@@ -21,7 +21,8 @@ account cannot read), the moved installation's (the service of its old
 folder, the line its waiting service leaves, the unit that ran its service,
 told by --auto, with that service still running or not, and by --next-run),
 the moved archive's --auto PATH, the archive a moved installation's old
-folder held (the path it went to), the moved unit's steps as the window
+folder held (the path it went to), an archive path that is a link to a
+file (--backup and --auto, their steps naming that file), the moved unit's steps as the window
 prints them once it has ended, a host's saved archive inside a served
 folder, and Resetweb.sh for hosts that serve another upload folder and for
 records whose every listed upload is missing.
@@ -1435,6 +1436,37 @@ def moved_installations_backup_now(place):
 PLACES = ["data", "outside", "pg"]
 
 
+def archive_at_a_link(flag):
+    """An archive path that is a link to a file: --backup and --auto refuse
+    it, with the step that names the file itself; run, the step writes that
+    file (the schedule's: saved, and served), and the link stays."""
+    def row(place):
+        folder, data, store = scheduled(place)
+        other = os.path.join(place, "other")
+        os.makedirs(other)
+        target = os.path.join(other, "real.tar.zst")
+        with open(target, "w") as f:
+            f.write("old content")
+        link = os.path.join(place, "l-reg.tar.zst")
+        os.symlink(os.path.join("other", "real.tar.zst"), link)
+        done, commands = say([program("QuellinBackUp"), flag, link], folder)
+        expect(done.returncode == 1 and "是符号链接，指向 " + target in done.stderr,
+               f"{flag} {done.returncode}: {done.stdout} {done.stderr}")
+
+        def follow(command, result):
+            expect(command.endswith(flag + " " + shlex.quote(target)), f"the step names no file: {command}")
+            expect(os.path.islink(link), f"after “{command}” the link is gone")
+            if flag == "--auto":
+                serves_after(folder, data, command, result)
+                expect(probe("value", store, "SysBackUp") == target,
+                       f"after “{command}” the archive is {probe('value', store, 'SysBackUp')}")
+                return
+            expect(result.returncode == 0, f"“{command}”: {result.returncode} {result.stdout} {result.stderr}")
+            expect(text_of(target) != "old content", f"after “{command}” {target} is not written")
+        return Situation(done.stderr, commands, follow, cleanup=lambda: end_service(data))
+    return row
+
+
 def rows():
     table = []
     for i, frm in enumerate(PLACES):
@@ -1509,6 +1541,11 @@ def rows():
     table += [
         ("QuellinBackUp's --backup in a moved installation", moved_installations_backup, None),
         ("QuellinBackUp's 立即备份 in a moved installation", moved_installations_backup_now, None),
+    ]
+    # The backup tool's archive path that is a link to a file.
+    table += [
+        ("QuellinBackUp's --backup step for an archive path that is a link", archive_at_a_link("--backup"), None),
+        ("QuellinBackUp's --auto step for an archive path that is a link", archive_at_a_link("--auto"), None),
     ]
     # The backup tool's archive left behind by a move.
     table += [
