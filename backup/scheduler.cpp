@@ -369,7 +369,11 @@ std::optional<std::string> runRefusal(const Installation& where) {
   if (auto problem = archivePathProblem(where, archive)) return problem;
   if (auto problem = uploadFolderProblem(where)) return problem;
   // The named database, looked at as the run looks at it first.
-  if (auto refused = lookAtDatabases(where, tellersPair()).refusal) return refused;
+  try {
+    if (auto refused = lookAtDatabases(where, tellersPair()).refusal) return refused;
+  } catch (const VbError&) {
+    // no text to look by: the run fails on the store, in its own words
+  }
   if (auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) return problem;
   if (auto problem = unreadUploadsProblem(where)) return problem;
   // Judged for the account the service runs as (root's tools start it as

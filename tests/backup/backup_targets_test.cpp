@@ -113,16 +113,7 @@ class ArchiveTargets : public ServiceFixture, public ::testing::WithParamInterfa
         return "是文件夹，不是文件";
     }
   }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder())) out.insert(e.path().string());
-    return out;
-  }
-  std::string savedArchive() const {
-    return sys::RegistryStore(where_.registryRoot)
-        .read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue))
-        .value_or("");
-  }
+  std::set<std::string> names() const { return namesBelow(folder()); }
   int socket_ = -1;
 };
 

@@ -44,16 +44,7 @@ class LinkTargets : public ServiceFixture, public ::testing::WithParamInterface<
     fs::create_symlink(fs::path("other") / name, link());
     return fs::weakly_canonical(folder() / "other" / name);
   }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder())) out.insert(e.path().string());
-    return out;
-  }
-  std::string savedArchive() const {
-    return sys::RegistryStore(where_.registryRoot)
-        .read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue))
-        .value_or("");
-  }
+  std::set<std::string> names() const { return namesBelow(folder()); }
   void saveArchive(const fs::path& p) {
     sys::RegistryStore(where_.registryRoot)
         .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), p.string());

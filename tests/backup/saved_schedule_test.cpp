@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "backup/schedule_editor.h"
-#include "platform/sys/registry.h"
 #include "tests/backup/service_fixture.h"
 
 namespace lumora::backup::testing_backup {
@@ -25,11 +24,6 @@ class SavedArchivePath : public ServiceFixture {
     ServiceFixture::TearDown();
   }
   std::string name() const { return "rel-" + std::to_string(::getpid()) + "-" + std::to_string(id_) + ".tar.zst"; }
-  std::string savedArchive() const {
-    return sys::RegistryStore(where_.registryRoot)
-        .read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue))
-        .value_or("");
-  }
 };
 
 TEST_F(SavedArchivePath, ARelativePathIsSavedAsTheServiceWillFindIt) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ inline std::string boxSays(const std::string& text) {
        config::term::messageLines(text, config::term::boxLineWidth(80), kShownAfterWindowAndLogged).lines)
     out += config::term::narrow(line);
   return withoutBlanks(out);
+}
+// Every path below a folder: what a refusal must leave as it was.
+inline std::set<std::string> namesBelow(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) out.insert(e.path().string());
+  return out;
 }
 // Gone, or a zombie.
 inline bool ended(pid_t pid) {
@@ -152,6 +159,12 @@ class ServiceFixture : public Installed {
     ::setenv("BACKUP_TOOL_RUNNER", runnerWords_.c_str(), 1);
   }
   std::string state() const { return readFile(stateFileOf(where_)); }
+  // The archive path the store saves for the schedule (SysBackUp).
+  std::string savedArchive() const {
+    return sys::RegistryStore(where_.registryRoot)
+        .read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue))
+        .value_or("");
+  }
   std::string log() const { return readFile(logFileOf(where_)); }
   ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }
 
@@ -241,6 +254,9 @@ class ServiceFixture : public Installed {
     ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + config::testing_config::quoted(command)), 0);
     ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kButtonAutoBackup)) != std::string::npos; }))
         << screen();
+    // Drawn before its telling looks at the databases: its first box, if
+    // any, is there once it first waits for a key.
+    ASSERT_TRUE(waitFor([&] { return keyWaits_->said().find("wait\n") != std::string::npos; })) << screen();
     const std::string first = settledScreen();
     if (first.find(std::string(kMessageTitle)) != std::string::npos) {
       windowBox_ = first;
