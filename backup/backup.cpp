@@ -180,14 +180,17 @@ class DatabaseCopy {
         view_ = engine.backupViewed(database, temp_);
       }
       if (options.hook) options.hook("copied:" + database);
-    } catch (const CopyUnwritten& e) {
+    } catch (...) {
       view_.reset();
       fs::remove(temp_, ec);
-      throw CopyFailure(database_, file_, e.what(), e.file(), e.error());
-    } catch (const std::exception& e) {
-      view_.reset();
-      fs::remove(temp_, ec);
-      throw CopyFailure(database_, file_, e.what());
+      // Told in the tool's words: the copy's own file, or the engine's.
+      try {
+        throw;
+      } catch (const CopyUnwritten& e) {
+        throw CopyFailure(database_, file_, e.what(), e.file(), e.error());
+      } catch (const std::exception& e) {
+        throw CopyFailure(database_, file_, e.what());
+      }
     }
   }
   ~DatabaseCopy() {

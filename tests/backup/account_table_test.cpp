@@ -281,10 +281,14 @@ class ArchiveFolderTable : public ByRoot, public ::testing::WithParamInterface<s
     const std::string become = by == By::Root ? std::string()
                                               : "setpriv --reuid=" + std::to_string(account_.uid) + " --regid=" +
                                                     std::to_string(account_.gid) + " --clear-groups ";
+    // Where it says when it waits for a key, which the account may write.
+    keyWaits_.emplace(tmp_.path() / "key-waits");
+    if (by != By::Root && ::chown(keyWaits_->path().c_str(), account_.uid, account_.gid) != 0) return nullptr;
     return std::make_unique<testsupport::TmuxWindow>(
         tmp_.path() / "pane",
         become + "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" + quoted(clock_.string()) +
-            " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) + " PATH=" + quoted(std::getenv("PATH")) + " " +
+            " LUMORA_TEST_KEY_WAITS=" + quoted(keyWaits_->path().string()) + " BACKUP_TOOL_RUNNER=" +
+            quoted(std::as_const(runnerWords_)) + " PATH=" + quoted(std::getenv("PATH")) + " " +
             quoted(BACKUP_TOOL_RUNNER_PATH));
   }
   // The screen once two captures in a row agree: the window has drawn it all.
@@ -356,9 +360,11 @@ TEST_P(ArchiveFolderTable, EachQuestionIsARefusalOrALineNeverAnAbort) {
     case Asks::AutomaticBackupWindow:
     case Asks::Window: {
       auto w = window(by);
-      ASSERT_TRUE(w->started());
+      ASSERT_TRUE(w && w->started());
       ASSERT_TRUE(w->waitFor(std::string(kButtonAutoBackup))) << w->screen();
-      // The first box, when there is one, told and closed.
+      // The first box, when there is one, told and closed: there once the
+      // window first waits for a key (it draws before its telling).
+      ASSERT_TRUE(waitFor([&] { return keyWaits_->said().find("wait\n") != std::string::npos; })) << w->screen();
       std::string first = settledOn(*w);
       const bool boxed = first.find(std::string(kMessageTitle)) != std::string::npos;
       if (asks == Asks::Window) {
