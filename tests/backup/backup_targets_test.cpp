@@ -150,12 +150,8 @@ TEST_P(ArchiveTargets, AnythingButAFileIsRefusedBeforeAnythingIsWritten) {
     }
     case TargetAct::AutomaticBackupWindow:
       // The path the window shows is the saved one, become the row's node.
-      sys::RegistryStore(where_.registryRoot)
-          .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), target.string());
-      openTheWindow();
-      if (HasFatalFailure()) return;
-      pressAutoBackup();
-      collectBoxes(false);
+      saveArchive(target);
+      autoBackupInANewWindow();
       if (HasFatalFailure()) return;
       EXPECT_THAT(windowSaid(), HasSubstr(boxSays(said))) << windowSaid();
       EXPECT_EQ(runningServiceOf(where_), 0);

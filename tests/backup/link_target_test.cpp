@@ -14,7 +14,6 @@
 
 #include "config/tool_command.h"
 #include "platform/sys/archive_record.h"
-#include "platform/sys/registry.h"
 #include "tests/backup/archive_util.h"
 #include "tests/backup/service_fixture.h"
 
@@ -45,10 +44,6 @@ class LinkTargets : public ServiceFixture, public ::testing::WithParamInterface<
     return fs::weakly_canonical(folder() / "other" / name);
   }
   std::set<std::string> names() const { return namesBelow(folder()); }
-  void saveArchive(const fs::path& p) {
-    sys::RegistryStore(where_.registryRoot)
-        .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), p.string());
-  }
   // The line that names the link, which must end with `command`.
   static std::string lineOf(const std::string& said, const std::string& words, const std::string& command) {
     const std::size_t at = said.find(words);
@@ -99,10 +94,7 @@ TEST_P(LinkTargets, AreRefusedWithTheStepThatNamesTheFile) {
     }
     case Road::AutomaticBackupWindow:
       saveArchive(link());
-      openTheWindow();
-      if (HasFatalFailure()) return;
-      pressAutoBackup();
-      collectBoxes(false);
+      autoBackupInANewWindow();
       if (HasFatalFailure()) return;
       EXPECT_THAT(windowSaid(), HasSubstr(boxSays(said))) << windowSaid();
       EXPECT_EQ(runningServiceOf(where_), 0);

@@ -165,6 +165,10 @@ class ServiceFixture : public Installed {
         .read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue))
         .value_or("");
   }
+  void saveArchive(const fs::path& archive) {
+    sys::RegistryStore(where_.registryRoot)
+        .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
+  }
   std::string log() const { return readFile(logFileOf(where_)); }
   ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }
 
@@ -272,6 +276,14 @@ class ServiceFixture : public Installed {
     } else {
       EXPECT_THAT(boxText(windowBox_), ::testing::HasSubstr(boxSays(told))) << windowBox_;
     }
+  }
+  // 自动备份 pressed in a window just opened: each box it says until the
+  // window stays open, which is then closed (windowSaid() has them).
+  void autoBackupInANewWindow() {
+    openTheWindow();
+    if (HasFatalFailure()) return;
+    pressAutoBackup();
+    collectBoxes(false);
   }
   void pressAutoBackup() {
     // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
