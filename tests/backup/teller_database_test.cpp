@@ -2,12 +2,16 @@
 // real tools on the engine under test: once it is gone (or, on a server,
 // out of reach), --next-run, --auto and the window's first box say that
 // the due run will not be made, with the run's own reason, status 1, and
-// never 0. A clock setting that is no small regular file (a FIFO, a
+// never 0; the window is drawn while the look is held. A clock setting that is no small regular file (a FIFO, a
 // folder, a file past the bound) is read as no setting, said in one line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +25,8 @@ namespace lumora::backup::testing_backup {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
+using config::testing_config::quoted;
 
 enum class Broken { Gone, OutOfReach };
 enum class Teller { NextRun, Auto, Window };
@@ -85,6 +91,54 @@ INSTANTIATE_TEST_SUITE_P(
              kTellerNames[static_cast<int>(std::get<1>(info.param))];
     });
 
+// A database server that takes the connection and never answers holds the
+// look: the window is drawn meanwhile, its box comes once the look ends.
+TEST_F(TellersLookAtTheDatabase, TheWindowIsDrawnBeforeTheLookEnds) {
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (config::testing_config::shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  db::ConnectionText t;
+  t.driver = "postgresql";
+  t.server = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  t.database = dbName(0);
+  t.uid = "nobody_of_ours";
+  config::quellin(where_.registryRoot).writeConnectString(t.str());
+  // Once the tool's connection is taken: the screen while it is held, then
+  // the server gone.
+  std::string held;
+  std::thread server([&] {
+    pollfd asked{listener, POLLIN, 0};
+    const bool connected = waitFor([&] { return ::poll(&asked, 1, 0) == 1; });
+    const int taken = connected ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    if (taken >= 0) waitFor([&] {
+      const fs::path shot = tmp_.path() / "held-screen";
+      config::testing_config::shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" +
+                                    quoted(shot.string()) + " 2>/dev/null");
+      held = readFile(shot);
+      return held.find(std::string(kButtonAutoBackup)) != std::string::npos;
+    });
+    if (taken >= 0) ::close(taken);
+    ::close(listener);
+  });
+  openTheWindow();
+  server.join();
+  if (HasFatalFailure()) return;
+  EXPECT_THAT(held, HasSubstr(std::string(kButtonAutoBackup))) << held;
+  EXPECT_THAT(held, Not(HasSubstr(std::string(kMessageTitle)))) << held;
+  expectFirstBox("到期时的自动备份（2004-7-17 2:00:00）不会进行：注册表存储中连接字符串指定的数据库 " + dbName(0) +
+                 " 无法连接或读取（");
+#else
+  GTEST_SKIP() << "built without PostgreSQL";
+#endif
+}
+
 // ---------------------------------------------------------------- the clock setting
 
 enum class ClockFile { Fifo, Folder, PastTheBound };
@@ -142,7 +196,7 @@ TEST_P(ClockSettings, AreReadAsNoSettingInOneLine) {
   EXPECT_EQ(r.err.find(line), r.err.rfind(line)) << r.err;
   // The system's clock, not the file's first line: the schedule's due time
   // passed long ago, and the next is told in the clock's own year.
-  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("2004-"))) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("2004-"))) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ClockSettings,
