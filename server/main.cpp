@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "config/dblinksetup_core.h"
 #include "config/passed_over.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
@@ -107,10 +108,12 @@ struct Options {
   bool sample = false;  // a first start writes the sample database's connection text
 };
 
-// How long a restart goes on trying a new database that another host of the
-// store holds locked while it prepares it: the set-up tool's wait for the
-// hosts' records.
-constexpr std::chrono::seconds kPreparingTurns{30};
+// How long a restart goes on trying a new database that another program
+// holds locked: shorter than the set-up tool's wait for the hosts' records
+// by the time a host needs to record that it kept its database, so that
+// the tool reads why.
+constexpr std::chrono::seconds kPreparingMargin{5};
+constexpr auto kPreparingTurns = config::dblink::kRestartWait - kPreparingMargin;
 
 // The longest time a setting in seconds takes: far beyond any bound, and
 // within what the dates the pages compute with reach from today.
