@@ -284,14 +284,27 @@ def through_the_window(inst, row):
 # ---------------------------------------------------------------- PostgreSQL
 
 class Postgres:
-    def __init__(self, language=None):
+    def __init__(self, language=None, name=None, prepare=None):
         """A test server; one given a language speaks it (gettext's LANGUAGE,
-        honoured since its messages' locale is C.UTF-8, not C)."""
-        self.folder = os.path.join(TMP, f"pg {language or 'en'}")
+        honoured since its messages' locale is C.UTF-8, not C); `prepare`,
+        a shell script's text, is run on its data folder before it starts
+        (other pg_hba.conf lines)."""
+        self.folder = os.path.join(TMP, f"pg {name or language or 'en'}")
+        self.name = name or language or "English"
+        self.admin = "postgres"
         env = dict(ENV, LANGUAGE=language) if language else ENV
-        done = run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder], TMP, env)
+        command = ["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder]
+        if prepare:
+            hook = os.path.join(TMP, f"prepare {name}.sh")
+            with open(hook, "w") as f:
+                f.write("#!/bin/sh\nset -e\n" + prepare)
+            os.chmod(hook, 0o755)
+            command.append(hook)
+        done = run(command, TMP, env)
         m = re.search(r"^LUMORA_TEST_PG=(.*)$", done.stdout, re.M)
         self.conninfo = m.group(1) if done.returncode == 0 and m else None
+        if prepare and not self.conninfo:
+            raise Failed(f"the server {name} did not start: {done.stdout} {done.stderr}")
         if self.conninfo:
             self.port = re.search(r"port=(\d+)", self.conninfo).group(1)
             self.user = re.search(r"user=(\S+)", self.conninfo).group(1)
@@ -302,8 +315,8 @@ class Postgres:
                 self.sql("ALTER SYSTEM SET lc_messages = 'C.UTF-8'")
                 self.sql("SELECT pg_reload_conf()")
 
-    def sql(self, statement, database="postgres"):
-        done = run(["psql", "-qtA", f"{self.conninfo} dbname={database}", "-c", statement], TMP)
+    def sql(self, statement, database=None):
+        done = run(["psql", "-qtA", f"{self.conninfo} dbname={database or self.admin}", "-c", statement], TMP)
         expect(done.returncode == 0, f"{statement}: {done.stderr}")
         return done.stdout.strip()
 
@@ -315,16 +328,40 @@ class Postgres:
         run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "stop", self.folder], TMP)
 
 
+# pg_hba.conf as a shared server's administrator limits a role to its own
+# databases: the first matching line decides.
+OWN_DATABASES = """{ printf '%s\\n' 'host OwnOA,LumoraOA lumora_own 127.0.0.1/32 scram-sha-256' \\
+  'host all lumora_own 127.0.0.1/32 reject'; cat "$1/pg_hba.conf"; } >"$1/pg_hba.new"
+mv "$1/pg_hba.new" "$1/pg_hba.conf"
+"""
+
+
+def ssl_only():
+    """Network sign-ins over SSL only, with a certificate of its own made
+    here."""
+    folder = os.path.join(TMP, "ssl")
+    os.makedirs(folder)
+    key, crt = os.path.join(folder, "server.key"), os.path.join(folder, "server.crt")
+    done = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt, "-days", "2",
+                "-subj", "/CN=127.0.0.1"], folder)
+    expect(done.returncode == 0, f"no certificate: {done.stderr}")
+    return f"""cp {shlex.quote(crt)} {shlex.quote(key)} "$1/"
+chmod 600 "$1/server.key"
+sed -i 's/^host /hostssl /' "$1/pg_hba.conf"
+printf "ssl = on\\nssl_cert_file = 'server.crt'\\nssl_key_file = 'server.key'\\n" >>"$1/postgresql.conf"
+"""
+
+
 def server_flags(pg, user, database, port=None):
     chosen = ["--production"] if database == "LumoraOA" else ["--database", database]
     return ["--postgresql", "--server", "127.0.0.1", "--port", port or pg.port, "--uid", user] + chosen
 
 
-def make_database(pg, name, kind):
+def make_database(pg, name, kind, owner="lumora_password"):
     """A new database: owned by the role that signs in with its password,
     one the other roles may not create in, or a plain one."""
     pg.sql(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
-    pg.sql(f'CREATE DATABASE "{name}"{" OWNER lumora_password" if kind == "owned" else ""} TEMPLATE template0')
+    pg.sql(f'CREATE DATABASE "{name}"{f" OWNER {owner}" if kind == "owned" else ""} TEMPLATE template0')
     if kind == "no rights":
         pg.sql(f'REVOKE CREATE, TEMPORARY ON DATABASE "{name}" FROM PUBLIC')
         pg.sql("REVOKE CREATE ON SCHEMA public FROM PUBLIC", name)
@@ -380,6 +417,55 @@ def refusal_rows(pg, database, refused_words, not_permitted=None):
     ]
 
 
+def set_up_rows(pg, role, database):
+    """A password given (--pwd, the prompt; typed in the window's fields for
+    the --pwd rows) to a server set up as shared servers commonly are: a
+    wrong one refused by its code, never stored; the right one stored and
+    taken."""
+    def flags():
+        def setup():
+            make_database(pg, database, "owned", role)
+            return server_flags(pg, role, database)
+        return {"setup": setup, "database": database}
+    refused = [f"拒绝了用户 {role} 的密码", "没有保存任何设置"]
+    return [
+        {"name": f"a wrong password ({pg.name})", **flags(), "extra": ["--pwd", "wrong"], "stored": False,
+         "words": refused},
+        {"name": f"a wrong password typed at the prompt ({pg.name})", **flags(), "answer": "wrong\n",
+         "stored": False, "words": refused},
+        {"name": f"the right password ({pg.name})", **flags(), "extra": ["--pwd", PG_PASSWORD], "stored": True, "took": True},
+        {"name": f"the right password typed at the prompt ({pg.name})", **flags(), "answer": PG_PASSWORD + "\n",
+         "stored": True, "took": True},
+    ]
+
+
+def no_postgres_rows(pg):
+    """The server's postgres database dropped: a database is judged by a
+    connection to it, a missing one refused, a present one stored."""
+    def missing():
+        pg.sql('DROP DATABASE IF EXISTS "NoSuch18"')
+        return server_flags(pg, "lumora_password", "NoSuch18")
+
+    def present():
+        make_database(pg, "Present18", "owned")
+        return server_flags(pg, "lumora_password", "Present18")
+    return [
+        {"name": "a missing database, no postgres", "setup": missing, "database": "NoSuch18",
+         "extra": ["--pwd", PG_PASSWORD], "stored": False, "words": ["上没有数据库 NoSuch18", "没有保存任何设置"]},
+        {"name": "a present database, no postgres", "setup": present, "database": "Present18",
+         "extra": ["--pwd", PG_PASSWORD], "stored": True, "took": True},
+    ]
+
+
+def trust_row(pg):
+    """A role the server trusts, no terminal to ask: no words about a
+    password."""
+    def setup():
+        make_database(pg, "DT", "owned", pg.user)
+        return server_flags(pg, pg.user, "DT")
+    return [{"name": "a trusted role without a terminal", "setup": setup, "database": "DT", "stored": True, "took": True}]
+
+
 def embedded_rows():
     """The embedded engine's: a damaged database file in a folder of its own."""
     def damaged():
@@ -420,6 +506,12 @@ def with_a_host(pg, row, window=False):
             done = run_row(inst, row)
             said, status = done.stdout + done.stderr, done.returncode
             words, named = row.get("words", []), f"进程 {host.process.pid}"
+        if row.get("took"):
+            expect(status == 0 and flat("数据库配置成功.") in flat(said), f"status {status}: {said}")
+            expect(flat("没有得到数据库用户") not in flat(said), f"words about a password: {said}")
+            expect(until(lambda: inst.answered(host, "took")), f"the host did not take it: {inst.restarts()}")
+            expect(programs.Browser(host.base).sign_in("sa", MARKER), f"sa does not sign in: {host.text()}")
+            return
         expect("数据库配置成功." not in said, f"told as a success: {said}")
         if not row["stored"]:
             expect(status == 1, f"status {status}: {said}")
@@ -468,6 +560,12 @@ def without_a_host(pg, row):
         inst.stop()
         return
     expect(done.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in said, f"status {done.returncode}: {said}")
+    if row.get("took"):
+        expect("没有得到数据库用户" not in said, f"words about a password: {said}")
+        host = inst.start()
+        expect(programs.Browser(host.base).sign_in("sa", MARKER), f"the next start does not serve it: {host.text()}")
+        inst.stop()
+        return
     start = run([program("lumora-server"), "--port", "0", "--data", inst.data, "--web", os.path.join(SOURCE, "web")],
                 inst.folder, inst.env)
     expect(start.returncode == 1, f"the next start: {start.returncode} {start.stdout} {start.stderr}")
@@ -501,6 +599,32 @@ def two_hosts():
         expect(inst.answered(first, "took"), f"the running host: {inst.restarts()}")
         os.kill(second.process.pid, signal.SIGCONT)
         expect(until(lambda: inst.answered(second, "took")), f"continued, it did not take it: {inst.restarts()}")
+    finally:
+        inst.stop()
+
+
+def kept_under_another_role(pg):
+    """The same database stored again under a role without LOGIN: the host
+    keeps the one it serves, the tool prints the way back to it, and that
+    line, run as printed from another folder, goes back."""
+    inst = Installation("another role")
+    try:
+        host = inst.start()
+        make_database(pg, "DK", "plain")
+        done = inst.tool(server_flags(pg, pg.user, "DK") + ["--restart", "yes"])
+        expect(done.returncode == 0, f"the first switch: {done.stdout} {done.stderr}")
+        done = inst.tool(server_flags(pg, "lumora_nologin", "DK") + ["--pwd", PG_PASSWORD, "--restart", "yes"])
+        said = done.stdout + done.stderr
+        expect(done.returncode == 4 and "继续使用原来的数据库" in said, f"status {done.returncode}: {said}")
+        lines = [line for line in said.split("\n") if line.startswith("要回到现在的数据库并重新启动Web服务")]
+        expect(lines, f"no way back: {said}")
+        command = lines[-1].split("：", 1)[1]
+        expect(f"--uid {pg.user}" in command and "--database DK" in command, f"the way back: {command}")
+        back = run(["sh", "-c", command], "/", {**ENV, **inst.waited_for()})
+        said = back.stdout + back.stderr
+        expect(back.returncode == 0 and "数据库配置成功." in said, f"the way back: {back.returncode} {said}")
+        expect("没有得到数据库用户" not in said, f"words about a password: {said}")
+        expect(inst.answered(host, "took"), f"the host did not take it: {inst.restarts()}")
     finally:
         inst.stop()
 
@@ -541,6 +665,7 @@ def main():
         situations.append(("root for another account's installation", root_for_another_account))
     pg = Postgres() if shutil.which("psql") else None
     chinese = Postgres("zh_CN") if pg and pg.conninfo else None
+    own = ssl = None
     if pg and pg.conninfo:
         pg.language = "English"
         table, in_the_window = rows(pg), rows(pg, "LumoraOA")
@@ -550,6 +675,23 @@ def main():
             in_the_window += refusal_rows(chinese, "LumoraOA", "Password 认证失败")
         else:
             print("restart outcomes: no second PostgreSQL test server, the Chinese rows skipped", flush=True)
+        table += trust_row(pg)
+        situations.append(("the same database under a role without LOGIN, its way back",
+                           lambda: kept_under_another_role(pg)))
+        # A role allowed only its own databases, on a server whose postgres
+        # is gone.
+        own = Postgres(name="own databases", prepare=OWN_DATABASES)
+        own.sql(f"CREATE ROLE lumora_own LOGIN PASSWORD '{PG_PASSWORD}'")
+        own.admin = "template1"
+        own.sql("DROP DATABASE postgres")
+        table += set_up_rows(own, "lumora_own", "OwnOA") + no_postgres_rows(own)
+        in_the_window += set_up_rows(own, "lumora_own", "LumoraOA")
+        if shutil.which("openssl"):
+            ssl = Postgres(name="SSL only", prepare=ssl_only())
+            table += set_up_rows(ssl, "lumora_password", "DW")
+            in_the_window += set_up_rows(ssl, "lumora_password", "LumoraOA")
+        else:
+            print("restart outcomes: no openssl, the SSL-only server's rows skipped", flush=True)
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
         table = in_the_window = embedded_rows()
@@ -559,7 +701,7 @@ def main():
     for row in in_the_window if shutil.which("tmux") else []:
         if "answer" not in row:
             situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
-    run_situations(situations, (pg, chinese), "restart outcomes")
+    run_situations(situations, (pg, chinese, own, ssl), "restart outcomes")
 
 
 def run_situations(situations, servers, title):
