@@ -1036,6 +1036,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
        storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart, &sessions] {
+        // The preparing turns end within the tool's wait, which began as it
+        // signalled this host.
+        const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -1088,9 +1091,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         // while the file changes its form is refused without a wait: it is
         // tried again, after a pause, until the bound, before this host
         // keeps the one it served, so that the hosts of one store do not part.
+        // A turn waits on the lock itself (the engine's busy wait): none is
+        // begun that would end past the bound, judged by the last one's length.
         std::string identity;
-        const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
         for (;;) {
+          const auto turnBegan = std::chrono::steady_clock::now();
           try {
             std::string refusedWhy;
             if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy,
@@ -1102,8 +1107,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           } catch (const runtime::UploadFolderAbsent& e) {
             return keepServing(e.what());
           } catch (const std::exception& e) {
+            const auto now = std::chrono::steady_clock::now();
             if (std::string_view(e.what()).find("database is locked") != std::string_view::npos &&
-                std::chrono::steady_clock::now() < lastTurn) {
+                now + (now - turnBegan) + std::chrono::milliseconds(200) < lastTurn) {
               std::this_thread::sleep_for(std::chrono::milliseconds(200));
               continue;
             }

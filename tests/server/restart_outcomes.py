@@ -36,6 +36,7 @@ import re
 import shlex
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -603,6 +604,34 @@ def two_hosts():
         inst.stop()
 
 
+def locked_new_database():
+    """A new embedded database another program holds locked: the host stops
+    trying before the tool stops waiting and records why, which the tool
+    names. The lock is let go once the host's record is in the store."""
+    inst = Installation("locked")
+    try:
+        host = inst.start()
+        folder = tempfile.mkdtemp(dir=TMP, prefix="locked ")
+        holder = sqlite3.connect(os.path.join(folder, "LumoraOA.db"), isolation_level=None)
+        holder.execute("BEGIN EXCLUSIVE")
+        # The tool's own wait, not the test's script's: no host waited for.
+        tool = subprocess.Popen([program("DbLinkSetup"), "--embedded", "--folder", folder, "--production",
+                                 "--restart", "yes"], cwd=inst.folder, env={**inst.env, "RESTART_OUTCOMES_HOSTS": ""},
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            expect(until(lambda: inst.answered(host, "kept") or tool.poll() is not None),
+                   f"no record of the host: {inst.restarts()}")
+        finally:
+            holder.rollback()
+            holder.close()
+        said = tool.communicate(timeout=LIMIT)[0]
+        expect(tool.returncode == 4, f"status {tool.returncode}: {said}")
+        expect("继续使用原来的数据库" in said and "database is locked" in said, f"the host's reason: {said}")
+        expect("没有回应" not in said, f"told as not answering: {said}")
+    finally:
+        inst.stop()
+
+
 def kept_under_another_role(pg):
     """The same database stored again under a role without LOGIN: the host
     keeps the one it serves, the tool prints the way back to it, and that
@@ -660,7 +689,8 @@ def root_for_another_account():
 
 
 def main():
-    situations = [("two hosts of one store", two_hosts)]
+    situations = [("two hosts of one store", two_hosts),
+                  ("a new database another program holds locked", locked_new_database)]
     if os.geteuid() == 0:
         situations.append(("root for another account's installation", root_for_another_account))
     pg = Postgres() if shutil.which("psql") else None
