@@ -362,7 +362,8 @@ def make_database(pg, name, kind, owner="lumora_password"):
     """A new database: owned by the role that signs in with its password,
     one the other roles may not create in, or a plain one."""
     pg.sql(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
-    pg.sql(f'CREATE DATABASE "{name}"{f" OWNER {owner}" if kind == "owned" else ""} TEMPLATE template0')
+    owned = f' OWNER "{owner}"' if kind == "owned" else ""
+    pg.sql(f'CREATE DATABASE "{name}"{owned} TEMPLATE template0')
     if kind == "no rights":
         pg.sql(f'REVOKE CREATE, TEMPORARY ON DATABASE "{name}" FROM PUBLIC')
         pg.sql("REVOKE CREATE ON SCHEMA public FROM PUBLIC", name)
@@ -551,7 +552,9 @@ def with_a_host(pg, row, window=False):
 def without_a_host(pg, row):
     inst = Installation("alone " + row["name"])
     before, files = inst.registry(), inst.files()
-    done = run_row(inst, row)
+    # A text taken is judged as any (--restart no, the README's road):
+    # its marks read, status 0.
+    done = run_row(inst, row, "no" if row.get("took") else "yes")
     said = done.stdout + done.stderr
     if not row["stored"]:
         expect(done.returncode == 1 and inst.registry() == before, f"status {done.returncode}: {said}")
@@ -560,13 +563,15 @@ def without_a_host(pg, row):
         expect(programs.Browser(host.base).sign_in("sa", MARKER), "the next start does not serve the database")
         inst.stop()
         return
-    expect(done.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in said, f"status {done.returncode}: {said}")
     if row.get("took"):
+        expect(done.returncode == 0 and "数据库配置成功，重新启动Web服务后修改才会起作用。" in said,
+               f"status {done.returncode}: {said}")
         expect("没有得到数据库用户" not in said, f"words about a password: {said}")
         host = inst.start()
         expect(programs.Browser(host.base).sign_in("sa", MARKER), f"the next start does not serve it: {host.text()}")
         inst.stop()
         return
+    expect(done.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in said, f"status {done.returncode}: {said}")
     start = run([program("lumora-server"), "--port", "0", "--data", inst.data, "--web", os.path.join(SOURCE, "web")],
                 inst.folder, inst.env)
     expect(start.returncode == 1, f"the next start: {start.returncode} {start.stdout} {start.stderr}")
