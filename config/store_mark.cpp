@@ -231,9 +231,9 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
     try {
       if (!exists(t)) continue;
     } catch (const db::DbError& e) {
-      // A partner the server refuses this role (pg_hba.conf, no CONNECT):
-      // its hosts are no one this role's; the named one is judged by its
-      // own connection.
+      // A partner the server refuses this role (pg_hba.conf, no CONNECT)
+      // is one this role's hosts never serve: passed over. The named one
+      // is judged by its own connection.
       const std::string state = e.sqlState();
       if (database == judged.front() || (state != "28000" && state != "42501")) throw;
       continue;
