@@ -20,6 +20,14 @@ shortens, and named only after the running host's record is in the store.
 A password refused is known by its code, whatever language the server
 speaks: the refusal rows run against a server speaking English and one
 speaking Chinese; a role that may not sign in (28000) is stored as before.
+Two more servers are set up as shared ones commonly are: a role allowed
+only its own databases (its postgres dropped too), and sign-ins over SSL
+only, where libpq's second attempt is refused before any password: a
+wrong password is refused by --pwd, the prompt and the window, the right
+one taken. The same database under a role without LOGIN prints the way
+back, which goes back; a trusted role needs no password words; a new
+embedded database another program holds locked is named by the host's
+reason within the tool's wait.
 
 Each wait is for an event (a line printed, a record written, a program's
 end); a generous limit is a safety net only. The tool runs from a folder of
@@ -647,18 +655,19 @@ def kept_under_another_role(pg):
         make_database(pg, "DK", "plain")
         done = inst.tool(server_flags(pg, pg.user, "DK") + ["--restart", "yes"])
         expect(done.returncode == 0, f"the first switch: {done.stdout} {done.stderr}")
-        done = inst.tool(server_flags(pg, "lumora_nologin", "DK") + ["--pwd", PG_PASSWORD, "--restart", "yes"])
-        said = done.stdout + done.stderr
-        expect(done.returncode == 4 and "继续使用原来的数据库" in said, f"status {done.returncode}: {said}")
-        lines = [line for line in said.split("\n") if line.startswith("要回到现在的数据库并重新启动Web服务")]
-        expect(lines, f"no way back: {said}")
-        command = lines[-1].split("：", 1)[1]
-        expect(f"--uid {pg.user}" in command and "--database DK" in command, f"the way back: {command}")
-        back = run(["sh", "-c", command], "/", {**ENV, **inst.waited_for()})
-        said = back.stdout + back.stderr
-        expect(back.returncode == 0 and "数据库配置成功." in said, f"the way back: {back.returncode} {said}")
-        expect("没有得到数据库用户" not in said, f"words about a password: {said}")
-        expect(inst.answered(host, "took"), f"the host did not take it: {inst.restarts()}")
+        for folder in ("/", tempfile.mkdtemp(dir=TMP, prefix="elsewhere ")):
+            done = inst.tool(server_flags(pg, "lumora_nologin", "DK") + ["--pwd", PG_PASSWORD, "--restart", "yes"])
+            said = done.stdout + done.stderr
+            expect(done.returncode == 4 and "继续使用原来的数据库" in said, f"status {done.returncode}: {said}")
+            lines = [line for line in said.split("\n") if line.startswith("要回到现在的数据库并重新启动Web服务")]
+            expect(lines, f"no way back: {said}")
+            command = lines[-1].split("：", 1)[1]
+            expect(f"--uid {pg.user}" in command and "--database DK" in command, f"the way back: {command}")
+            back = run(["sh", "-c", command], folder, {**ENV, **inst.waited_for()})
+            said = back.stdout + back.stderr
+            expect(back.returncode == 0 and "数据库配置成功." in said, f"the way back from {folder}: {back.returncode} {said}")
+            expect("没有得到数据库用户" not in said, f"words about a password: {said}")
+            expect(inst.answered(host, "took"), f"the host did not take it: {inst.restarts()}")
     finally:
         inst.stop()
 
