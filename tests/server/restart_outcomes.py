@@ -354,8 +354,12 @@ def ssl_only():
     done = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt, "-days", "2",
                 "-subj", "/CN=127.0.0.1"], folder)
     expect(done.returncode == 0, f"no certificate: {done.stderr}")
+    # A role the server refuses every database but postgres.
     return f"""cp {shlex.quote(crt)} {shlex.quote(key)} "$1/"
 chmod 600 "$1/server.key"
+{{ printf '%s\\n' 'host postgres lumora_barred 127.0.0.1/32 scram-sha-256' \\
+  'host all lumora_barred 127.0.0.1/32 reject'; cat "$1/pg_hba.conf"; }} >"$1/pg_hba.new"
+mv "$1/pg_hba.new" "$1/pg_hba.conf"
 sed -i 's/^host /hostssl /' "$1/pg_hba.conf"
 printf "ssl = on\\nssl_cert_file = 'server.crt'\\nssl_key_file = 'server.key'\\n" >>"$1/postgresql.conf"
 """
@@ -467,6 +471,26 @@ def no_postgres_rows(pg):
     ]
 
 
+def barred_rows(pg):
+    """A role pg_hba.conf refuses for the database (28000, before any
+    password): stored, in words that say the server refuses it, with what
+    pg_database over postgres tells of the database."""
+    def flags(name, there):
+        def setup():
+            pg.sql(f'DROP DATABASE IF EXISTS "{name}"')
+            if there:
+                make_database(pg, name, "plain")
+            return server_flags(pg, "lumora_barred", name)
+        return {"setup": setup, "database": name, "extra": ["--pwd", PG_PASSWORD]}
+    said = "拒绝用户 lumora_barred 使用数据库 "
+    return [
+        {"name": f"a role refused for a database there ({pg.name})", **flags("Barred1", True), "stored": True,
+         "words": [said + "Barred1", "服务器上有数据库 Barred1"], "log": ["Barred1", "pg_hba.conf"]},
+        {"name": f"a role refused for a database not there ({pg.name})", **flags("Barred2", False), "stored": True,
+         "words": [said + "Barred2", "没有数据库 Barred2 的记录"], "log": ["Barred2", "pg_hba.conf"]},
+    ]
+
+
 def trust_row(pg):
     """A role the server trusts, no terminal to ask: no words about a
     password."""
@@ -535,6 +559,9 @@ def with_a_host(pg, row, window=False):
             expect(status == 4, f"status {status}: {said}")
             expect(named in said and "继续使用原来的数据库" in said,
                    f"the host is not named as keeping its database: {said}")
+            for w in words:
+                expect(w in said, f"the words do not say {w}: {said}")
+            expect("安装标记" not in said or not words, f"told as a mark unread: {said}")
             expect(inst.registry() != before, "nothing was stored")
             expect(until(lambda: inst.answered(host, "kept")), f"no record of the kept database: {inst.restarts()}")
             line = host.wait_for(r"^lumora-server: restart: .*继续使用原来的数据库。$")
@@ -732,7 +759,8 @@ def main():
         in_the_window += set_up_rows(own, "lumora_own", "LumoraOA")
         if shutil.which("openssl"):
             ssl = Postgres(name="SSL only", prepare=ssl_only())
-            table += set_up_rows(ssl, "lumora_password", "DW")
+            ssl.sql(f"CREATE ROLE lumora_barred LOGIN PASSWORD '{PG_PASSWORD}'")
+            table += set_up_rows(ssl, "lumora_password", "DW") + barred_rows(ssl)
             in_the_window += set_up_rows(ssl, "lumora_password", "LumoraOA")
         else:
             print("restart outcomes: no openssl, the SSL-only server's rows skipped", flush=True)
