@@ -491,6 +491,26 @@ def barred_rows(pg):
     ]
 
 
+def after_the_password_rows(pg):
+    """Codes the server gives once the password was taken: stored with the
+    server's words, never as a missing database or a refused password."""
+    def flags(name, change):
+        def setup():
+            make_database(pg, name, "plain")
+            pg.sql(change.format(f'"{name}"'))
+            return server_flags(pg, "lumora_password", name)
+        return {"setup": setup, "database": name, "extra": ["--pwd", PG_PASSWORD], "stored": True}
+    refused = "拒绝用户 lumora_password 使用数据库 "
+    return [
+        {"name": "no CONNECT (42501)", **flags("DC", "REVOKE CONNECT ON DATABASE {} FROM PUBLIC"),
+         "words": [refused + "DC", "permission denied"], "log": ["DC", "permission denied"]},
+        {"name": "not accepting connections (55000)", **flags("DA", "ALTER DATABASE {} ALLOW_CONNECTIONS false"),
+         "words": [refused + "DA", "not currently accepting connections"], "log": ["DA", "not currently accepting"]},
+        {"name": "its connection limit (53300)", **flags("DZ", "ALTER DATABASE {} CONNECTION LIMIT 0"),
+         "words": ["本程序无法读取数据库 DZ", "too many connections"], "log": ["DZ", "too many connections"]},
+    ]
+
+
 def trust_row(pg):
     """A role the server trusts, no terminal to ask: no words about a
     password."""
@@ -746,7 +766,7 @@ def main():
             in_the_window += refusal_rows(chinese, "LumoraOA", "Password 认证失败")
         else:
             print("restart outcomes: no second PostgreSQL test server, the Chinese rows skipped", flush=True)
-        table += trust_row(pg)
+        table += trust_row(pg) + after_the_password_rows(pg)
         situations.append(("the same database under a role without LOGIN, its way back",
                            lambda: kept_under_another_role(pg)))
         # A role allowed only its own databases, on a server whose postgres
