@@ -455,7 +455,8 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
       return CheckFailure{passwordRefusedText(text, e.what()), Field::Password, true};
     if (judged == LookRefusal::NoDatabase) return CheckFailure{missingDatabaseText(text), Field::Server};
     marksUnread_ = e.what();
-    // Refused before any password, the database may or may not be there.
+    // A 28000 may come before any password, and so before the database is
+    // looked for: postgres is asked too.
     if (judged == LookRefusal::Role) roleRefused_ = e.sqlState() == "28000" ? secondOpinion(text) : "";
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
@@ -550,6 +551,7 @@ std::string SetupCore::roleRefusedText() const {
   try {
     t = db::ConnectionText::parse(current_);
   } catch (const db::DbError&) {
+    // the text stored is the one checked: it reads
   }
   return "数据库服务器 " + t.server + " 拒绝用户 " + t.uid + " 使用数据库 " + t.database + "（" +
          sys::oneLine(marksUnread_.value_or("")) + roleRefused_.value_or("") + "）";
