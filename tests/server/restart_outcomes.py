@@ -312,8 +312,7 @@ class Postgres:
         done = run(command, TMP, env)
         m = re.search(r"^LUMORA_TEST_PG=(.*)$", done.stdout, re.M)
         self.conninfo = m.group(1) if done.returncode == 0 and m else None
-        if prepare and not self.conninfo:
-            raise Failed(f"the server {name} did not start: {done.stdout} {done.stderr}")
+        self.failed = "" if self.conninfo else f"{done.stdout} {done.stderr}"
         if self.conninfo:
             self.port = re.search(r"port=(\d+)", self.conninfo).group(1)
             self.user = re.search(r"user=(\S+)", self.conninfo).group(1)
@@ -772,18 +771,24 @@ def main():
         # A role allowed only its own databases, on a server whose postgres
         # is gone.
         own = Postgres(name="own databases", prepare=OWN_DATABASES)
-        own.sql(f"CREATE ROLE lumora_own LOGIN PASSWORD '{PG_PASSWORD}'")
-        own.admin = "template1"
-        own.sql("DROP DATABASE postgres")
-        table += set_up_rows(own, "lumora_own", "OwnOA") + no_postgres_rows(own)
-        in_the_window += set_up_rows(own, "lumora_own", "LumoraOA")
+        if own.conninfo:
+            own.sql(f"CREATE ROLE lumora_own LOGIN PASSWORD '{PG_PASSWORD}'")
+            own.admin = "template1"
+            own.sql("DROP DATABASE postgres")
+            table += set_up_rows(own, "lumora_own", "OwnOA") + no_postgres_rows(own)
+            in_the_window += set_up_rows(own, "lumora_own", "LumoraOA")
         if shutil.which("openssl"):
             ssl = Postgres(name="SSL only", prepare=ssl_only())
-            ssl.sql(f"CREATE ROLE lumora_barred LOGIN PASSWORD '{PG_PASSWORD}'")
-            table += set_up_rows(ssl, "lumora_password", "DW") + barred_rows(ssl)
-            in_the_window += set_up_rows(ssl, "lumora_password", "LumoraOA")
+            if ssl.conninfo:
+                ssl.sql(f"CREATE ROLE lumora_barred LOGIN PASSWORD '{PG_PASSWORD}'")
+                table += set_up_rows(ssl, "lumora_password", "DW") + barred_rows(ssl)
+                in_the_window += set_up_rows(ssl, "lumora_password", "LumoraOA")
         else:
             print("restart outcomes: no openssl, the SSL-only server's rows skipped", flush=True)
+        for server in (own, ssl):
+            if server and not server.conninfo:
+                situations.append((f"the server {server.name} starts",
+                                   lambda s=server: expect(False, f"it did not start: {s.failed}")))
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
         table = in_the_window = embedded_rows()
