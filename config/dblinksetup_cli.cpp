@@ -190,7 +190,9 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     err << e.what() << "\n";
     return kExitCheckFailed;
   }
-  if (noneAsked) err << asLines(passwordNotAsked(form)) << "\n";
+  // Said only where the look went without one: a server that signed the
+  // user in needed none.
+  if (noneAsked && core.marksUnread()) err << asLines(passwordNotAsked(form)) << "\n";
   // Said before the hosts switch, whether this run restarts them or not.
   if (core.notice()) out << asLines(*core.notice()) << std::endl;
   if (!flags.restart) {
@@ -202,7 +204,7 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     return kExitDone;
   }
   out << asLines(kWaitLine) << std::endl;
-  core.restartBegins();
+  if (const auto seam = core.restartBegins()) err << *seam << std::endl;
   RestartRun run(restartScript, RestartRun::Output::Inherit, registryRoot);
   const RestartResult result = run.wait();
   if (!result.ok()) {

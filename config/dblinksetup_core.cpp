@@ -2,6 +2,7 @@
 #include "config/dblinksetup_core.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,9 @@
 #include "config/store_places.h"
 #include "config/tool_command.h"
 #include "platform/db/db.h"
+#ifdef LUMORA_WITH_POSTGRESQL
+#include "platform/db/pg_driver.h"
+#endif
 #include "platform/sys/account_files.h"
 #include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
@@ -87,10 +91,45 @@ std::string missingDatabaseText(const std::string& text) {
 }
 
 // Whether the server refused the password itself, by its code, which is
-// the same in every language the server speaks; every other failure to
-// sign in (no password, no server, no right, 28000's role without LOGIN
-// or pg_hba.conf line that refuses this address) is not.
-bool passwordRefused(const db::DbError& e) { return e.sqlState() == "28P01"; }
+// the same in every language the server speaks, in any attempt of the
+// connection (libpq tries SSL, then without: one of them may be refused by
+// pg_hba.conf before any password); every other failure to sign in (no
+// password, no server, no right, 28000's role without LOGIN or pg_hba.conf
+// line that refuses this address) is not.
+bool passwordRefused(const db::DbError& e) { return e.anyAttempt("28P01"); }
+
+}  // namespace
+
+LookRefusal judgeLook(const db::DbError& e) {
+  if (passwordRefused(e)) return LookRefusal::Password;
+  const std::string state = e.sqlState();
+  if (state == "3D000") return LookRefusal::NoDatabase;
+  // After the password (no CONNECT, not accepting connections, a role
+  // without LOGIN) or before it (pg_hba.conf): the server refuses this
+  // role for this database.
+  if (state == "28000" || state == "42501" || state == "55000") return LookRefusal::Role;
+  return LookRefusal::Other;
+}
+
+namespace {
+
+// A refusal of the role for this database (28000: a pg_hba.conf line, a
+// role without LOGIN) says nothing of whether the database is there; where
+// the role may read pg_database over the server's postgres, that is said
+// beside the server's words.
+std::string secondOpinion(const std::string& text) {
+#ifdef LUMORA_WITH_POSTGRESQL
+  try {
+    const db::ConnectionText t = db::ConnectionText::parse(text);
+    const bool there = !db::pg::queryOnServer(t, "SELECT 1 FROM pg_database WHERE datname = $1", {t.database}).empty();
+    return there ? "；服务器上有数据库 " + t.database : "；服务器的 postgres 数据库中没有数据库 " + t.database + " 的记录";
+  } catch (const db::DbError&) {
+    // postgres refuses this role too: nothing more is known
+  }
+#endif
+  (void)text;
+  return "";
+}
 
 std::string passwordRefusedText(const std::string& text, const std::string& why) {
   const db::ConnectionText t = db::ConnectionText::parse(text);
@@ -387,6 +426,7 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.
   marksUnread_.reset();
+  roleRefused_.reset();
   Holds holds = Holds::Unknown;
   try {
     // A server's database is not made by the hosts: one that is not there
@@ -410,19 +450,29 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   } catch (const db::DbError& e) {
     // A password typed or given that the server refuses is never stored;
     // without one the hosts may sign in in their own way.
-    if (form.engine == Engine::Server && !form.keepPassword && !trimBlanks(form.password).empty() &&
-        passwordRefused(e))
+    const LookRefusal judged = form.engine == Engine::Server ? judgeLook(e) : LookRefusal::Other;
+    if (judged == LookRefusal::Password && !form.keepPassword && !trimBlanks(form.password).empty())
       return CheckFailure{passwordRefusedText(text, e.what()), Field::Password, true};
+    if (judged == LookRefusal::NoDatabase) return CheckFailure{missingDatabaseText(text), Field::Server};
     marksUnread_ = e.what();
+    // A 28000 may come before any password, and so before the database is
+    // looked for: postgres is asked too.
+    if (judged == LookRefusal::Role) roleRefused_ = e.sqlState() == "28000" ? secondOpinion(text) : "";
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
   // After a switch the hosts kept away from, the database now is the one
   // they serve, not the one stored.
   const std::string now = servedByTheHosts(registryRoot()).value_or(current_);
+  keptBack_.reset();
   if (auto lines = switchLines(now, text, holds, dataFolder_, registryRoot())) {
     notice_ = std::move(lines->text);
     wayBack_ = std::move(lines->back);
+  } else if (const auto from = namedBy(now, dataFolder_), to = namedBy(text, dataFolder_);
+             from && to && !from->embedded && from->uid != to->uid) {
+    // The same database under another role: no switch to say, but a host
+    // that keeps the one it serves needs the way back to it all the same.
+    keptBack_ = backLine(*from, *to, dataFolder_, registryRoot());
   }
   pending_ = Pending{text, form.engine == Engine::Embedded, form.takeOver, placeReader};
   return std::nullopt;
@@ -496,32 +546,79 @@ std::string SetupCore::storedDatabase() const {
   }
 }
 
+std::string SetupCore::roleRefusedText() const {
+  db::ConnectionText t;
+  try {
+    t = db::ConnectionText::parse(current_);
+  } catch (const db::DbError&) {
+    // the text stored is the one checked: it reads
+  }
+  return "数据库服务器 " + t.server + " 拒绝用户 " + t.uid + " 使用数据库 " + t.database + "（" +
+         sys::oneLine(marksUnread_.value_or("")) + roleRefused_.value_or("") + "）";
+}
+
 std::string SetupCore::unreadMessage() const {
   const std::string database = storedDatabase();
+  if (roleRefused_)
+    return "数据库配置已保存，但" + roleRefusedText() +
+           "。\r\r重新启动Web服务时服务器会用它自己的方式再连接它：服务器仍然拒绝时，Web服务器会继续使用原来的数据库，"
+           "并在日志中记下原因。";
   return "数据库配置已保存，但无法读取数据库 " + database + " 的安装标记（" + marksUnread_.value_or("") +
          "），不知道它是否属于另一个安装。\r\r重新启动Web服务时服务器会检查它：它若属于另一个安装，"
          "服务器会继续使用原来的数据库，并在日志中记下原因。";
 }
 
+// A wait as it was set: a test's shortened one is no whole second.
+static std::string waitText(std::chrono::milliseconds wait) {
+  const long long ms = wait.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
+}
+
+static std::string seamGivenUp(const char* seam) {
+  return "LUMORA_TEST_BEFORE_RESTART（只供测试使用）指定的 " + std::string(seam) + " 在 " + waitText(seamWait) +
+         "内没有出现或写完，本程序不再等它，按没有设置它继续重新启动Web服务。";
+}
+
 // A test's seam between the check and the restart, where the test changes
 // what the tool checked: it only waits, until the file the setting names
-// is there or, a FIFO, has been written and closed.
-static void waitAtSeam() {
+// is there or, a FIFO, has been written and closed; at most seamWait, so
+// that a setting left in a deployed environment holds no switch back.
+static std::optional<std::string> waitAtSeam() {
   const char* seam = std::getenv("LUMORA_TEST_BEFORE_RESTART");
-  if (!seam || !*seam) return;
+  if (!seam || !*seam) return std::nullopt;
+  const auto until = std::chrono::steady_clock::now() + seamWait;
+  const auto left = [&] {
+    return std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+  };
   for (;;) {
     struct stat st {};
     if (::stat(seam, &st) == 0) {
-      if (!S_ISFIFO(st.st_mode)) return;
-      const int fd = ::open(seam, O_RDONLY | O_CLOEXEC);
+      if (!S_ISFIFO(st.st_mode)) return std::nullopt;
+      // Opened without waiting for a writer; read once one has come, to
+      // its end (poll tells no end before a writer has opened it).
+      const int fd = ::open(seam, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0 && errno == EINTR) continue;
-      if (fd >= 0) {
-        char buf[64];
-        while (::read(fd, buf, sizeof buf) > 0 || errno == EINTR) errno = 0;
-        ::close(fd);
+      if (fd < 0) return std::nullopt;
+      for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left(), 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) {
+          char buf[64];
+          const ssize_t n = ::read(fd, buf, sizeof buf);
+          if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+          continue;
+        }
+        if (left() == 0) {
+          ::close(fd);
+          return seamGivenUp(seam);
+        }
       }
-      return;
+      ::close(fd);
+      return std::nullopt;
     }
+    if (left() == 0) return seamGivenUp(seam);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -529,8 +626,8 @@ static void waitAtSeam() {
 // The hosts are counted before they are signalled, and the request they
 // answer is written after the text, so a host that answers it read the
 // text stored.
-void SetupCore::restartBegins() {
-  waitAtSeam();
+std::optional<std::string> SetupCore::restartBegins() {
+  std::optional<std::string> seamLine = waitAtSeam();
   signalled_ = sys::HostsList(registryRoot()).runningHere();
   asked_.clear();
   askFailed_.clear();
@@ -539,6 +636,7 @@ void SetupCore::restartBegins() {
   } catch (const std::exception& e) {
     askFailed_ = e.what();
   }
+  return seamLine;
 }
 
 std::optional<std::string> SetupCore::confirmAfterRestart() {
@@ -570,20 +668,22 @@ std::optional<std::string> SetupCore::confirmAfterRestart() {
   if (kept.empty() && silent.empty()) return std::nullopt;
   const std::string database = storedDatabase();
   std::string out = "数据库配置已保存，但";
-  if (marksUnread_) out += "本程序无法读取数据库 " + database + "（" + sys::oneLine(*marksUnread_) + "），";
+  if (roleRefused_)
+    out += roleRefusedText() + "，";
+  else if (marksUnread_)
+    out += "本程序无法读取数据库 " + database + "（" + sys::oneLine(*marksUnread_) + "），";
   out += "不是本安装的每台Web服务器都改用了数据库 " + database + "：";
   for (const std::string& line : kept) out += "\r" + line;
-  // The wait as it was set: a test's shortened one is no whole second.
-  const long long ms = restartWait.count();
-  const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
+  const std::string waited = waitText(restartWait);
   for (const std::string& host : silent)
     out += "\r" + host + "在 " + waited + "内没有回应重新启动（" +
            (askFailed_.empty() ? "它可能被暂停或没有响应" : "无法在注册表存储中记下这次重新启动：" + askFailed_) +
            "），不知道它使用哪个数据库。";
+  const std::optional<std::string>& back = wayBack_ ? wayBack_ : keptBack_;
   out += "\r注册表存储中保存的是数据库 " + database + " 的连接字符串：" +
-         std::string(wayBack_ ? "在运行下面回到现在的数据库的命令之前，" : "") +
+         std::string(back ? "在运行下面回到现在的数据库的命令之前，" : "") +
          "以后每次启动Web服务器和每次备份都会使用它。";
-  if (wayBack_) out += "\r\r" + *wayBack_;
+  if (back) out += "\r\r" + *back;
   return out;
 }
 

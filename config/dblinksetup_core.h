@@ -144,7 +144,13 @@ std::optional<std::string> switchNotice(std::string_view stored, std::string_vie
 
 // How long a restart's hosts are given to record what they did (a test
 // setting shortens it).
-inline std::chrono::milliseconds restartWait{30000};
+inline constexpr std::chrono::milliseconds kRestartWait{30000};
+inline std::chrono::milliseconds restartWait = kRestartWait;
+
+// How long a restart waits at most for the test setting
+// LUMORA_TEST_BEFORE_RESTART's file (the tests shorten it): left in a
+// deployed environment, it holds no switch back for longer.
+inline std::chrono::milliseconds seamWait{60000};
 
 // The database every running host of this machine serves by its last
 // restart record, as a connection text without a password; none when no
@@ -155,6 +161,16 @@ std::optional<std::string> servedByTheHosts(const std::filesystem::path& registr
 // the hosts serve), over the text stored now: the step the switch printed.
 // None when the record names no database this tool can store again.
 std::optional<std::string> wayBackTo(const std::string& recorded, const std::filesystem::path& registryRoot);
+
+// How the tool judges the server's refusal of a connection to the database
+// it looks at, by the code of the attempt that went furthest in the
+// server's order: the password refused (28P01, by any attempt), no such
+// database (3D000), this role refused for this database with the server's
+// words (28000 from pg_hba.conf or a role without LOGIN, 42501 no
+// CONNECT, 55000 not accepting connections), or any other failure (53300,
+// no server, no code) told in its words.
+enum class LookRefusal { Password, NoDatabase, Role, Other };
+LookRefusal judgeLook(const db::DbError& e);
 
 class SetupCore {
  public:
@@ -195,8 +211,9 @@ class SetupCore {
   // restart.
   std::string unreadMessage() const;
   // Just before the restart script runs: the running hosts counted, the
-  // request they answer written.
-  void restartBegins();
+  // request they answer written. The line to say when the test seam was
+  // waited for in vain.
+  std::optional<std::string> restartBegins();
   // After the restart script ran: nullopt once every host counted has
   // recorded that it took the stored text, else what to say in place of
   // the success (each host that kept its database and why, each that did
@@ -214,9 +231,16 @@ class SetupCore {
   quellin component_;
   std::filesystem::path dataFolder_;
   std::string current_;
+  // What the server says of a role it refuses for the database (28000)
+  // when the marks were unread for that: the second opinion, or empty.
+  std::string roleRefusedText() const;
   std::optional<std::string> marksUnread_;
+  std::optional<std::string> roleRefused_;
   std::optional<std::string> notice_;
   std::optional<std::string> wayBack_;
+  // The way back where no switch is said but the hosts may keep what they
+  // serve: the same database under another role.
+  std::optional<std::string> keptBack_;
   // What a check passed, for the store that follows it.
   struct Pending {
     std::string text;

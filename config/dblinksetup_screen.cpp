@@ -304,7 +304,7 @@ void SetupWindow::say(std::string_view text) {
 // The wait window stays up while the script runs; the set-up window is
 // redrawn when the terminal changes size, and keys typed meanwhile are dropped.
 void SetupWindow::restart() {
-  core_.restartBegins();
+  if (const auto seam = core_.restartBegins()) term::printAfterWindow("DbLinkSetup: " + *seam);
   RestartRun run(script_, RestartRun::Output::Discard, core_.registryRoot());
   WINDOW* wait = nullptr;
   auto drawWait = [&] {

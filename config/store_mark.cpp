@@ -33,15 +33,25 @@ db::ConnectionText withDatabase(db::ConnectionText t, const std::string& databas
   return t;
 }
 
-// Whether the database is there, asked without opening it: opening it
-// would make it.
+// Whether the database is there. An embedded one is asked without opening
+// it: opening it would make it. A server's is asked by a connection to it,
+// which the server refuses in its own order (pg_hba.conf, the password,
+// the database, its rights), so that a role allowed only its own database
+// is judged there; the connection stays in the pool for the reads that
+// follow.
 bool exists(const db::ConnectionText& t) {
   if (t.driver == "sqlite") {
     std::error_code ec;
     return fs::is_regular_file(db::sqlitePathFor(t), ec);
   }
 #ifdef LUMORA_WITH_POSTGRESQL
-  return !db::pg::queryOnServer(t, "SELECT 1 FROM pg_database WHERE datname = $1", {t.database}).empty();
+  try {
+    db::defaultFactory()->open(t.str());
+    return true;
+  } catch (const db::DbError& e) {
+    if (e.sqlState() == "3D000") return false;
+    throw;
+  }
 #else
   throw db::DbError(db::kProviderError, "This build has no PostgreSQL client");
 #endif
@@ -218,7 +228,16 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
   const std::vector<std::string> judged = judgedDatabases(connectString);
   for (const std::string& database : judged) {
     const db::ConnectionText t = withDatabase(text, database);
-    if (!exists(t)) continue;
+    try {
+      if (!exists(t)) continue;
+    } catch (const db::DbError& e) {
+      // A partner the server refuses this role (pg_hba.conf, no CONNECT)
+      // is one this role's hosts never serve: passed over. The named one
+      // is judged by its own connection.
+      const std::string state = e.sqlState();
+      if (database == judged.front() || (state != "28000" && state != "42501")) throw;
+      continue;
+    }
     {
       auto conn = db::defaultFactory()->open(t.str());
       const std::vector<StoreMark> in = marksIn(*conn, database);

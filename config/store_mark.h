@@ -98,9 +98,10 @@ struct StoreMark {
 // for LumoraOA or LumoraOASample its partner on the same server.
 std::vector<std::string> judgedDatabases(const std::string& connectString);
 
-// Whether the database a connection text names is there, asked without
-// opening it (which would make it). Throws db::DbError when the server
-// cannot be asked.
+// Whether the database a connection text names is there: an embedded file
+// asked without opening it (which would make it), a server's database by a
+// connection to it (3D000: not there). Throws db::DbError when the server
+// cannot be asked or refuses the connection otherwise.
 bool databaseExists(const std::string& connectString);
 
 // Whether the database a connection text names holds what a host's

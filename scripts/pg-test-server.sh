@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL server for the tests, in a folder of its own:
-#   scripts/pg-test-server.sh start [FOLDER]   initdb, start on a free loopback
-#                                               port, print LUMORA_TEST_PG=...
+#   scripts/pg-test-server.sh start [FOLDER [PREPARE]]
+#                                               initdb, start on a free loopback
+#                                               port, print LUMORA_TEST_PG=...;
+#                                               PREPARE, a program, is run with
+#                                               the server's data folder before
+#                                               the start (other pg_hba.conf
+#                                               lines, SSL settings)
 #   scripts/pg-test-server.sh stop  [FOLDER]   stop it and remove its files
 # FOLDER defaults to build/pg. initdb refuses root, so as root the server
 # runs as the system user lumora-pg (made when missing). Speed over safety:
@@ -11,6 +16,7 @@ set -euo pipefail
 cmd="${1:-}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${2:-$root/build/pg}"
+prepare="${3:-}"
 
 bin=""
 for v in 17 16 15 14 13; do
@@ -56,6 +62,10 @@ case "$cmd" in
     # paths meet real authentication (the first matching line decides).
     as_owner sh -c 'printf "%s\n" "host all lumora_password 127.0.0.1/32 scram-sha-256" \
       "local all lumora_password scram-sha-256" | cat - "$1" >"$1.new" && mv "$1.new" "$1"' _ "$data/data/pg_hba.conf"
+    if [ -n "$prepare" ]; then
+      "$prepare" "$data/data" >>"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+      [ "$(id -u)" -eq 0 ] && chown -R lumora-pg "$data/data"
+    fi
     # A port below the kernel's range for outgoing connections (from
     # 32768), so that no client's socket holds it; tried again on a clash
     # with another server started meanwhile.

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "config/dblinksetup_core.h"
 #include "config/passed_over.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
@@ -107,10 +108,12 @@ struct Options {
   bool sample = false;  // a first start writes the sample database's connection text
 };
 
-// How long a restart goes on trying a new database that another host of the
-// store holds locked while it prepares it: the set-up tool's wait for the
-// hosts' records.
-constexpr std::chrono::seconds kPreparingTurns{30};
+// How long a restart goes on trying a new database that another program
+// holds locked: shorter than the set-up tool's wait for the hosts' records
+// by the time a host needs to record that it kept its database, so that
+// the tool reads why.
+constexpr std::chrono::seconds kPreparingMargin{5};
+constexpr auto kPreparingTurns = config::dblink::kRestartWait - kPreparingMargin;
 
 // The longest time a setting in seconds takes: far beyond any bound, and
 // within what the dates the pages compute with reach from today.
@@ -1033,6 +1036,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
        storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart, &sessions] {
+        // The preparing turns end within the tool's wait, which began as it
+        // signalled this host.
+        const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
@@ -1085,9 +1091,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         // while the file changes its form is refused without a wait: it is
         // tried again, after a pause, until the bound, before this host
         // keeps the one it served, so that the hosts of one store do not part.
+        // A turn waits on the lock itself (the engine's busy wait): none is
+        // begun that would end past the bound, judged by the last one's length.
         std::string identity;
-        const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
         for (;;) {
+          const auto turnBegan = std::chrono::steady_clock::now();
           try {
             std::string refusedWhy;
             if (!prepareDatabaseOf(component, text, *factory, MarkStore::Yes, uploadRoot, pages, &refusedWhy,
@@ -1099,8 +1107,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           } catch (const runtime::UploadFolderAbsent& e) {
             return keepServing(e.what());
           } catch (const std::exception& e) {
+            const auto now = std::chrono::steady_clock::now();
             if (std::string_view(e.what()).find("database is locked") != std::string_view::npos &&
-                std::chrono::steady_clock::now() < lastTurn) {
+                now + (now - turnBegan) + std::chrono::milliseconds(200) < lastTurn) {
               std::this_thread::sleep_for(std::chrono::milliseconds(200));
               continue;
             }

@@ -38,16 +38,32 @@ inline constexpr long kNotUpdatable = 3251;
 class DbError : public VbError {
  public:
   using VbError::VbError;
-  // A server's refusal with its SQLSTATE, the five characters the server
-  // gives in every language ("28P01": the password refused).
-  DbError(long number, std::string description, std::string sqlState)
-      : VbError(number, std::move(description)), sqlState_(std::move(sqlState)) {}
-  // Empty when the failure carries none (no server answered, or the
-  // engine gives none).
-  const std::string& sqlState() const { return sqlState_; }
+  // A server's refusal with the SQLSTATE of each attempt the client made
+  // for one connection, in order (SSL, then without): the five characters
+  // the server gives in every language ("28P01": the password refused).
+  DbError(long number, std::string description, std::vector<std::string> attemptStates)
+      : VbError(number, std::move(description)), attempts_(std::move(attemptStates)) {}
+  const std::vector<std::string>& attemptStates() const { return attempts_; }
+  bool anyAttempt(std::string_view state) const {
+    for (const std::string& s : attempts_)
+      if (s == state) return true;
+    return false;
+  }
+  // The code the connection's failure is judged by, the attempt that went
+  // furthest in the server's order: 28P01 where any attempt's password was
+  // refused; else the last attempt's that was not refused as a 28000 (an
+  // attempt refused by pg_hba.conf tried no password), else 28000. Empty
+  // when the failure carries none (no server answered, or the engine
+  // gives none).
+  std::string sqlState() const {
+    if (anyAttempt("28P01")) return "28P01";
+    for (auto s = attempts_.rbegin(); s != attempts_.rend(); ++s)
+      if (*s != "28000") return *s;
+    return attempts_.empty() ? std::string() : attempts_.back();
+  }
 
  private:
-  std::string sqlState_;
+  std::vector<std::string> attempts_;
 };
 
 // "driver={sqlite};server=<folder>;database=LumoraOA;uid=;pwd=" and the

@@ -630,36 +630,53 @@ PgTarget targetOf(const ConnectionText& t) {
   return p;
 }
 
-// A failed connection's message, made with verbose errors: each attempt's
-// server refusal reads "<severity>:  <SQLSTATE>: <message>" in the
-// server's language, followed by a "LOCATION:  function, file.c:line" line
-// in the client's. The codes are taken, the words kept without them.
-struct ConnectMessage {
-  std::string words;
-  std::string sqlState;  // the last attempt's that carried one
-};
-
 bool isStateChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
-// "LOCATION:  auth_failed, auth.c:326" in any language: a label, then a
-// function, a source file and a line.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The last line of each refusal, "LOCATION:  auth_failed, auth.c:334" in
+// the client's language ("EMPLACEMENT : auth_failed, auth.c : 334", "位置:
+// ..."): a label, ":" with any blanks around it, a function, ", ", a C
+// file, ":" with any blanks, a line number.
 bool isLocationLine(std::string_view line) {
-  const std::size_t label = line.find(":  ");
-  if (label == std::string_view::npos) return false;
-  std::string_view rest = line.substr(label + 3);
-  const std::size_t comma = rest.find(", ");
-  if (comma == std::string_view::npos || comma == 0) return false;
-  for (const char c : rest.substr(0, comma))
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-  rest.remove_prefix(comma + 2);
-  const std::size_t colon = rest.rfind(':');
-  if (colon == std::string_view::npos || colon + 1 == rest.size() || rest.substr(0, colon).find(".c") == std::string_view::npos)
-    return false;
-  return rest.find_first_not_of("0123456789", colon + 1) == std::string_view::npos;
+  std::size_t i = 0;
+  const auto blanks = [&] {
+    while (i < line.size() && isBlank(line[i])) ++i;
+  };
+  const std::size_t label = i;
+  while (i < line.size() && !isBlank(line[i]) && line[i] != ':') ++i;
+  if (i == label) return false;
+  blanks();
+  if (i == line.size() || line[i] != ':') return false;
+  ++i;
+  blanks();
+  const std::size_t function = i;
+  while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) ++i;
+  if (i == function || line.substr(i, 2) != ", ") return false;
+  i += 2;
+  const std::size_t file = i;
+  while (i < line.size() && !isBlank(line[i]) && line[i] != ':') ++i;
+  if (i - file < 3 || line.substr(i - 2, 2) != ".c") return false;
+  blanks();
+  if (i == line.size() || line[i] != ':') return false;
+  ++i;
+  blanks();
+  const std::size_t number = i;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  if (i == number) return false;
+  blanks();
+  return i == line.size();
 }
 
-ConnectMessage readConnectMessage(std::string_view msg) {
-  ConnectMessage out;
+}  // namespace
+
+namespace pg {
+
+// Each refusal reads "<severity>:  <SQLSTATE>: <message>" (the code after
+// the severity's two blanks), then DETAIL and HINT lines, then the
+// location line.
+Refusal readRefusal(std::string_view msg) {
+  Refusal out;
   std::size_t start = 0;
   while (start < msg.size()) {
     std::size_t end = msg.find('\n', start);
@@ -667,13 +684,12 @@ ConnectMessage readConnectMessage(std::string_view msg) {
     std::string line(msg.substr(start, end - start));
     start = end + 1;
     if (isLocationLine(line)) continue;
-    // The code follows the severity's ":  " (two blanks) and ends in ": ".
     for (std::size_t at = line.find(":  "); at != std::string::npos; at = line.find(":  ", at + 1)) {
       const std::size_t code = at + 3;
       if (code + 7 > line.size() || line.compare(code + 5, 2, ": ") != 0) continue;
       if (!std::all_of(line.begin() + static_cast<long>(code), line.begin() + static_cast<long>(code + 5), isStateChar))
         continue;
-      out.sqlState = line.substr(code, 5);
+      out.attemptStates.push_back(line.substr(code, 5));
       line.erase(code, 7);
       break;
     }
@@ -681,6 +697,10 @@ ConnectMessage readConnectMessage(std::string_view msg) {
   }
   return out;
 }
+
+}  // namespace pg
+
+namespace {
 
 // Connection failures name neither the server nor the account. The client
 // library's reason is kept whole, its lines joined into one.
@@ -771,14 +791,15 @@ PGconn* connectTo(const PgTarget& t, const char* dbname) {
       PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
       return c;
     }
-    const ConnectMessage said = readConnectMessage(timedOut ? std::string("timeout expired")
-                                                   : c      ? std::string(PQerrorMessage(c))
-                                                            : std::string("out of memory"));
-    // A zone the server does not know: the server's own (invalid value
-    // for the parameter).
-    const bool zoneRefused = attempt == 0 && !zone.empty() && said.sqlState == "22023";
+    const pg::Refusal said = pg::readRefusal(timedOut ? std::string("timeout expired")
+                                             : c      ? std::string(PQerrorMessage(c))
+                                                      : std::string("out of memory"));
+    // A zone the server does not know (invalid value for the parameter),
+    // by any attempt: the server's own.
+    const DbError refused(kProviderError, connectFailure(said.words, t), said.attemptStates);
+    const bool zoneRefused = attempt == 0 && !zone.empty() && refused.anyAttempt("22023");
     PQfinish(c);
-    if (!zoneRefused) throw DbError(kProviderError, connectFailure(said.words, t), said.sqlState);
+    if (!zoneRefused) throw refused;
   }
   throw DbError(kProviderError, "The database could not be opened");
 }

@@ -22,6 +22,15 @@ std::unique_ptr<Connection> openPgConnection(const ConnectionText& t);
 
 namespace pg {
 
+// A failed connection's verbose text (PQerrorMessage after a polled
+// connection: each attempt's refusal in order): the SQLSTATE of each, and
+// the words without the codes and the location lines, DETAIL and HINT kept.
+struct Refusal {
+  std::string words;
+  std::vector<std::string> attemptStates;
+};
+Refusal readRefusal(std::string_view verboseText);
+
 // Runs one statement on the server's maintenance database ("postgres"),
 // outside a transaction: CREATE/DROP DATABASE for set-up and tests.
 void runOnServer(const ConnectionText& server, const std::string& sql);

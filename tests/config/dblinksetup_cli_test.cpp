@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/dblinksetup_cli.h"
@@ -281,6 +282,32 @@ TEST_F(DbLinkCommandLine, RestartReportsWhatEveryHostDid) {
         << out_.str();
     for (const std::string& w : c.said) EXPECT_NE(err_.str().find(w), std::string::npos) << w << "\n" << err_.str();
     if (c.status != kExitDone) EXPECT_EQ((out_.str() + err_.str()).find(kDoneRestarted), std::string::npos);
+  }
+}
+
+// The test seam left set in a deployed environment: a path that never
+// comes, or a FIFO nobody writes, is waited for only up to seamWait; then
+// one line names the setting and the restart goes on.
+TEST_F(DbLinkCommandLine, ATestSeamNeverHoldsTheRestartBack) {
+  const fs::path signalled = dir_.path() / "signalled";
+  writeFile(script(), "#!/bin/sh\ntouch " + quoted(signalled.string()) + "\nexit 3\n", 0755);
+  const fs::path fifo = dir_.path() / "seam fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& seam : {dir_.path() / "never", fifo}) {
+    SCOPED_TRACE(seam.string());
+    fs::remove(signalled);
+    ::setenv("LUMORA_TEST_BEFORE_RESTART", seam.c_str(), 1);
+    const auto wait = seamWait;
+    seamWait = std::chrono::milliseconds(200);
+    const int status = run({"--embedded", "--production", "--restart", "yes"});
+    seamWait = wait;
+    ::unsetenv("LUMORA_TEST_BEFORE_RESTART");
+    EXPECT_EQ(status, kExitRestartFailed) << err_.str();
+    EXPECT_TRUE(fs::exists(signalled)) << "the restart did not go on";
+    const std::string said = err_.str();
+    const std::string line = "LUMORA_TEST_BEFORE_RESTART（只供测试使用）指定的 " + seam.string() +
+                             " 在 200 毫秒内没有出现或写完，本程序不再等它，按没有设置它继续重新启动Web服务。\n";
+    EXPECT_EQ(said.substr(0, line.size()), line) << said;
   }
 }
 

@@ -20,6 +20,14 @@ shortens, and named only after the running host's record is in the store.
 A password refused is known by its code, whatever language the server
 speaks: the refusal rows run against a server speaking English and one
 speaking Chinese; a role that may not sign in (28000) is stored as before.
+Two more servers are set up as shared ones commonly are: a role allowed
+only its own databases (its postgres dropped too), and sign-ins over SSL
+only, where libpq's second attempt is refused before any password: a
+wrong password is refused by --pwd, the prompt and the window, the right
+one taken. The same database under a role without LOGIN prints the way
+back, which goes back; a trusted role needs no password words; a new
+embedded database another program holds locked is named by the host's
+reason within the tool's wait.
 
 Each wait is for an event (a line printed, a record written, a program's
 end); a generous limit is a safety net only. The tool runs from a folder of
@@ -36,6 +44,7 @@ import re
 import shlex
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -284,14 +293,26 @@ def through_the_window(inst, row):
 # ---------------------------------------------------------------- PostgreSQL
 
 class Postgres:
-    def __init__(self, language=None):
+    def __init__(self, language=None, name=None, prepare=None):
         """A test server; one given a language speaks it (gettext's LANGUAGE,
-        honoured since its messages' locale is C.UTF-8, not C)."""
-        self.folder = os.path.join(TMP, f"pg {language or 'en'}")
+        honoured since its messages' locale is C.UTF-8, not C); `prepare`,
+        a shell script's text, is run on its data folder before it starts
+        (other pg_hba.conf lines)."""
+        self.folder = os.path.join(TMP, f"pg {name or language or 'en'}")
+        self.name = name or language or "English"
+        self.admin = "postgres"
         env = dict(ENV, LANGUAGE=language) if language else ENV
-        done = run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder], TMP, env)
+        command = ["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "start", self.folder]
+        if prepare:
+            hook = os.path.join(TMP, f"prepare {name}.sh")
+            with open(hook, "w") as f:
+                f.write("#!/bin/sh\nset -e\n" + prepare)
+            os.chmod(hook, 0o755)
+            command.append(hook)
+        done = run(command, TMP, env)
         m = re.search(r"^LUMORA_TEST_PG=(.*)$", done.stdout, re.M)
         self.conninfo = m.group(1) if done.returncode == 0 and m else None
+        self.failed = "" if self.conninfo else f"{done.stdout} {done.stderr}"
         if self.conninfo:
             self.port = re.search(r"port=(\d+)", self.conninfo).group(1)
             self.user = re.search(r"user=(\S+)", self.conninfo).group(1)
@@ -302,8 +323,8 @@ class Postgres:
                 self.sql("ALTER SYSTEM SET lc_messages = 'C.UTF-8'")
                 self.sql("SELECT pg_reload_conf()")
 
-    def sql(self, statement, database="postgres"):
-        done = run(["psql", "-qtA", f"{self.conninfo} dbname={database}", "-c", statement], TMP)
+    def sql(self, statement, database=None):
+        done = run(["psql", "-qtA", f"{self.conninfo} dbname={database or self.admin}", "-c", statement], TMP)
         expect(done.returncode == 0, f"{statement}: {done.stderr}")
         return done.stdout.strip()
 
@@ -315,16 +336,45 @@ class Postgres:
         run(["bash", os.path.join(SOURCE, "scripts", "pg-test-server.sh"), "stop", self.folder], TMP)
 
 
+# pg_hba.conf as a shared server's administrator limits a role to its own
+# databases: the first matching line decides.
+OWN_DATABASES = """{ printf '%s\\n' 'host OwnOA,LumoraOA lumora_own 127.0.0.1/32 scram-sha-256' \\
+  'host all lumora_own 127.0.0.1/32 reject'; cat "$1/pg_hba.conf"; } >"$1/pg_hba.new"
+mv "$1/pg_hba.new" "$1/pg_hba.conf"
+"""
+
+
+def ssl_only():
+    """Network sign-ins over SSL only, with a certificate of its own made
+    here."""
+    folder = os.path.join(TMP, "ssl")
+    os.makedirs(folder)
+    key, crt = os.path.join(folder, "server.key"), os.path.join(folder, "server.crt")
+    done = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt, "-days", "2",
+                "-subj", "/CN=127.0.0.1"], folder)
+    expect(done.returncode == 0, f"no certificate: {done.stderr}")
+    # A role the server refuses every database but postgres.
+    return f"""cp {shlex.quote(crt)} {shlex.quote(key)} "$1/"
+chmod 600 "$1/server.key"
+{{ printf '%s\\n' 'host postgres lumora_barred 127.0.0.1/32 scram-sha-256' \\
+  'host all lumora_barred 127.0.0.1/32 reject'; cat "$1/pg_hba.conf"; }} >"$1/pg_hba.new"
+mv "$1/pg_hba.new" "$1/pg_hba.conf"
+sed -i 's/^host /hostssl /' "$1/pg_hba.conf"
+printf "ssl = on\\nssl_cert_file = 'server.crt'\\nssl_key_file = 'server.key'\\n" >>"$1/postgresql.conf"
+"""
+
+
 def server_flags(pg, user, database, port=None):
     chosen = ["--production"] if database == "LumoraOA" else ["--database", database]
     return ["--postgresql", "--server", "127.0.0.1", "--port", port or pg.port, "--uid", user] + chosen
 
 
-def make_database(pg, name, kind):
+def make_database(pg, name, kind, owner="lumora_password"):
     """A new database: owned by the role that signs in with its password,
     one the other roles may not create in, or a plain one."""
     pg.sql(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
-    pg.sql(f'CREATE DATABASE "{name}"{" OWNER lumora_password" if kind == "owned" else ""} TEMPLATE template0')
+    owned = f' OWNER "{owner}"' if kind == "owned" else ""
+    pg.sql(f'CREATE DATABASE "{name}"{owned} TEMPLATE template0')
     if kind == "no rights":
         pg.sql(f'REVOKE CREATE, TEMPORARY ON DATABASE "{name}" FROM PUBLIC')
         pg.sql("REVOKE CREATE ON SCHEMA public FROM PUBLIC", name)
@@ -380,6 +430,95 @@ def refusal_rows(pg, database, refused_words, not_permitted=None):
     ]
 
 
+def set_up_rows(pg, role, database):
+    """A password given (--pwd, the prompt; typed in the window's fields for
+    the --pwd rows) to a server set up as shared servers commonly are: a
+    wrong one refused by its code, never stored; the right one stored and
+    taken."""
+    def flags():
+        def setup():
+            make_database(pg, database, "owned", role)
+            return server_flags(pg, role, database)
+        return {"setup": setup, "database": database}
+    refused = [f"拒绝了用户 {role} 的密码", "没有保存任何设置"]
+    return [
+        {"name": f"a wrong password ({pg.name})", **flags(), "extra": ["--pwd", "wrong"], "stored": False,
+         "words": refused},
+        {"name": f"a wrong password typed at the prompt ({pg.name})", **flags(), "answer": "wrong\n",
+         "stored": False, "words": refused},
+        {"name": f"the right password ({pg.name})", **flags(), "extra": ["--pwd", PG_PASSWORD], "stored": True, "took": True},
+        {"name": f"the right password typed at the prompt ({pg.name})", **flags(), "answer": PG_PASSWORD + "\n",
+         "stored": True, "took": True},
+    ]
+
+
+def no_postgres_rows(pg):
+    """The server's postgres database dropped: a database is judged by a
+    connection to it, a missing one refused, a present one stored."""
+    def missing():
+        pg.sql('DROP DATABASE IF EXISTS "NoSuch18"')
+        return server_flags(pg, "lumora_password", "NoSuch18")
+
+    def present():
+        make_database(pg, "Present18", "owned")
+        return server_flags(pg, "lumora_password", "Present18")
+    return [
+        {"name": "a missing database, no postgres", "setup": missing, "database": "NoSuch18",
+         "extra": ["--pwd", PG_PASSWORD], "stored": False, "words": ["上没有数据库 NoSuch18", "没有保存任何设置"]},
+        {"name": "a present database, no postgres", "setup": present, "database": "Present18",
+         "extra": ["--pwd", PG_PASSWORD], "stored": True, "took": True},
+    ]
+
+
+def barred_rows(pg):
+    """A role pg_hba.conf refuses for the database (28000, before any
+    password): stored, in words that say the server refuses it, with what
+    pg_database over postgres tells of the database."""
+    def flags(name, there):
+        def setup():
+            pg.sql(f'DROP DATABASE IF EXISTS "{name}"')
+            if there:
+                make_database(pg, name, "plain")
+            return server_flags(pg, "lumora_barred", name)
+        return {"setup": setup, "database": name, "extra": ["--pwd", PG_PASSWORD]}
+    said = "拒绝用户 lumora_barred 使用数据库 "
+    return [
+        {"name": f"a role refused for a database there ({pg.name})", **flags("Barred1", True), "stored": True,
+         "words": [said + "Barred1", "服务器上有数据库 Barred1"], "log": ["Barred1", "pg_hba.conf"]},
+        {"name": f"a role refused for a database not there ({pg.name})", **flags("Barred2", False), "stored": True,
+         "words": [said + "Barred2", "没有数据库 Barred2 的记录"], "log": ["Barred2", "pg_hba.conf"]},
+    ]
+
+
+def after_the_password_rows(pg):
+    """Codes the server gives once the password was taken: stored with the
+    server's words, never as a missing database or a refused password."""
+    def flags(name, change):
+        def setup():
+            make_database(pg, name, "plain")
+            pg.sql(change.format(f'"{name}"'))
+            return server_flags(pg, "lumora_password", name)
+        return {"setup": setup, "database": name, "extra": ["--pwd", PG_PASSWORD], "stored": True}
+    refused = "拒绝用户 lumora_password 使用数据库 "
+    return [
+        {"name": "no CONNECT (42501)", **flags("DC", "REVOKE CONNECT ON DATABASE {} FROM PUBLIC"),
+         "words": [refused + "DC", "permission denied"], "log": ["DC", "permission denied"]},
+        {"name": "not accepting connections (55000)", **flags("DA", "ALTER DATABASE {} ALLOW_CONNECTIONS false"),
+         "words": [refused + "DA", "not currently accepting connections"], "log": ["DA", "not currently accepting"]},
+        {"name": "its connection limit (53300)", **flags("DZ", "ALTER DATABASE {} CONNECTION LIMIT 0"),
+         "words": ["本程序无法读取数据库 DZ", "too many connections"], "log": ["DZ", "too many connections"]},
+    ]
+
+
+def trust_row(pg):
+    """A role the server trusts, no terminal to ask: no words about a
+    password."""
+    def setup():
+        make_database(pg, "DT", "owned", pg.user)
+        return server_flags(pg, pg.user, "DT")
+    return [{"name": "a trusted role without a terminal", "setup": setup, "database": "DT", "stored": True, "took": True}]
+
+
 def embedded_rows():
     """The embedded engine's: a damaged database file in a folder of its own."""
     def damaged():
@@ -420,6 +559,12 @@ def with_a_host(pg, row, window=False):
             done = run_row(inst, row)
             said, status = done.stdout + done.stderr, done.returncode
             words, named = row.get("words", []), f"进程 {host.process.pid}"
+        if row.get("took"):
+            expect(status == 0 and flat("数据库配置成功.") in flat(said), f"status {status}: {said}")
+            expect(flat("没有得到数据库用户") not in flat(said), f"words about a password: {said}")
+            expect(until(lambda: inst.answered(host, "took")), f"the host did not take it: {inst.restarts()}")
+            expect(programs.Browser(host.base).sign_in("sa", MARKER), f"sa does not sign in: {host.text()}")
+            return
         expect("数据库配置成功." not in said, f"told as a success: {said}")
         if not row["stored"]:
             expect(status == 1, f"status {status}: {said}")
@@ -433,6 +578,9 @@ def with_a_host(pg, row, window=False):
             expect(status == 4, f"status {status}: {said}")
             expect(named in said and "继续使用原来的数据库" in said,
                    f"the host is not named as keeping its database: {said}")
+            for w in words:
+                expect(w in said, f"the words do not say {w}: {said}")
+            expect("安装标记" not in said or not words, f"told as a mark unread: {said}")
             expect(inst.registry() != before, "nothing was stored")
             expect(until(lambda: inst.answered(host, "kept")), f"no record of the kept database: {inst.restarts()}")
             line = host.wait_for(r"^lumora-server: restart: .*继续使用原来的数据库。$")
@@ -458,13 +606,23 @@ def with_a_host(pg, row, window=False):
 def without_a_host(pg, row):
     inst = Installation("alone " + row["name"])
     before, files = inst.registry(), inst.files()
-    done = run_row(inst, row)
+    # A text taken is judged as any (--restart no, the README's road):
+    # its marks read, status 0.
+    done = run_row(inst, row, "no" if row.get("took") else "yes")
     said = done.stdout + done.stderr
     if not row["stored"]:
         expect(done.returncode == 1 and inst.registry() == before, f"status {done.returncode}: {said}")
         expect(inst.files() == files, "the store changed")
         host = inst.start()
         expect(programs.Browser(host.base).sign_in("sa", MARKER), "the next start does not serve the database")
+        inst.stop()
+        return
+    if row.get("took"):
+        expect(done.returncode == 0 and "数据库配置成功，重新启动Web服务后修改才会起作用。" in said,
+               f"status {done.returncode}: {said}")
+        expect("没有得到数据库用户" not in said, f"words about a password: {said}")
+        host = inst.start()
+        expect(programs.Browser(host.base).sign_in("sa", MARKER), f"the next start does not serve it: {host.text()}")
         inst.stop()
         return
     expect(done.returncode == 3 and "没有找到本安装在本机运行的Web服务器" in said, f"status {done.returncode}: {said}")
@@ -505,6 +663,61 @@ def two_hosts():
         inst.stop()
 
 
+def locked_new_database():
+    """A new embedded database another program holds locked: the host stops
+    trying before the tool stops waiting and records why, which the tool
+    names. The lock is let go once the host's record is in the store."""
+    inst = Installation("locked")
+    try:
+        host = inst.start()
+        folder = tempfile.mkdtemp(dir=TMP, prefix="locked ")
+        holder = sqlite3.connect(os.path.join(folder, "LumoraOA.db"), isolation_level=None)
+        holder.execute("BEGIN EXCLUSIVE")
+        # The tool's own wait, not the test's script's: no host waited for.
+        tool = subprocess.Popen([program("DbLinkSetup"), "--embedded", "--folder", folder, "--production",
+                                 "--restart", "yes"], cwd=inst.folder, env={**inst.env, "RESTART_OUTCOMES_HOSTS": ""},
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            expect(until(lambda: inst.answered(host, "kept") or tool.poll() is not None),
+                   f"no record of the host: {inst.restarts()}")
+        finally:
+            holder.rollback()
+            holder.close()
+        said = tool.communicate(timeout=LIMIT)[0]
+        expect(tool.returncode == 4, f"status {tool.returncode}: {said}")
+        expect("继续使用原来的数据库" in said and "database is locked" in said, f"the host's reason: {said}")
+        expect("没有回应" not in said, f"told as not answering: {said}")
+    finally:
+        inst.stop()
+
+
+def kept_under_another_role(pg):
+    """The same database stored again under a role without LOGIN: the host
+    keeps the one it serves, the tool prints the way back to it, and that
+    line, run as printed from another folder, goes back."""
+    inst = Installation("another role")
+    try:
+        host = inst.start()
+        make_database(pg, "DK", "plain")
+        done = inst.tool(server_flags(pg, pg.user, "DK") + ["--restart", "yes"])
+        expect(done.returncode == 0, f"the first switch: {done.stdout} {done.stderr}")
+        for folder in ("/", tempfile.mkdtemp(dir=TMP, prefix="elsewhere ")):
+            done = inst.tool(server_flags(pg, "lumora_nologin", "DK") + ["--pwd", PG_PASSWORD, "--restart", "yes"])
+            said = done.stdout + done.stderr
+            expect(done.returncode == 4 and "继续使用原来的数据库" in said, f"status {done.returncode}: {said}")
+            lines = [line for line in said.split("\n") if line.startswith("要回到现在的数据库并重新启动Web服务")]
+            expect(lines, f"no way back: {said}")
+            command = lines[-1].split("：", 1)[1]
+            expect(f"--uid {pg.user}" in command and "--database DK" in command, f"the way back: {command}")
+            back = run(["sh", "-c", command], folder, {**ENV, **inst.waited_for()})
+            said = back.stdout + back.stderr
+            expect(back.returncode == 0 and "数据库配置成功." in said, f"the way back from {folder}: {back.returncode} {said}")
+            expect("没有得到数据库用户" not in said, f"words about a password: {said}")
+            expect(inst.answered(host, "took"), f"the host did not take it: {inst.restarts()}")
+    finally:
+        inst.stop()
+
+
 ACCOUNT = "lumora-walk"
 
 
@@ -536,11 +749,13 @@ def root_for_another_account():
 
 
 def main():
-    situations = [("two hosts of one store", two_hosts)]
+    situations = [("two hosts of one store", two_hosts),
+                  ("a new database another program holds locked", locked_new_database)]
     if os.geteuid() == 0:
         situations.append(("root for another account's installation", root_for_another_account))
     pg = Postgres() if shutil.which("psql") else None
     chinese = Postgres("zh_CN") if pg and pg.conninfo else None
+    own = ssl = None
     if pg and pg.conninfo:
         pg.language = "English"
         table, in_the_window = rows(pg), rows(pg, "LumoraOA")
@@ -550,6 +765,30 @@ def main():
             in_the_window += refusal_rows(chinese, "LumoraOA", "Password 认证失败")
         else:
             print("restart outcomes: no second PostgreSQL test server, the Chinese rows skipped", flush=True)
+        table += trust_row(pg) + after_the_password_rows(pg)
+        situations.append(("the same database under a role without LOGIN, its way back",
+                           lambda: kept_under_another_role(pg)))
+        # A role allowed only its own databases, on a server whose postgres
+        # is gone.
+        own = Postgres(name="own databases", prepare=OWN_DATABASES)
+        if own.conninfo:
+            own.sql(f"CREATE ROLE lumora_own LOGIN PASSWORD '{PG_PASSWORD}'")
+            own.admin = "template1"
+            own.sql("DROP DATABASE postgres")
+            table += set_up_rows(own, "lumora_own", "OwnOA") + no_postgres_rows(own)
+            in_the_window += set_up_rows(own, "lumora_own", "LumoraOA")
+        if shutil.which("openssl"):
+            ssl = Postgres(name="SSL only", prepare=ssl_only())
+            if ssl.conninfo:
+                ssl.sql(f"CREATE ROLE lumora_barred LOGIN PASSWORD '{PG_PASSWORD}'")
+                table += set_up_rows(ssl, "lumora_password", "DW") + barred_rows(ssl)
+                in_the_window += set_up_rows(ssl, "lumora_password", "LumoraOA")
+        else:
+            print("restart outcomes: no openssl, the SSL-only server's rows skipped", flush=True)
+        for server in (own, ssl):
+            if server and not server.conninfo:
+                situations.append((f"the server {server.name} starts",
+                                   lambda s=server: expect(False, f"it did not start: {s.failed}")))
     else:
         print("restart outcomes: no PostgreSQL test server, its rows skipped", flush=True)
         table = in_the_window = embedded_rows()
@@ -559,7 +798,7 @@ def main():
     for row in in_the_window if shutil.which("tmux") else []:
         if "answer" not in row:
             situations.append((row["name"] + ", the window's 是", lambda r=row: with_a_host(pg, r, window=True)))
-    run_situations(situations, (pg, chinese), "restart outcomes")
+    run_situations(situations, (pg, chinese, own, ssl), "restart outcomes")
 
 
 def run_situations(situations, servers, title):
