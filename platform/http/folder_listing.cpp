@@ -297,14 +297,25 @@ class Listings {
     // The folder's time, then what was told: a change told after the time
     // was read is in the names, and the next time read explains it.
     drain();
-    const std::shared_ptr<Folder> f = folderOf(st, dir);
-    if (f->listed && !f->reading) checkTime(*f, st);
-    if (f->reading) {
-      if (!waitForReading(*f, lock, dir.native())) return std::nullopt;
-    } else if (!f->listed || f->stale) {
-      return readFolder(f, lock, calls).find(name);
+    if (const std::shared_ptr<Folder> f = folderOf(st, dir); fresh(*f, st)) return f->names.find(name);
+    // Read through a descriptor of the folder at the path now, judged by
+    // that descriptor's status: a folder swapped at the path meanwhile is
+    // read as the folder it is.
+    lock.unlock();
+    detail::fileCall();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat own {};
+    if (dirFd >= 0 && ::fstat(dirFd, &own) == 0 && S_ISDIR(own.st_mode)) {
+      lock.lock();
+      std::optional<std::string> out;
+      if (const FoldedNames* names = readThrough(folderOf(own, dir), lock, calls, dirFd, own, dir.native()))
+        out = names->find(name);
+      lock.unlock();
+      ::close(dirFd);
+      return out;
     }
-    return f->names.find(name);
+    if (dirFd >= 0) ::close(dirFd);
+    return std::nullopt;
   }
 
   // The folder open at `dir` (its status `st` just read through it): which
@@ -324,17 +335,9 @@ class Listings {
     std::unique_lock lock(m_);
     drain();
     const std::shared_ptr<Folder> f = folderOf(st, fs::path(path));
-    if (f->listed && !f->reading) checkTime(*f, st);
-    if (f->reading) {
-      if (!waitForReading(*f, lock, path)) return std::nullopt;
-    } else if (!f->listed || f->stale) {
-      bool read = false;
-      const FoldedNames& got = readFolder(f, lock, calls, dir, &read);
-      if (!read) return std::nullopt;  // could not be read
-      return bits(got);
-    }
-    if (!f->listed || f->stale) return std::nullopt;  // could not be read
-    return bits(f->names);
+    if (fresh(*f, st)) return bits(f->names);
+    if (const FoldedNames* got = readThrough(f, lock, calls, dir, st, path)) return bits(*got);
+    return std::nullopt;  // could not be read
   }
 
   FolderListing state(const fs::path& dir) {
@@ -402,6 +405,33 @@ class Listings {
     return f;
   }
 
+  // Whether the names held answer for the folder of status `st` (its
+  // time explained by what was told); the lock held.
+  bool fresh(Folder& f, const struct stat& st) {
+    if (!f.listed || f.reading) return false;
+    checkTime(f, st);
+    return !f.stale;
+  }
+
+  // The names of the folder open at `dirFd`, whose status `st` was read
+  // through it: another's reading only when it answers for that status;
+  // else read through the descriptor, again while found stale, at most
+  // three times, then as the descriptor's own reading gave them. Null when
+  // it cannot be read, or another's reading of it waits past the bound.
+  // The lock held, and held on return.
+  const FoldedNames* readThrough(const std::shared_ptr<Folder>& f, std::unique_lock<std::mutex>& lock,
+                                 FolderCalls& calls, int dirFd, const struct stat& st, std::string_view path) {
+    for (int tries = 0;; ++tries) {
+      if (f->reading && !waitForReading(*f, lock, path)) return nullptr;
+      if (fresh(*f, st)) return &f->names;
+      bool read = false;
+      timespec seen{};
+      const FoldedNames& got = readFolder(f, lock, calls, dirFd, &read, &seen);
+      if (!read) return nullptr;
+      if ((!f->stale && sameTime(seen, st.st_mtim)) || tries >= 2) return &got;
+    }
+  }
+
   // The folder's time moved: by the changes told (the names follow them)
   // or by one nothing told, after which the folder is read again.
   void checkTime(Folder& f, const struct stat& st) {
@@ -434,7 +464,7 @@ class Listings {
   // Through `via` (a descriptor of the folder) when given, else by its
   // path. `read`: whether it could be read.
   const FoldedNames& readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock,
-                                FolderCalls& calls, int via = -1, bool* read = nullptr) {
+                                FolderCalls& calls, int via = -1, bool* read = nullptr, timespec* seen = nullptr) {
     Folder& f = *fp;
     f.reading = true;
     f.stale = false;
@@ -523,6 +553,7 @@ class Listings {
     f.names = std::move(fresh);
     f.reading = false;
     if (read) *read = ok;
+    if (seen) *seen = st.st_mtim;
     if (ok) {
       f.listed = true;
       f.seen = st.st_mtim;

@@ -123,6 +123,12 @@ class PublicFiles {
   // caller's other work goes on elsewhere.
   Found find(std::string_view decodedPath, bool withBody, const std::function<void()>& mayWait = {});
 
+  // The tests' wait for the thread that reads the store's places: until
+  // it has taken in what the kernel told of before this call (a change of
+  // the records read, a mount seen), never waiting for a place that does
+  // not answer.
+  void awaitPlaces();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -217,7 +217,7 @@ class PublicFilesKept : public ::testing::TestWithParam<Mode> {
 
   testsupport::TempFolder dir_;
   fs::path web_, static_, data_, store_;
-  int reads_ = 0;
+  std::atomic<int> reads_{0};  // on the places' thread
   std::unique_ptr<PublicFiles> files_;
 };
 
@@ -340,11 +340,15 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
     ASSERT_EQ(answer("/images/drawn.gif"), "GIF89a-drawn");
     ASSERT_EQ(answer("/a/b/"), "<html>b</html>");
     c.make(dir_.path());
+    // The store's records are read by a thread of their own: the change
+    // of a record is followed once it has taken the word in.
+    files_->awaitPlaces();
     const std::string body = answer(c.address);
     if (std::string_view(c.body) == "keep") EXPECT_FALSE(body.empty());
     else EXPECT_EQ(body, c.body);
     EXPECT_EQ(answer("/images/drawn.gif"), "GIF89a-drawn");
     c.undo(dir_.path());
+    files_->awaitPlaces();
     EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   }
 }
@@ -356,9 +360,11 @@ TEST_P(PublicFilesKept, TheStoresRecordsAreReadWhenReplaced) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first);
   sys::RegistryStore(store_).write("HKEY_LOCAL_MACHINE\\Software\\x", "y");
+  files_->awaitPlaces();
   EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first + 1);
   write(store_ / "hosts", "");  // the hosts list is no record of places
+  files_->awaitPlaces();
   EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first + 1);
 }
