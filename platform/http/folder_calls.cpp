@@ -266,7 +266,9 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
   } else {
     write(s, &folder, nullptr);
   }
-  s.since.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+  // By the clock it is judged by: the tests' clock moved on makes late only
+  // the calls begun before.
+  s.since.store(seamNow().time_since_epoch().count(), std::memory_order_release);
   const auto say = [&] {
     if (tWord) {
       if (!tMarked && *tWord) {

@@ -19,6 +19,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -219,6 +221,21 @@ class FoldedNames {
   std::size_t count_ = 0, dead_ = 0;  // names held; bytes of removed ones still in text_
 };
 
+// The tests' change between a lookup's status and its open.
+std::atomic<bool> gBetweenArmed{false};
+std::mutex gBetweenMutex;
+std::function<void()> gBetween;
+void betweenStatusAndOpen() {
+  if (!gBetweenArmed.load(std::memory_order_relaxed)) return;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(gBetweenMutex);
+    hook = std::exchange(gBetween, {});
+    gBetweenArmed.store(false);
+  }
+  if (hook) hook();
+}
+
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Whether the file system is one other machines (or a program in user
@@ -302,6 +319,7 @@ class Listings {
     // that descriptor's status: a folder swapped at the path meanwhile is
     // read as the folder it is.
     lock.unlock();
+    betweenStatusAndOpen();
     detail::fileCall();
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat own {};
@@ -676,6 +694,11 @@ ListingForATask::~ListingForATask() {
 void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
+void betweenStatusAndOpen(std::function<void()> hook) {
+  std::lock_guard lock(gBetweenMutex);
+  gBetween = std::move(hook);
+  gBetweenArmed.store(static_cast<bool>(gBetween));
+}
 void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }

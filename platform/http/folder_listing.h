@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -67,6 +68,10 @@ void judgeFoldersShared(bool on);
 // The tests' changes another machine makes: names starting with the
 // prefix are never told (empty: every change is).
 void untoldNames(std::string prefix);
+// The tests' change between a lookup's status of its folder, read by the
+// path, and the folder's open to read it: run once, by the next lookup
+// that reads a folder.
+void betweenStatusAndOpen(std::function<void()> hook);
 // Whether the kernel tells of every change of the folder, as the listings
 // judge it (watches to be had, a file system only this machine writes):
 // what is kept of a folder beside its listing follows it only then.

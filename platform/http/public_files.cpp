@@ -356,8 +356,9 @@ struct PublicFiles::Impl {
     std::string real;
     std::vector<FileKey> keys;
     // While it is read: the path with the links before the part under way
-    // resolved, the rest as recorded.
+    // resolved, the rest as recorded; and how many calls it began.
     std::string reached;
+    std::uint64_t steps = 0;
   };
   // A place never read whose helper does not return: a file on its file
   // system reads its identity first.
@@ -443,6 +444,7 @@ struct PublicFiles::Impl {
         for (const std::string& rest : todo) reached = joined(reached, rest);
         std::lock_guard lock(p.m);
         p.reached = std::move(reached);
+        ++p.steps;
       }
       calls.in(folderOfCallOn(next), true);
       struct stat st {};
@@ -506,6 +508,11 @@ struct PublicFiles::Impl {
       {
         FolderCalls calls;
         real = resolveCounted(*p, calls);
+        {
+          std::lock_guard lock(p->m);
+          p->reached = real;
+          ++p->steps;
+        }
         keys = identityOf(real, p->file, p->listed, calls);
       }
       bool late = false;
@@ -533,22 +540,28 @@ struct PublicFiles::Impl {
   }
 
   // Waits for the round's helpers: each until it returns, or until its call
-  // has waited past the bound (by the clock the tests move on).
+  // has waited past the bound (by the clock the tests move on) and made no
+  // step since the last look.
   void awaitHelpers(const std::vector<std::shared_ptr<Place>>& now) {
     std::unique_lock lock(waker->m);
+    std::map<const Place*, std::uint64_t> seen;
     for (;;) {
       bool waiting = false;
       for (const auto& p : now) {
         std::string reached;
+        std::uint64_t steps = 0;
         {
           std::lock_guard pl(p->m);
           if (!p->running) continue;
           reached = p->reached;
+          steps = p->steps;
         }
         lock.unlock();
         const bool late = http::notAnswering(reached);
         lock.lock();
-        if (!late) waiting = true;
+        const auto [at, first] = seen.try_emplace(p.get(), steps);
+        if (!late || first || at->second != steps) waiting = true;
+        at->second = steps;
       }
       if (!waiting || isStopping()) return;
       waker->returned.wait_for(lock, std::chrono::milliseconds(50));
