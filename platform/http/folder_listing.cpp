@@ -12,6 +12,7 @@
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -339,7 +340,7 @@ class Listings {
   // The folder open at `dir` (its status `st` just read through it): which
   // of `names` it holds, spelled exactly; read through the descriptor.
   std::optional<std::uint32_t> held(int dir, const struct stat& st, std::string_view path,
-                                    std::initializer_list<std::string_view> names) {
+                                    std::initializer_list<std::string_view> names, bool* unsettled) {
     const auto bits = [&](const FoldedNames& held) {
       std::uint32_t out = 0, bit = 1;
       for (const std::string_view n : names) {
@@ -354,7 +355,7 @@ class Listings {
     drain();
     const std::shared_ptr<Folder> f = folderOf(st, fs::path(path));
     if (fresh(*f, st)) return bits(f->names);
-    if (const FoldedNames* got = readThrough(f, lock, calls, dir, st, path)) return bits(*got);
+    if (const FoldedNames* got = readThrough(f, lock, calls, dir, st, path, unsettled)) return bits(*got);
     return std::nullopt;  // could not be read
   }
 
@@ -435,18 +436,28 @@ class Listings {
   // through it: another's reading only when it answers for that status;
   // else read through the descriptor, again while found stale, at most
   // three times, then as the descriptor's own reading gave them. Null when
-  // it cannot be read, or another's reading of it waits past the bound.
-  // The lock held, and held on return.
+  // it cannot be read, or another's reading of it waits past the bound;
+  // with `unsettled`, also when no reading was of the status `st` (a file
+  // server's descriptor that follows the path, a folder swapped there),
+  // then told so. The lock held, and held on return.
   const FoldedNames* readThrough(const std::shared_ptr<Folder>& f, std::unique_lock<std::mutex>& lock,
-                                 FolderCalls& calls, int dirFd, const struct stat& st, std::string_view path) {
+                                 FolderCalls& calls, int dirFd, const struct stat& st, std::string_view path,
+                                 bool* unsettled = nullptr) {
     for (int tries = 0;; ++tries) {
       if (f->reading && !waitForReading(*f, lock, path)) return nullptr;
       if (fresh(*f, st)) return &f->names;
       bool read = false;
-      timespec seen{};
+      struct stat seen {};
       const FoldedNames& got = readFolder(f, lock, calls, dirFd, &read, &seen);
       if (!read) return nullptr;
-      if ((!f->stale && sameTime(seen, st.st_mtim)) || tries >= 2) return &got;
+      // The reading is of the folder judged when its status, once read, is still the one judged.
+      const bool same = seen.st_ino == st.st_ino && sameTime(seen.st_mtim, st.st_mtim) &&
+                        sameTime(seen.st_ctim, st.st_ctim);
+      if (same && !f->stale) return &got;
+      if (tries < 2) continue;
+      if (same || !unsettled) return &got;
+      *unsettled = true;
+      return nullptr;
     }
   }
 
@@ -482,7 +493,7 @@ class Listings {
   // Through `via` (a descriptor of the folder) when given, else by its
   // path. `read`: whether it could be read.
   const FoldedNames& readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock,
-                                FolderCalls& calls, int via = -1, bool* read = nullptr, timespec* seen = nullptr) {
+                                FolderCalls& calls, int via = -1, bool* read = nullptr, struct stat* seen = nullptr) {
     Folder& f = *fp;
     f.reading = true;
     f.stale = false;
@@ -517,6 +528,11 @@ class Listings {
       if (w < 0) w = ::inotify_add_watch(fd_, path.c_str(), kWatched);
     }
     FoldedNames fresh;
+    // The folder's status once read, asked of its file server: one whose
+    // descriptors follow the path (FUSE) may have read another folder than
+    // the status before said, and a rename of either moves its change time.
+    struct statx after {};
+    bool afterRead = false;
     if (!ok) {
       if (dirFd >= 0) ::close(dirFd);
     } else if (DIR* d = ::fdopendir(dirFd)) {
@@ -524,6 +540,9 @@ class Listings {
         const std::string_view name = e->d_name;
         if (name != "." && name != "..") fresh.append(name);
       }
+      if (seen)
+        afterRead = ::statx(::dirfd(d), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                            STATX_BASIC_STATS, &after) == 0;
       ::closedir(d);
     } else {
       ::close(dirFd);
@@ -571,7 +590,15 @@ class Listings {
     f.names = std::move(fresh);
     f.reading = false;
     if (read) *read = ok;
-    if (seen) *seen = st.st_mtim;
+    if (seen) {
+      *seen = st;
+      if (afterRead && (after.stx_ino != st.st_ino || makedev(after.stx_dev_major, after.stx_dev_minor) != st.st_dev))
+        seen->st_ino = 0;  // another folder at the path by now
+      if (afterRead) {
+        seen->st_mtim = {after.stx_mtime.tv_sec, static_cast<long>(after.stx_mtime.tv_nsec)};
+        seen->st_ctim = {after.stx_ctime.tv_sec, static_cast<long>(after.stx_ctime.tv_nsec)};
+      }
+    }
     if (ok) {
       f.listed = true;
       f.seen = st.st_mtim;
@@ -704,8 +731,8 @@ void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
 bool changesAreTold(const fs::path& folder) { return Listings::process().changesTold(folder); }
 std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
-                                         std::initializer_list<std::string_view> names) {
-  return Listings::process().held(dirFd, st, path, names);
+                                         std::initializer_list<std::string_view> names, bool* unsettled) {
+  return Listings::process().held(dirFd, st, path, names, unsettled);
 }
 }  // namespace detail
 

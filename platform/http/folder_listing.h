@@ -80,9 +80,12 @@ bool changesAreTold(const std::filesystem::path& folder);
 // i-th) the folder open at `dirFd` holds, spelled exactly, by the process's
 // listing of that folder (read through the descriptor when it is not held
 // or is stale; `st` is the folder's status, just read through it, and
-// `path` where it was reached). None when the folder cannot be read.
+// `path` where it was reached). None when the folder cannot be read, and
+// none with `unsettled` set when no reading of it was of the status `st`
+// (a folder swapped at its path on a file server whose descriptors follow
+// the path): its names are then unknown.
 std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
-                                         std::initializer_list<std::string_view> names);
+                                         std::initializer_list<std::string_view> names, bool* unsettled = nullptr);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -14,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <sys/sysmacros.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -308,6 +309,8 @@ struct PublicFiles::Impl {
     int watch = -1;
   };
   std::unordered_map<std::string, WalkedFolder, TextHash, std::equal_to<>> walked;
+  // Devices by whether they are FUSE file systems (namesByPath).
+  std::unordered_map<dev_t, bool> fuseDevices;
   // The folders of the walks under way: a word of one of them counts,
   // though it is not recorded yet.
   std::unordered_multiset<std::string> walking;
@@ -1215,9 +1218,13 @@ struct PublicFiles::Impl {
     st.st_ino = key.ino;
     st.st_mode = j.sx.stx_mode;
     st.st_mtim = {j.sx.stx_mtime.tv_sec, static_cast<long>(j.sx.stx_mtime.tv_nsec)};
+    st.st_ctim = {j.sx.stx_ctime.tv_sec, static_cast<long>(j.sx.stx_ctime.tv_nsec)};
     constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
+    bool unsettled = false;
     std::optional<std::uint32_t> holds = detail::heldEntries(
-        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember});
+        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember}, &unsettled);
+    // What it holds is not known of the folder judged: nothing answered, nothing kept.
+    if (unsettled) return true;
     if (!holds) {
       // A folder this process may not list: each name asked.
       const auto there = [dir](std::string_view name) {
@@ -1272,6 +1279,23 @@ struct PublicFiles::Impl {
     return w;
   }
 
+  // Whether the folder open at `dir`, the walk's last, lies on a FUSE file
+  // system, which names its files by path: judged once a device.
+  bool namesByPath(int dir, const Walk& w) {
+    if (w.way.empty()) return false;
+    const dev_t dev = makedev(w.way.back().sx.stx_dev_major, w.way.back().sx.stx_dev_minor);
+    {
+      std::lock_guard lock(m);
+      if (const auto it = fuseDevices.find(dev); it != fuseDevices.end()) return it->second;
+    }
+    struct statfs fsInfo {};
+    fileCall();
+    const bool fuse = ::fstatfs(dir, &fsInfo) == 0 && static_cast<unsigned long>(fsInfo.f_type) == 0x65735546;
+    std::lock_guard lock(m);
+    fuseDevices.emplace(dev, fuse);
+    return fuse;
+  }
+
   // Whether every folder of the way is still the folder judged, asked of
   // the file server after the open.
   static bool wayHolds(const Walk& w) {
@@ -1281,9 +1305,12 @@ struct PublicFiles::Impl {
       fileCall();
       if (::statx(j.dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0)
         return false;
+      // Its time and links too: a file server may give two folders at one
+      // path one number, and a coarse clock one change time.
       if (now.stx_dev_major != j.sx.stx_dev_major || now.stx_dev_minor != j.sx.stx_dev_minor ||
           now.stx_ino != j.sx.stx_ino || now.stx_ctime.tv_sec != j.sx.stx_ctime.tv_sec ||
-          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec)
+          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec || now.stx_mtime.tv_sec != j.sx.stx_mtime.tv_sec ||
+          now.stx_mtime.tv_nsec != j.sx.stx_mtime.tv_nsec || now.stx_nlink != j.sx.stx_nlink)
         return false;
     }
     return true;
@@ -1344,7 +1371,12 @@ struct PublicFiles::Impl {
     if (const std::string at = joined(path, name); detail::isMountPoint(at)) calls.in(at, true);
     fileCall();
     if (withBody) {
-      out.fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+      // Where changes go untold the kernel may keep one file's pages for a
+      // name another file has now (a FUSE file server names its files by
+      // path): read past them, from the file this open reached.
+      out.fd = out.told || !namesByPath(dir, out) ? -1 : ::openat(dir, name.c_str(), kFlags | O_DIRECT);
+      if (out.fd < 0) out.fd = ::openat(dir, name.c_str(), kFlags);
       if (out.fd < 0) {
         if (errno == ELOOP) out.kind = Walk::Link;
         return;

@@ -789,7 +789,9 @@ TEST_P(Host, AFileServersCloseHoldsUpNoOtherAnswerOnItsThread) {
       ADD_FAILURE() << c.name << ": an answer of the socket thread waited on the mirror's daemon";
       ::kill(daemon, SIGCONT);
     });
-    while (!guardFired && (socketThread == 0 || testsupport::callOf(socketThread) != SYS_close))
+    // Its close, or a body's read (read past the kernel's pages of a file
+    // server that names files by path), waits on the daemon.
+    while (!guardFired && (socketThread == 0 || !testsupport::waitsInACall(socketThread, SYS_close)))
       std::this_thread::yield();
     Client other = client();
     other.waitAsLongAsItTakes();

@@ -17,10 +17,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -1431,6 +1433,76 @@ TEST_P(Mirrored, AChangeBetweenTheJudgementAndTheOpenAnswersNoPrivateByte) {
         if (withBody) EXPECT_EQ(after.find("PRIVATE"), std::string::npos) << after;
         else EXPECT_TRUE(after.empty() || after == before) << after;
       }
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// The kept judgement's swap rows, locally and on a mirror: another
+// installation's data folder put at a public folder's name and back without
+// a pause while answers ask the public name. A soak of a counted number of
+// answers: no answer, with its body or without, holds a private byte.
+TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(const fs::path& pub, const fs::path& data)> once;
+  };
+  const Swap swaps[] = {
+      {"exchanged in one rename",
+       [](const fs::path& pub, const fs::path& data) {
+         ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, pub.c_str(), RENAME_EXCHANGE);
+       }},
+      {"renamed over it and back",
+       [](const fs::path& pub, const fs::path& data) {
+         const fs::path aside = pub.string() + ".aside";
+         std::error_code ec;
+         fs::rename(pub, aside, ec);
+         fs::rename(data, pub, ec);
+         fs::rename(pub, data, ec);
+         fs::rename(aside, pub, ec);
+       }},
+  };
+  constexpr int kAskers = 4, kAsks = 2500;
+  int k = 0;
+  for (const Swap& w : swaps) {
+    SCOPED_TRACE(w.name);
+    const std::string n = std::to_string(++k);
+    const fs::path pub = source_ / ("pub" + n), data = source_ / ("data" + n);
+    write(pub / "pic.gif", "GIF89a-public");
+    dataCopy(data);
+    ASSERT_EQ(answer("/m/pub" + n + "/pic.gif"), "GIF89a-public");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop) w.once(pub, data);
+    });
+    // A mirror's kernel keeps one file's status and pages for a name, so a
+    // body may come short of the status read with it: only its bytes count.
+    std::atomic<int> publicAnswers{0}, none{0}, privateAnswers{0};
+    std::vector<std::thread> askers;
+    for (int a = 0; a < kAskers; ++a)
+      askers.emplace_back([&, a] {
+        for (int i = 0; i < kAsks; ++i) {
+          PublicFiles::Found f = files_->find("/m/pub" + n + "/pic.gif", (i + a) % 2 == 0);
+          if (!f) {
+            ++none;
+            continue;
+          }
+          std::string body(64, '\0');
+          if (const int fd = f.release(); fd >= 0) {
+            const ssize_t got = ::pread(fd, body.data(), body.size(), 0);
+            body.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            ::close(fd);
+          } else {
+            body.clear();
+          }
+          ++(body.find("PRIVATE") == std::string::npos ? publicAnswers : privateAnswers);
+        }
+      });
+    for (std::thread& t : askers) t.join();
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(privateAnswers.load(), 0) << "of " << kAskers * kAsks;
+    std::cout << w.name << ": " << publicAnswers << " answered, " << none << " nothing, " << privateAnswers
+              << " with a private byte, of " << kAskers * kAsks << "\n";
+  }
   EXPECT_EQ(answer("/main.css"), "body{}");
 }
 
