@@ -14,11 +14,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumora::http {
@@ -85,6 +88,27 @@ bool foldersChangesTold(const std::string& folder);
 std::string folderOfCallOn(std::string_view path);
 
 namespace detail {
+// A tests' hook, run once by the next that reaches it.
+struct OnceHook {
+  std::atomic<bool> armed{false};
+  std::mutex m;
+  std::function<void()> hook;
+  void arm(std::function<void()> h) {
+    std::lock_guard lock(m);
+    hook = std::move(h);
+    armed.store(static_cast<bool>(hook));
+  }
+  void run() {
+    if (!armed.load(std::memory_order_relaxed)) return;
+    std::function<void()> h;
+    {
+      std::lock_guard lock(m);
+      h = std::exchange(hook, {});
+      armed.store(false);
+    }
+    if (h) h();
+  }
+};
 // Whether a file system is mounted at `path`, by the list last read.
 bool isMountPoint(std::string_view path);
 // The mount points as last read.

@@ -223,19 +223,7 @@ class FoldedNames {
 };
 
 // The tests' change between a lookup's status and its open.
-std::atomic<bool> gBetweenArmed{false};
-std::mutex gBetweenMutex;
-std::function<void()> gBetween;
-void betweenStatusAndOpen() {
-  if (!gBetweenArmed.load(std::memory_order_relaxed)) return;
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(gBetweenMutex);
-    hook = std::exchange(gBetween, {});
-    gBetweenArmed.store(false);
-  }
-  if (hook) hook();
-}
+detail::OnceHook gBetween;
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -320,7 +308,7 @@ class Listings {
     // that descriptor's status: a folder swapped at the path meanwhile is
     // read as the folder it is.
     lock.unlock();
-    betweenStatusAndOpen();
+    gBetween.run();
     detail::fileCall();
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat own {};
@@ -721,11 +709,7 @@ ListingForATask::~ListingForATask() {
 void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
-void betweenStatusAndOpen(std::function<void()> hook) {
-  std::lock_guard lock(gBetweenMutex);
-  gBetween = std::move(hook);
-  gBetweenArmed.store(static_cast<bool>(gBetween));
-}
+void betweenStatusAndOpen(std::function<void()> hook) { gBetween.arm(std::move(hook)); }
 void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }

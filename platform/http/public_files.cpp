@@ -54,27 +54,7 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::uint64_t> gCalls{0};
 
-// A tests' hook, run once by the next that reaches it.
-struct OnceHook {
-  std::atomic<bool> armed{false};
-  std::mutex m;
-  std::function<void()> hook;
-  void arm(std::function<void()> h) {
-    std::lock_guard lock(m);
-    hook = std::move(h);
-    armed.store(static_cast<bool>(hook));
-  }
-  void run() {
-    if (!armed.load(std::memory_order_relaxed)) return;
-    std::function<void()> h;
-    {
-      std::lock_guard lock(m);
-      h = std::exchange(hook, {});
-      armed.store(false);
-    }
-    if (h) h();
-  }
-};
+using detail::OnceHook;
 // The tests' hooks between the open and the judgement, and as a find returns.
 OnceHook gOpened, gFound;
 std::mutex gHookMutex;
