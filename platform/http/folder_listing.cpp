@@ -273,6 +273,9 @@ struct Folder {
   // On a file system others write: every moved time is a change nothing told.
   bool shared = false, judged = false;
   timespec seen{};       // the folder's time that the names answer for
+  // Its change time then: on a file system others write, two folders met at
+  // one path (one number) are told apart by it, whose clock a rename moves.
+  timespec seenChange{};
   // What was told while it was being read, in order: a name made (true) or gone.
   std::vector<std::pair<bool, std::string>> during;
   std::uint64_t reads = 0, used = 0;
@@ -456,6 +459,8 @@ class Listings {
     if (!sameTime(st.st_mtim, f.seen)) {
       if (f.told && !f.shared) f.seen = st.st_mtim;
       else f.stale = true;
+    } else if (f.shared && !sameTime(st.st_ctim, f.seenChange)) {
+      f.stale = true;
     }
     f.told = false;
   }
@@ -590,8 +595,13 @@ class Listings {
     if (ok) {
       f.listed = true;
       f.seen = st.st_mtim;
+      f.seenChange = st.st_ctim;
       ++f.reads;
       if (f.changes != changesBefore) f.stale = true;
+      // Its status once read is another: the names may be another folder's.
+      if (afterRead && (!sameTime(st.st_mtim, {after.stx_mtime.tv_sec, static_cast<long>(after.stx_mtime.tv_nsec)}) ||
+                        !sameTime(st.st_ctim, {after.stx_ctime.tv_sec, static_cast<long>(after.stx_ctime.tv_nsec)})))
+        f.stale = true;
     } else {
       f.stale = true;
     }

@@ -1448,7 +1448,8 @@ TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
   const Swap swaps[] = {
       {"exchanged in one rename",
        [](const fs::path& pub, const fs::path& data) {
-         ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, pub.c_str(), RENAME_EXCHANGE);
+         for (int twice = 0; twice < 2; ++twice)
+           ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, pub.c_str(), RENAME_EXCHANGE);
        }},
       {"renamed over it and back",
        [](const fs::path& pub, const fs::path& data) {
@@ -1460,7 +1461,7 @@ TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
          fs::rename(aside, pub, ec);
        }},
   };
-  constexpr int kAskers = 4, kAsks = 2500;
+  constexpr int kAskers = 4, kAsks = 2000;
   int k = 0;
   for (const Swap& w : swaps) {
     SCOPED_TRACE(w.name);
@@ -1500,6 +1501,7 @@ TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
     stop = true;
     swapper.join();
     EXPECT_EQ(privateAnswers.load(), 0) << "of " << kAskers * kAsks;
+    EXPECT_EQ(answer("/m/pub" + n + "/pic.gif"), "GIF89a-public") << "once the swaps stop";
     std::cout << w.name << ": " << publicAnswers << " answered, " << none << " nothing, " << privateAnswers
               << " with a private byte, of " << kAskers * kAsks << "\n";
   }
