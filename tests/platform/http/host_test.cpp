@@ -769,7 +769,7 @@ TEST_P(Host, AFileServersCloseHoldsUpNoOtherAnswerOnItsThread) {
     std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
                   static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
                       static_cast<unsigned long long>(st.st_mtim.tv_nsec));
-    // Once judged, nothing more is asked of the daemon but the host's close.
+    // Once judged, nothing more is asked of the daemon but the body's reads and the host's close.
     std::atomic<pid_t> socketThread{0};
     detail::asNextFindReturns([&] {
       ::kill(daemon, SIGSTOP);
