@@ -686,8 +686,25 @@ struct PublicFiles::Impl {
     return out;
   }
 
-  // The mounts changed: every folder's judgement by path is made again.
+  // The mounts changed: where one inside a served folder, or one it lies
+  // in, came or went, every folder's judgement by path is made again (the
+  // machine's other mounts come and go without a cost to the answers).
+  std::vector<std::string> mountsJudged;  // the places' thread's own
+  std::vector<std::string> mountsOfRoots() const {
+    std::vector<std::string> out;
+    for (const std::string& point : detail::mountPoints())
+      for (const Root& r : roots)
+        if (isInside(point, r.path) || isInside(r.path, point)) {
+          out.push_back(point);
+          break;
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   void mountsChanged() {
+    std::vector<std::string> now = mountsOfRoots();
+    if (now == mountsJudged) return;
+    mountsJudged = std::move(now);
     std::vector<std::string> slow = slowPlacesNow();
     std::lock_guard lock(m);
     anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
@@ -782,6 +799,7 @@ struct PublicFiles::Impl {
   // waits for any of it.
   void placesLoop() {
     const int mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    mountsJudged = mountsOfRoots();
     bool due = true;
     for (;;) {
       std::uint64_t sync = 0;
