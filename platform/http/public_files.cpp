@@ -615,8 +615,12 @@ struct PublicFiles::Impl {
     // Places no longer recorded go; one still read keeps its slot, so that
     // it never has two helpers.
     for (auto it = placeStates.begin(); it != placeStates.end();) {
-      std::lock_guard lock(it->second->m);
-      it = keys.count(it->first) || it->second->running ? std::next(it) : placeStates.erase(it);
+      bool running = false;
+      {
+        std::lock_guard lock(it->second->m);
+        running = it->second->running;
+      }
+      it = keys.count(it->first) || running ? std::next(it) : placeStates.erase(it);
     }
     awaitHelpers(now);
     // Ending: what was read is nobody's now.
