@@ -573,14 +573,12 @@ struct PublicFiles::Impl {
   // One reading of the store's records and of each place they name, each
   // place by its helper, bounded; then put in place for the answers.
   void readRound() {
-    bool read = true;
     if (places) {
       try {
         recorded = places();
       } catch (const std::exception& e) {
         // What was read before stays closed.
         detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
-        read = false;
       }
     }
     struct Wanted {
@@ -658,7 +656,6 @@ struct PublicFiles::Impl {
       if (reached != p->recorded) close(reached);
       unreadNow.push_back({reached, p->file, detail::deviceHolding(reached)});
     }
-    (void)read;
     std::vector<bool> above;
     for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, folders));
     std::vector<std::string> slow = slowPlacesNow();
