@@ -140,11 +140,13 @@ std::vector<fs::path> privateFoldersOf(const ServedFolders& f, const std::string
 
 std::vector<fs::path> privateFilesOf(const ServedFolders& f) {
   std::vector<fs::path> out = sys::ArchiveRecord(f.registryRoot).files();
-  // A path saved before the tool recorded its archives.
+  // A path saved before the tool recorded its archives. As saved: where it
+  // really lies is read by the host's places' thread, since it may lie on a
+  // file server that does not answer.
   for (const Place& p : placesOf(f.registryRoot, f.data))
     if (p.kind == PlaceKind::Archive) {
-      out.push_back(realPlace(p.path));
-      out.push_back(realPlace(sys::archivePartialOf(p.path)));
+      out.push_back(p.path);
+      out.push_back(sys::archivePartialOf(p.path));
     }
   return out;
 }

@@ -43,9 +43,10 @@ std::optional<std::string> servedRootRefusal(const ServedFolders& f);
 // closes no folder: its files are privateFilesOf.
 std::vector<std::filesystem::path> privateFoldersOf(const ServedFolders& f, const std::string& connectText);
 
-// The files no address answers wherever they lie, where they really lie:
-// every archive the store's record names with its partial files, and the
-// schedule's saved archive with its partial file.
+// The files no address answers wherever they lie, as the store records
+// them (the host reads where each really lies, bounded): every archive the
+// store's record names with its partial files, and the schedule's saved
+// archive with its partial file.
 std::vector<std::filesystem::path> privateFilesOf(const ServedFolders& f);
 
 // The folders at the top of the web folder named "file" in any letter case

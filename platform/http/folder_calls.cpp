@@ -2,17 +2,21 @@
 #include "platform/http/folder_calls.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -165,6 +169,71 @@ std::atomic<int> gLate{0};
 std::mutex gSaidMutex;
 std::unordered_map<std::string, Clock::time_point> gSaid;
 
+// ---- the mount points ----
+
+struct PathHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+// The mount points, each with the device its files have.
+using MountSet = std::unordered_map<std::string, dev_t, PathHash, std::equal_to<>>;
+
+// The mount points of /proc/self/mountinfo (a procfs read: no file server
+// is asked); a space in a field is \040 there.
+MountSet readMountInfo() {
+  MountSet out;
+  std::ifstream in("/proc/self/mountinfo");
+  for (std::string line; std::getline(in, line);) {
+    // id parent major:minor root mount-point ...
+    unsigned major = 0, minor = 0;
+    if (const std::size_t f = line.find(' '), g = line.find(' ', f + 1); f != std::string::npos && g != std::string::npos)
+      std::sscanf(line.c_str() + g + 1, "%u:%u", &major, &minor);
+    std::size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) continue;
+    const std::size_t end = line.find(' ', at + 1);
+    const std::string escaped = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    std::string point;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      const auto octal = [&](std::size_t k) { return escaped[k] >= '0' && escaped[k] <= '7'; };
+      if (escaped[i] == '\\' && i + 3 < escaped.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+        point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0'));
+        i += 3;
+      } else {
+        point += escaped[i];
+      }
+    }
+    out.insert_or_assign(std::move(point), makedev(major, minor));
+  }
+  return out;
+}
+
+std::mutex gMountsMutex;
+std::shared_ptr<const MountSet> gMounts;
+// Moves on at every change of the list; 0 before it was first read.
+std::atomic<std::uint64_t> gMountsGeneration{0};
+
+// The told judgements kept by path, made again at a change of the mounts.
+std::mutex gToldMutex;
+std::unordered_map<std::string, bool> gTold;
+
+// The list as this thread last took it: a lock only when it changed.
+const MountSet& mounts() {
+  thread_local std::uint64_t seen = 0;
+  thread_local std::shared_ptr<const MountSet> mine;
+  std::uint64_t now = gMountsGeneration.load(std::memory_order_acquire);
+  if (now == 0) {
+    detail::readMounts();
+    now = gMountsGeneration.load(std::memory_order_acquire);
+  }
+  if (now != seen || !mine) {
+    std::lock_guard lock(gMountsMutex);
+    mine = gMounts;
+    seen = gMountsGeneration.load(std::memory_order_relaxed);
+  }
+  return *mine;
+}
+
 }  // namespace
 
 struct FolderCalls::Saved {
@@ -197,7 +266,9 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
   } else {
     write(s, &folder, nullptr);
   }
-  s.since.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+  // By the clock it is judged by: the tests' clock moved on makes late only
+  // the calls begun before.
+  s.since.store(seamNow().time_since_epoch().count(), std::memory_order_release);
   const auto say = [&] {
     if (tWord) {
       if (!tMarked && *tWord) {
@@ -274,15 +345,24 @@ MayWait::~MayWait() {
 
 bool foldersChangesTold(const std::string& folder) {
   // Asked at each upload's answer and write: each thread keeps what it
-  // was told, so that only its first ask of a folder takes the lock.
+  // was told, so that only its first ask of a folder takes the lock; what
+  // it keeps goes when the mounts change.
   thread_local std::unordered_map<std::string, bool> mine;
+  thread_local std::uint64_t mineOf = 0;
+  std::uint64_t generation = gMountsGeneration.load(std::memory_order_acquire);
+  if (generation == 0) {
+    detail::readMounts();
+    generation = gMountsGeneration.load(std::memory_order_acquire);
+  }
+  if (generation != mineOf) {
+    mine.clear();
+    mineOf = generation;
+  }
   if (const auto it = mine.find(folder); it != mine.end()) return it->second;
-  static std::mutex m;
-  static std::unordered_map<std::string, bool> known;
   std::optional<bool> told;
   {
-    std::lock_guard lock(m);
-    if (const auto it = known.find(folder); it != known.end()) told = it->second;
+    std::lock_guard lock(gToldMutex);
+    if (const auto it = gTold.find(folder); it != gTold.end()) told = it->second;
   }
   if (!told) {
     {
@@ -290,14 +370,60 @@ bool foldersChangesTold(const std::string& folder) {
       calls.in(folder, true);
       told = detail::changesAreTold(folder);
     }
-    std::lock_guard lock(m);
-    told = known.emplace(folder, *told).first->second;
+    std::lock_guard lock(gToldMutex);
+    // Judged before the mounts changed: not kept for the new ones.
+    if (gMountsGeneration.load(std::memory_order_relaxed) == generation) told = gTold.emplace(folder, *told).first->second;
   }
   mine.emplace(folder, *told);
   return *told;
 }
 
+std::string folderOfCallOn(std::string_view path) {
+  if (detail::isMountPoint(path)) return std::string(path);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string(path);
+  return std::string(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+}
+
 namespace detail {
+
+bool isMountPoint(std::string_view path) {
+  const MountSet& m = mounts();
+  return m.find(path) != m.end();
+}
+
+std::vector<std::string> mountPoints() {
+  std::vector<std::string> out;
+  for (const auto& [point, dev] : mounts()) out.push_back(point);
+  return out;
+}
+
+dev_t deviceHolding(std::string_view path) {
+  const MountSet& m = mounts();
+  for (std::string_view p = path;;) {
+    if (const auto it = m.find(p); it != m.end()) return it->second;
+    const std::size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos || p == "/") return 0;
+    p = slash == 0 ? std::string_view("/") : p.substr(0, slash);
+  }
+}
+
+bool readMounts() {
+  auto fresh = std::make_shared<const MountSet>(readMountInfo());
+  {
+    std::lock_guard lock(gMountsMutex);
+    if (gMounts && *gMounts == *fresh) return false;
+    const bool first = !gMounts;
+    gMounts = std::move(fresh);
+    {
+      std::lock_guard told(gToldMutex);
+      gTold.clear();
+    }
+    gMountsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (first) return false;
+  }
+  return true;
+}
 
 void lookForLateCalls() {
   int late = 0;

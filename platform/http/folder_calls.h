@@ -12,11 +12,17 @@
 // atomic) does notAnswering() look the slots through under a lock.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumora::http {
 
@@ -71,10 +77,48 @@ class MayWait {
 };
 
 // Whether the kernel tells of the folder's changes (judged once a folder,
-// the call counted in it): a file system only this machine writes.
+// the call counted in it): a file system only this machine writes. Judged
+// again once the mount points change.
 bool foldersChangesTold(const std::string& folder);
 
+// The folder a call on `path` itself waits in (its open, status, listing):
+// `path` where a file system is mounted there, since its own file server
+// answers for it, else the folder that holds it. Known from the kernel's
+// list of mounts, never by a call on `path`.
+std::string folderOfCallOn(std::string_view path);
+
 namespace detail {
+// A tests' hook, run once by the next that reaches it.
+struct OnceHook {
+  std::atomic<bool> armed{false};
+  std::mutex m;
+  std::function<void()> hook;
+  void arm(std::function<void()> h) {
+    std::lock_guard lock(m);
+    hook = std::move(h);
+    armed.store(static_cast<bool>(hook));
+  }
+  void run() {
+    if (!armed.load(std::memory_order_relaxed)) return;
+    std::function<void()> h;
+    {
+      std::lock_guard lock(m);
+      h = std::exchange(hook, {});
+      armed.store(false);
+    }
+    if (h) h();
+  }
+};
+// Whether a file system is mounted at `path`, by the list last read.
+bool isMountPoint(std::string_view path);
+// The mount points as last read.
+std::vector<std::string> mountPoints();
+// The device of the files of the mount that holds `path` (0: none known).
+dev_t deviceHolding(std::string_view path);
+// Reads the kernel's list of mounts (/proc/self/mountinfo) again, as the
+// places' thread does whenever the kernel says it changed; true when it
+// changed: every folder's told or untold judgement is made again.
+bool readMounts();
 // The watcher's look: counts the calls past the bound, for notAnswering().
 void lookForLateCalls();
 // A watcher looks (the host's socket threads' watcher): notAnswering() then

@@ -12,6 +12,7 @@
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -19,6 +20,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -219,6 +222,9 @@ class FoldedNames {
   std::size_t count_ = 0, dead_ = 0;  // names held; bytes of removed ones still in text_
 };
 
+// The tests' change between a lookup's status and its open.
+detail::OnceHook gBetween;
+
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Whether the file system is one other machines (or a program in user
@@ -267,6 +273,9 @@ struct Folder {
   // On a file system others write: every moved time is a change nothing told.
   bool shared = false, judged = false;
   timespec seen{};       // the folder's time that the names answer for
+  // Its change time then: on a file system others write, two folders met at
+  // one path (one number) are told apart by it, whose clock a rename moves.
+  timespec seenChange{};
   // What was told while it was being read, in order: a name made (true) or gone.
   std::vector<std::pair<bool, std::string>> during;
   std::uint64_t reads = 0, used = 0;
@@ -297,20 +306,32 @@ class Listings {
     // The folder's time, then what was told: a change told after the time
     // was read is in the names, and the next time read explains it.
     drain();
-    const std::shared_ptr<Folder> f = folderOf(st, dir);
-    if (f->listed && !f->reading) checkTime(*f, st);
-    if (f->reading) {
-      if (!waitForReading(*f, lock, dir.native())) return std::nullopt;
-    } else if (!f->listed || f->stale) {
-      return readFolder(f, lock, calls).find(name);
+    if (const std::shared_ptr<Folder> f = folderOf(st, dir); fresh(*f, st)) return f->names.find(name);
+    // Read through a descriptor of the folder at the path now, judged by
+    // that descriptor's status: a folder swapped at the path meanwhile is
+    // read as the folder it is.
+    lock.unlock();
+    gBetween.run();
+    detail::fileCall();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat own {};
+    if (dirFd >= 0 && ::fstat(dirFd, &own) == 0 && S_ISDIR(own.st_mode)) {
+      lock.lock();
+      std::optional<std::string> out;
+      if (const FoldedNames* names = readThrough(folderOf(own, dir), lock, calls, dirFd, own, dir.native()))
+        out = names->find(name);
+      lock.unlock();
+      ::close(dirFd);
+      return out;
     }
-    return f->names.find(name);
+    if (dirFd >= 0) ::close(dirFd);
+    return std::nullopt;
   }
 
   // The folder open at `dir` (its status `st` just read through it): which
   // of `names` it holds, spelled exactly; read through the descriptor.
   std::optional<std::uint32_t> held(int dir, const struct stat& st, std::string_view path,
-                                    std::initializer_list<std::string_view> names) {
+                                    std::initializer_list<std::string_view> names, bool* unsettled) {
     const auto bits = [&](const FoldedNames& held) {
       std::uint32_t out = 0, bit = 1;
       for (const std::string_view n : names) {
@@ -324,17 +345,9 @@ class Listings {
     std::unique_lock lock(m_);
     drain();
     const std::shared_ptr<Folder> f = folderOf(st, fs::path(path));
-    if (f->listed && !f->reading) checkTime(*f, st);
-    if (f->reading) {
-      if (!waitForReading(*f, lock, path)) return std::nullopt;
-    } else if (!f->listed || f->stale) {
-      bool read = false;
-      const FoldedNames& got = readFolder(f, lock, calls, dir, &read);
-      if (!read) return std::nullopt;  // could not be read
-      return bits(got);
-    }
-    if (!f->listed || f->stale) return std::nullopt;  // could not be read
-    return bits(f->names);
+    if (fresh(*f, st)) return bits(f->names);
+    if (const FoldedNames* got = readThrough(f, lock, calls, dir, st, path, unsettled)) return bits(*got);
+    return std::nullopt;  // could not be read
   }
 
   FolderListing state(const fs::path& dir) {
@@ -402,6 +415,43 @@ class Listings {
     return f;
   }
 
+  // Whether the names held answer for the folder of status `st` (its
+  // time explained by what was told); the lock held.
+  bool fresh(Folder& f, const struct stat& st) {
+    if (!f.listed || f.reading) return false;
+    checkTime(f, st);
+    return !f.stale;
+  }
+
+  // The names of the folder open at `dirFd`, whose status `st` was read
+  // through it: another's reading only when it answers for that status;
+  // else read through the descriptor, again while found stale, at most
+  // three times, then as the descriptor's own reading gave them. Null when
+  // it cannot be read, or another's reading of it waits past the bound;
+  // with `unsettled`, also when no reading was of the status `st` (a file
+  // server's descriptor that follows the path, a folder swapped there),
+  // then told so. The lock held, and held on return.
+  const FoldedNames* readThrough(const std::shared_ptr<Folder>& f, std::unique_lock<std::mutex>& lock,
+                                 FolderCalls& calls, int dirFd, const struct stat& st, std::string_view path,
+                                 bool* unsettled = nullptr) {
+    for (int tries = 0;; ++tries) {
+      if (f->reading && !waitForReading(*f, lock, path)) return nullptr;
+      if (fresh(*f, st)) return &f->names;
+      bool read = false;
+      struct stat seen {};
+      const FoldedNames& got = readFolder(f, lock, calls, dirFd, &read, &seen);
+      if (!read) return nullptr;
+      // The reading is of the folder judged when its status, once read, is still the one judged.
+      const bool same = seen.st_ino == st.st_ino && sameTime(seen.st_mtim, st.st_mtim) &&
+                        sameTime(seen.st_ctim, st.st_ctim);
+      if (same && !f->stale) return &got;
+      if (tries < 2) continue;
+      if (same || !unsettled) return &got;
+      *unsettled = true;
+      return nullptr;
+    }
+  }
+
   // The folder's time moved: by the changes told (the names follow them)
   // or by one nothing told, after which the folder is read again.
   void checkTime(Folder& f, const struct stat& st) {
@@ -409,6 +459,8 @@ class Listings {
     if (!sameTime(st.st_mtim, f.seen)) {
       if (f.told && !f.shared) f.seen = st.st_mtim;
       else f.stale = true;
+    } else if (f.shared && !sameTime(st.st_ctim, f.seenChange)) {
+      f.stale = true;
     }
     f.told = false;
   }
@@ -434,7 +486,7 @@ class Listings {
   // Through `via` (a descriptor of the folder) when given, else by its
   // path. `read`: whether it could be read.
   const FoldedNames& readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock,
-                                FolderCalls& calls, int via = -1, bool* read = nullptr) {
+                                FolderCalls& calls, int via = -1, bool* read = nullptr, struct stat* seen = nullptr) {
     Folder& f = *fp;
     f.reading = true;
     f.stale = false;
@@ -469,6 +521,11 @@ class Listings {
       if (w < 0) w = ::inotify_add_watch(fd_, path.c_str(), kWatched);
     }
     FoldedNames fresh;
+    // The folder's status once read, asked of its file server: one whose
+    // descriptors follow the path (FUSE) may have read another folder than
+    // the status before said, and a rename of either moves its change time.
+    struct statx after {};
+    bool afterRead = false;
     if (!ok) {
       if (dirFd >= 0) ::close(dirFd);
     } else if (DIR* d = ::fdopendir(dirFd)) {
@@ -476,6 +533,9 @@ class Listings {
         const std::string_view name = e->d_name;
         if (name != "." && name != "..") fresh.append(name);
       }
+      if (seen)
+        afterRead = ::statx(::dirfd(d), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                            STATX_BASIC_STATS, &after) == 0;
       ::closedir(d);
     } else {
       ::close(dirFd);
@@ -523,11 +583,25 @@ class Listings {
     f.names = std::move(fresh);
     f.reading = false;
     if (read) *read = ok;
+    if (seen) {
+      *seen = st;
+      if (afterRead && (after.stx_ino != st.st_ino || makedev(after.stx_dev_major, after.stx_dev_minor) != st.st_dev))
+        seen->st_ino = 0;  // another folder at the path by now
+      if (afterRead) {
+        seen->st_mtim = {after.stx_mtime.tv_sec, static_cast<long>(after.stx_mtime.tv_nsec)};
+        seen->st_ctim = {after.stx_ctime.tv_sec, static_cast<long>(after.stx_ctime.tv_nsec)};
+      }
+    }
     if (ok) {
       f.listed = true;
       f.seen = st.st_mtim;
+      f.seenChange = st.st_ctim;
       ++f.reads;
       if (f.changes != changesBefore) f.stale = true;
+      // Its status once read is another: the names may be another folder's.
+      if (afterRead && (!sameTime(st.st_mtim, {after.stx_mtime.tv_sec, static_cast<long>(after.stx_mtime.tv_nsec)}) ||
+                        !sameTime(st.st_ctim, {after.stx_ctime.tv_sec, static_cast<long>(after.stx_ctime.tv_nsec)})))
+        f.stale = true;
     } else {
       f.stale = true;
     }
@@ -645,13 +719,14 @@ ListingForATask::~ListingForATask() {
 void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
+void betweenStatusAndOpen(std::function<void()> hook) { gBetween.arm(std::move(hook)); }
 void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }
 bool changesAreTold(const fs::path& folder) { return Listings::process().changesTold(folder); }
 std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
-                                         std::initializer_list<std::string_view> names) {
-  return Listings::process().held(dirFd, st, path, names);
+                                         std::initializer_list<std::string_view> names, bool* unsettled) {
+  return Listings::process().held(dirFd, st, path, names, unsettled);
 }
 }  // namespace detail
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -67,6 +68,10 @@ void judgeFoldersShared(bool on);
 // The tests' changes another machine makes: names starting with the
 // prefix are never told (empty: every change is).
 void untoldNames(std::string prefix);
+// The tests' change between a lookup's status of its folder, read by the
+// path, and the folder's open to read it: run once, by the next lookup
+// that reads a folder.
+void betweenStatusAndOpen(std::function<void()> hook);
 // Whether the kernel tells of every change of the folder, as the listings
 // judge it (watches to be had, a file system only this machine writes):
 // what is kept of a folder beside its listing follows it only then.
@@ -75,9 +80,12 @@ bool changesAreTold(const std::filesystem::path& folder);
 // i-th) the folder open at `dirFd` holds, spelled exactly, by the process's
 // listing of that folder (read through the descriptor when it is not held
 // or is stale; `st` is the folder's status, just read through it, and
-// `path` where it was reached). None when the folder cannot be read.
+// `path` where it was reached). None when the folder cannot be read, and
+// none with `unsettled` set when no reading of it was of the status `st`
+// (a folder swapped at its path on a file server whose descriptors follow
+// the path): its names are then unknown.
 std::optional<std::uint32_t> heldEntries(int dirFd, const struct stat& st, std::string_view path,
-                                         std::initializer_list<std::string_view> names);
+                                         std::initializer_list<std::string_view> names, bool* unsettled = nullptr);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -1221,7 +1221,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
   void sendUpload(const bh::request<bh::string_body>& req, const fs::path& file) {
     if (file.empty()) return sendSimple(404, "404 Not Found");
     if (notAnswering(file.native())) return sendSimple(503, "503 Service Unavailable");
-    const std::string folder = file.parent_path().string();
+    const std::string folder = folderOfCallOn(file.native());
     // A folder mounted below the upload folder is judged by itself.
     const CountedCall call(*this, folder, tLoop == &loop || !foldersChangesTold(folder));
     struct stat st {};

@@ -1,5 +1,6 @@
 #include "platform/http/later_removals.h"
 
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -16,17 +17,39 @@ std::vector<std::string>& later() {
   return paths;
 }
 
+std::map<int, std::function<void()>>& wakes() {
+  static std::map<int, std::function<void()>> w;
+  return w;
+}
+
 }  // namespace
 
 // Memory only under the lock: no file call is made here.
 void removeLater(std::string path) {
   std::lock_guard<std::mutex> lock(laterMutex());
   later().push_back(std::move(path));
+  for (const auto& [id, wake] : wakes()) wake();
 }
 
 std::vector<std::string> takeLaterRemovals() {
   std::lock_guard<std::mutex> lock(laterMutex());
   return std::exchange(later(), {});
 }
+
+namespace detail {
+
+int wakeOnRemovals(std::function<void()> wake) {
+  static int next = 0;
+  std::lock_guard<std::mutex> lock(laterMutex());
+  wakes().emplace(++next, std::move(wake));
+  return next;
+}
+
+void stopWakingOnRemovals(int id) {
+  std::lock_guard<std::mutex> lock(laterMutex());
+  wakes().erase(id);
+}
+
+}  // namespace detail
 
 }  // namespace lumora::http

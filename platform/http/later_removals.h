@@ -4,6 +4,7 @@
 // no page thread waits on that folder for a file nobody needs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,12 @@ void removeLater(std::string path);
 // The paths handed on since the last take, taken; a path that still cannot
 // be removed is handed on again by whoever took it.
 std::vector<std::string> takeLaterRemovals();
+
+namespace detail {
+// `wake` is called (memory only) whenever a path is handed on, until
+// stopped by the number this gives.
+int wakeOnRemovals(std::function<void()> wake);
+void stopWakingOnRemovals(int id);
+}  // namespace detail
 
 }  // namespace lumora::http

@@ -5,12 +5,16 @@
 #include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
 #include "platform/http/http_util.h"
+#include "platform/http/later_removals.h"
 #include "platform/http/source_names.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <sys/sysmacros.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -20,13 +24,17 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,27 +54,7 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::uint64_t> gCalls{0};
 
-// A tests' hook, run once by the next that reaches it.
-struct OnceHook {
-  std::atomic<bool> armed{false};
-  std::mutex m;
-  std::function<void()> hook;
-  void arm(std::function<void()> h) {
-    std::lock_guard lock(m);
-    hook = std::move(h);
-    armed.store(static_cast<bool>(hook));
-  }
-  void run() {
-    if (!armed.load(std::memory_order_relaxed)) return;
-    std::function<void()> h;
-    {
-      std::lock_guard lock(m);
-      h = std::exchange(hook, {});
-      armed.store(false);
-    }
-    if (h) h();
-  }
-};
+using detail::OnceHook;
 // The tests' hooks between the open and the judgement, and as a find returns.
 OnceHook gOpened, gFound;
 std::mutex gHookMutex;
@@ -291,14 +279,6 @@ struct PublicFiles::Impl {
   // The installation's own private files by identity, on every road.
   std::unordered_set<FileKey, FileKeyHash> ownFiles;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  int storeWatch = -1;
-  // The store's records are read again while the read installed (have)
-  // is older than the last word of a change (wanted).
-  std::uint64_t placesWanted = 1, placesHave = 0;
-  // Without a watch of the store: its records as last read.
-  std::atomic<bool> placesByTime{false};
-  using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
-  RecordTimes placesTimes{};
   // Moves on at every word that may have changed a judgement: a file
   // judged public in an earlier one is judged again.
   std::uint64_t generation = 1;
@@ -309,6 +289,8 @@ struct PublicFiles::Impl {
     int watch = -1;
   };
   std::unordered_map<std::string, WalkedFolder, TextHash, std::equal_to<>> walked;
+  // Devices by whether they are FUSE file systems (namesByPath).
+  std::unordered_map<dev_t, bool> fuseDevices;
   // The folders of the walks under way: a word of one of them counts,
   // though it is not recorded yet.
   std::unordered_multiset<std::string> walking;
@@ -332,9 +314,7 @@ struct PublicFiles::Impl {
   std::list<const std::string*> seenOrder;
   alignas(inotify_event) std::array<char, 16 * 1024> events{};
 
-  // Where a file server may keep an answer waiting before any walk has
-  // told so: the mounts inside the served folders, and served folders
-  // whose changes are not told.
+  // Where a file server may keep an answer waiting (slowPlacesNow).
   std::vector<std::string> slowPlaces;
   std::atomic<bool> anySlowPlaces{false};
 
@@ -342,10 +322,239 @@ struct PublicFiles::Impl {
   using Calls = FolderCalls;
   static bool notAnswering(std::string_view path) { return http::notAnswering(path); }
 
-  // ---- the store's records ----
+  // ---- the store's records, read by the places' thread ----
+
+  // One place the store records (or the start gave), as its helper last
+  // read it. A helper reads one place at a time, at most one a place; what
+  // follows `m` is guarded by it (memory only).
+  struct Place {
+    std::string recorded;  // absolute, as recorded
+    bool file = false;     // a file (an archive, the store's own files)
+    bool listed = false;   // a folder whose top files are its identity
+    bool identityOnly = false;  // the store's own files: closed by identity, not by path
+    std::mutex m;
+    bool running = false;
+    bool late = false;  // the round went on without it: its return wakes the thread
+    bool read = false;  // read whole once
+    std::string real;
+    std::vector<FileKey> keys;
+    // While it is read: the path with the links before the part under way
+    // resolved, the rest as recorded; and how many calls it began.
+    std::string reached;
+    std::uint64_t steps = 0;
+  };
+  // A place never read whose helper does not return: a file on its file
+  // system reads its identity first.
+  struct Unread {
+    std::string path;
+    bool file = false;
+    dev_t dev = 0;
+  };
+  std::vector<Unread> unread;  // under m
+  std::atomic<bool> anyUnread{false};
+
+  // What wakes the places' thread: a word of the store, a helper that
+  // returns late, a removal handed on, the tests' wait, the end.
+  struct Waker {
+    const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::mutex m;
+    std::condition_variable returned;
+    Waker() = default;
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+    ~Waker() {
+      if (fd >= 0) ::close(fd);
+    }
+    void wake() const {
+      const std::uint64_t one = 1;
+      if (fd >= 0) (void)!::write(fd, &one, sizeof one);
+    }
+  };
+  const std::shared_ptr<Waker> waker = std::make_shared<Waker>();
+  std::thread placesThread;
+  // The thread's state, and the tests' wait for it.
+  std::mutex pm;
+  std::condition_variable pcv;
+  bool stopping = false;
+  std::uint64_t rounds = 0, syncWanted = 0, syncDone = 0;
+  // The places' thread's own: the places by kind and path, the places said
+  // not to answer, its watch of the store, the records' times.
+  std::map<std::string, std::shared_ptr<Place>> placeStates;
+  std::set<std::string> saidUnanswered;
+  const int placesFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  int storeWatch = -1;
+  using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
+  RecordTimes placesTimes{};
+  PrivatePlaces recorded;
+  // Removals handed on, by the folder they wait in; the folders whose helper runs.
+  struct Removals {
+    std::mutex m;
+    std::map<std::string, std::vector<std::string>> waiting;
+    std::set<std::string> running;
+  };
+  const std::shared_ptr<Removals> removals = std::make_shared<Removals>();
+  int removalWaker = -1;
+
+  bool isStopping() {
+    std::lock_guard lock(pm);
+    return stopping;
+  }
+
+  // Where `path` really lies, one part at a time: each call counted in
+  // the folder it waits in (a mount point's own), `p.reached` telling how
+  // far it got, the links before the part under way resolved.
+  static std::string resolveCounted(Place& p, FolderCalls& calls) {
+    std::vector<std::string> todo;
+    const auto push = [&todo](std::string_view path) {
+      std::vector<std::string> parts;
+      for (const auto part : detail::splitPath(path, false))
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+      todo.insert(todo.begin(), parts.begin(), parts.end());
+    };
+    push(p.recorded);
+    std::string done = "/";
+    int links = 0;
+    while (!todo.empty()) {
+      const std::string part = todo.front();
+      todo.erase(todo.begin());
+      if (part == "..") {
+        done = std::string(parentOf(done));
+        continue;
+      }
+      const std::string next = joined(done, part);
+      {
+        std::string reached = next;
+        for (const std::string& rest : todo) reached = joined(reached, rest);
+        std::lock_guard lock(p.m);
+        p.reached = std::move(reached);
+        ++p.steps;
+      }
+      calls.in(folderOfCallOn(next), true);
+      struct stat st {};
+      fileCall();
+      if (::lstat(next.c_str(), &st) != 0) {
+        // Not there: the rest as it is.
+        done = next;
+        for (const std::string& rest : todo) done = joined(done, rest);
+        break;
+      }
+      if (S_ISLNK(st.st_mode) && ++links <= 40) {
+        char buf[4096];
+        fileCall();
+        const ssize_t n = ::readlink(next.c_str(), buf, sizeof buf);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
+          const std::string target(buf, static_cast<std::size_t>(n));
+          if (target.front() == '/') done = "/";
+          push(target);
+          continue;
+        }
+      }
+      done = next;
+    }
+    return done;
+  }
+
+  // The identity of a place where it lies: a file's, or the files at the
+  // top of a folder (its database files), each call counted where it waits.
+  static std::vector<FileKey> identityOf(const std::string& real, bool file, bool listed, FolderCalls& calls) {
+    std::vector<FileKey> out;
+    const auto add = [&out](const std::string& p) {
+      struct stat st {};
+      if (statOf(p, st) && S_ISREG(st.st_mode)) out.push_back(FileKey{st.st_dev, st.st_ino});
+    };
+    if (file) {
+      calls.in(folderOfCallOn(real), true);
+      add(real);
+      return out;
+    }
+    if (!listed) return out;
+    calls.in(real, true);
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::directory_iterator it(real, ec), end; !ec && it != end && n < 256; it.increment(ec), ++n)
+      add(it->path().string());
+    return out;
+  }
+
+  // Reads the place on a helper of its own, unless one reads it already.
+  void startHelper(const std::shared_ptr<Place>& p) {
+    {
+      std::lock_guard lock(p->m);
+      if (p->running) return;
+      p->running = true;
+      p->late = false;
+      p->reached = p->recorded;
+    }
+    const auto run = [p, w = waker] {
+      std::string real;
+      std::vector<FileKey> keys;
+      {
+        FolderCalls calls;
+        real = resolveCounted(*p, calls);
+        {
+          std::lock_guard lock(p->m);
+          p->reached = real;
+          ++p->steps;
+        }
+        keys = identityOf(real, p->file, p->listed, calls);
+      }
+      bool late = false;
+      {
+        std::lock_guard lock(p->m);
+        p->real = std::move(real);
+        p->keys = std::move(keys);
+        p->read = true;
+        p->running = false;
+        late = p->late;
+      }
+      {
+        std::lock_guard lock(w->m);
+      }
+      w->returned.notify_all();
+      if (late) w->wake();
+    };
+    try {
+      std::thread(run).detach();
+    } catch (const std::system_error& e) {
+      detail::logError(std::string("no thread could be started to read a recorded place: ") + e.what());
+      std::lock_guard lock(p->m);
+      p->running = false;
+    }
+  }
+
+  // Waits for the round's helpers: each until it returns, or until its call
+  // has waited past the bound (by the clock the tests move on) and made no
+  // step since the last look.
+  void awaitHelpers(const std::vector<std::shared_ptr<Place>>& now) {
+    std::unique_lock lock(waker->m);
+    std::map<const Place*, std::uint64_t> seen;
+    for (;;) {
+      bool waiting = false;
+      for (const auto& p : now) {
+        std::string reached;
+        std::uint64_t steps = 0;
+        {
+          std::lock_guard pl(p->m);
+          if (!p->running) continue;
+          reached = p->reached;
+          steps = p->steps;
+        }
+        lock.unlock();
+        const bool late = http::notAnswering(reached);
+        lock.lock();
+        const auto [at, first] = seen.try_emplace(p.get(), steps);
+        if (!late || first || at->second != steps) waiting = true;
+        at->second = steps;
+      }
+      if (!waiting || isStopping()) return;
+      waker->returned.wait_for(lock, std::chrono::milliseconds(50));
+    }
+  }
 
   RecordTimes recordTimes() const {
     RecordTimes out{};
+    FolderCalls calls;
+    calls.in(placesFolder, true);
     struct stat st {};
     if (statOf(joined(placesFolder, "registry"), st)) out[0] = {st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
     if (statOf(joined(placesFolder, sys::ArchiveRecord::kFileName), st))
@@ -353,110 +562,350 @@ struct PublicFiles::Impl {
     return out;
   }
 
-  // Reads the store's records with the lock let go, and puts them in place
-  // unless a read begun later is there first.
-  void readPlaces() {
-    std::uint64_t want = 0;
-    bool needWatch = false;
-    {
-      std::lock_guard lock(m);
-      want = placesWanted;
-      needWatch = !placesFolder.empty() && storeWatch < 0 && fd >= 0;
-    }
-    int newWatch = -1;
-    if (needWatch) {
-      fileCall();
-      newWatch = ::inotify_add_watch(fd, placesFolder.c_str(), kStoreWatch);
-    }
-    const RecordTimes times = placesFolder.empty() ? RecordTimes{} : recordTimes();
-    std::vector<std::string> folders = fixedClosed;
-    std::unordered_set<std::string> files;
-    bool read = true;
-    try {
-      if (places) {
-        const PrivatePlaces got = places();
-        for (const fs::path& f : got.folders)
-          if (!f.empty()) folders.push_back(realPath(f).string());
-        for (const fs::path& f : got.files)
-          if (!f.empty()) files.insert(realPath(f).string());
+  static std::string absoluteOf(const fs::path& p) {
+    std::error_code ec;
+    const fs::path a = fs::absolute(p, ec);
+    std::string out = (ec ? p : a).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+  }
+
+  // One reading of the store's records and of each place they name, each
+  // place by its helper, bounded; then put in place for the answers.
+  void readRound() {
+    if (places) {
+      try {
+        recorded = places();
+      } catch (const std::exception& e) {
+        // What was read before stays closed.
+        detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
       }
-    } catch (const std::exception& e) {
-      // What was read before stays closed.
-      detail::logError(std::string("the store's records of private places could not be read: ") + e.what());
-      read = false;
     }
-    std::unordered_set<FileKey, FileKeyHash> own = read ? ownFilesOf(folders, files) : std::unordered_set<FileKey, FileKeyHash>{};
+    struct Wanted {
+      std::string path;
+      bool file, identityOnly;
+    };
+    std::vector<Wanted> wanted;
+    for (const std::string& f : fixedClosed) wanted.push_back({f, false, false});
+    for (const fs::path& f : recorded.folders)
+      if (!f.empty()) wanted.push_back({absoluteOf(f), false, false});
+    if (!placesFolder.empty())
+      for (const char* name : {"registry", "machine.key", "hosts", "served"})
+        wanted.push_back({joined(placesFolder, name), true, true});
+    for (const fs::path& f : recorded.files)
+      if (!f.empty()) wanted.push_back({absoluteOf(f), true, false});
+    std::vector<std::shared_ptr<Place>> now;
+    std::set<std::string> keys;
+    for (const Wanted& w : wanted) {
+      const std::string key = (w.file ? "f" : "d") + w.path;
+      if (!keys.insert(key).second) continue;
+      std::shared_ptr<Place>& slot = placeStates[key];
+      if (!slot) {
+        slot = std::make_shared<Place>();
+        slot->recorded = w.path;
+        slot->file = w.file;
+        slot->listed = !w.file && w.path != uploadsPath;
+        slot->identityOnly = w.identityOnly;
+      }
+      startHelper(slot);
+      now.push_back(slot);
+    }
+    // Places no longer recorded go; one still read keeps its slot, so that
+    // it never has two helpers.
+    for (auto it = placeStates.begin(); it != placeStates.end();) {
+      bool running = false;
+      {
+        std::lock_guard lock(it->second->m);
+        running = it->second->running;
+      }
+      it = keys.count(it->first) || running ? std::next(it) : placeStates.erase(it);
+    }
+    awaitHelpers(now);
+    // Ending: what was read is nobody's now.
+    if (isStopping()) return;
+    std::vector<std::string> folders;
+    std::unordered_set<std::string> files;
+    std::unordered_set<FileKey, FileKeyHash> own;
+    std::vector<Unread> unreadNow;
+    for (const auto& p : now) {
+      std::lock_guard lock(p->m);
+      const auto close = [&](const std::string& path) {
+        if (p->identityOnly) return;
+        if (p->file) files.insert(path);
+        else folders.push_back(path);
+      };
+      if (p->running) {
+        p->late = true;
+        if (saidUnanswered.insert(p->recorded).second)
+          detail::logError("the recorded place " + p->recorded +
+                           " does not answer: until it does it is closed as it was last read, else by its path,"
+                           " and it is read again once it answers");
+      } else {
+        saidUnanswered.erase(p->recorded);
+      }
+      if (p->read) {
+        // The last complete reading: a place that does not answer keeps it.
+        close(p->real);
+        own.insert(p->keys.begin(), p->keys.end());
+        if (p->running) close(p->recorded);
+        continue;
+      }
+      // Never read: by its recorded path and as far as its links were resolved.
+      close(p->recorded);
+      const std::string reached = absoluteOf(p->reached);
+      if (reached != p->recorded) close(reached);
+      unreadNow.push_back({reached, p->file, detail::deviceHolding(reached)});
+    }
     std::vector<bool> above;
-    for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, read ? folders : fixedClosed));
-    std::vector<std::string> slow = mountsInside();
-    for (const Root& r : roots)
-      if (!detail::changesAreTold(r.path)) slow.push_back(r.path);
+    for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, folders));
+    std::vector<std::string> slow = slowPlacesNow();
     std::lock_guard lock(m);
     anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
     slowPlaces = std::move(slow);
-    if (newWatch >= 0 && storeWatch < 0) storeWatch = newWatch;
-    placesByTime.store(!placesFolder.empty() && storeWatch < 0, std::memory_order_relaxed);
-    if (want <= placesHave) return;
-    placesHave = want;
-    placesTimes = times;
-    if (read) {
-      closed = std::move(folders);
-      closedFiles = std::move(files);
-      ownFiles = std::move(own);
-    } else if (closed.empty()) {
-      closed = fixedClosed;
-    }
+    closed = std::move(folders);
+    closedFiles = std::move(files);
+    ownFiles = std::move(own);
+    unread = std::move(unreadNow);
+    anyUnread.store(!unread.empty(), std::memory_order_relaxed);
     for (std::size_t i = 0; i < roots.size(); ++i) roots[i].abovePrivate = above[i];
     forgetFolders();
   }
 
-  // The mount points inside the served folders, as the kernel lists them.
-  std::vector<std::string> mountsInside() const {
+  // Where a file server may keep an answer waiting before any walk has
+  // told so: the mounts inside the served folders, and served folders
+  // whose changes are not told.
+  std::vector<std::string> slowPlacesNow() const {
     std::vector<std::string> out;
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-      // id parent major:minor root mount-point ...; a space in a field is \040.
-      std::size_t at = 0;
-      for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
-      if (at == std::string::npos) continue;
-      const std::size_t end = line.find(' ', at + 1);
-      const std::string escaped = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-      std::string point;
-      for (std::size_t i = 0; i < escaped.size(); ++i) {
-        const auto octal = [&](std::size_t k) { return escaped[k] >= '0' && escaped[k] <= '7'; };
-        if (escaped[i] == '\\' && i + 3 < escaped.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-          point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0'));
-          i += 3;
-        } else {
-          point += escaped[i];
-        }
-      }
+    for (const std::string& point : detail::mountPoints())
       for (const Root& r : roots)
         if (point.size() > r.path.size() && isInside(point, r.path)) out.push_back(point);
+    for (const Root& r : roots) {
+      FolderCalls calls;
+      calls.in(r.path, true);
+      if (!detail::changesAreTold(r.path)) out.push_back(r.path);
     }
     return out;
   }
 
-  // The identities of the installation's own private files: its store's,
-  // the files at the top of its places (its database files), the archives
-  // it records.
-  std::unordered_set<FileKey, FileKeyHash> ownFilesOf(const std::vector<std::string>& folders,
-                                                      const std::unordered_set<std::string>& files) const {
-    std::unordered_set<FileKey, FileKeyHash> out;
-    const auto add = [&out](const std::string& p) {
-      struct stat st {};
-      if (statOf(p, st) && S_ISREG(st.st_mode)) out.insert(FileKey{st.st_dev, st.st_ino});
-    };
-    if (!placesFolder.empty())
-      for (const char* name : {"registry", "machine.key", "hosts", "served"}) add(joined(placesFolder, name));
-    for (const std::string& f : files) add(f);
-    for (const std::string& folder : folders) {
-      if (folder == uploadsPath) continue;
-      std::error_code ec;
-      std::size_t n = 0;
-      for (fs::directory_iterator it(folder, ec), end; !ec && it != end && n < 256; it.increment(ec), ++n) add(it->path().string());
-    }
+  // The mounts changed: where one inside a served folder, or one it lies
+  // in, came or went, every folder's judgement by path is made again (the
+  // machine's other mounts come and go without a cost to the answers).
+  std::vector<std::string> mountsJudged;  // the places' thread's own
+  std::vector<std::string> mountsOfRoots() const {
+    std::vector<std::string> out;
+    for (const std::string& point : detail::mountPoints())
+      for (const Root& r : roots)
+        if (isInside(point, r.path) || isInside(r.path, point)) {
+          out.push_back(point);
+          break;
+        }
+    std::sort(out.begin(), out.end());
     return out;
+  }
+  void mountsChanged() {
+    std::vector<std::string> now = mountsOfRoots();
+    if (now == mountsJudged) return;
+    mountsJudged = std::move(now);
+    std::vector<std::string> slow = slowPlacesNow();
+    std::lock_guard lock(m);
+    anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
+    slowPlaces = std::move(slow);
+    forgetFolders();
+  }
+
+  // The removals handed on: each folder's by a helper of its own, which
+  // waits there until the folder answers; one helper a folder.
+  void takeRemovals() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> start;
+    {
+      std::lock_guard lock(removals->m);
+      for (std::string& path : takeLaterRemovals()) {
+        const std::string folder = folderOfCallOn(path);
+        removals->waiting[folder].push_back(std::move(path));
+      }
+      for (auto it = removals->waiting.begin(); it != removals->waiting.end();) {
+        if (removals->running.count(it->first)) {
+          ++it;
+          continue;
+        }
+        removals->running.insert(it->first);
+        start.emplace_back(it->first, std::move(it->second));
+        it = removals->waiting.erase(it);
+      }
+    }
+    for (auto& [folder, paths] : start) {
+      const auto run = [r = removals, w = waker, folder = folder, paths = paths] {
+        {
+          FolderCalls calls;
+          calls.in(folder, true);
+          for (const std::string& p : paths) {
+            fileCall();
+            if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+              detail::logError("the file " + p + " handed on for removal could not be removed: " + std::strerror(errno));
+          }
+        }
+        {
+          std::lock_guard lock(r->m);
+          r->running.erase(folder);
+        }
+        w->wake();
+      };
+      try {
+        std::thread(run).detach();
+      } catch (const std::system_error&) {
+        // Handed back, for the next wake.
+        {
+          std::lock_guard lock(removals->m);
+          removals->running.erase(folder);
+        }
+        for (std::string& p : paths) removeLater(std::move(p));
+      }
+    }
+  }
+
+  // Removals not begun when the judge goes are handed back.
+  void handBackRemovals() {
+    std::lock_guard lock(removals->m);
+    for (auto& [folder, paths] : removals->waiting)
+      for (std::string& p : paths) removeLater(std::move(p));
+    removals->waiting.clear();
+  }
+
+  // Whether a word of the store's folder tells of a change of its records.
+  bool storeChanged() {
+    bool changed = false;
+    alignas(inotify_event) std::array<char, 4096> buf{};
+    for (;;) {
+      const ssize_t n = ::read(placesFd, buf.data(), buf.size());
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf.data() + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        const std::string_view name(e->name, e->len ? ::strnlen(e->name, e->len) : 0);
+        if (e->mask & IN_Q_OVERFLOW) changed = true;
+        if (e->wd != storeWatch) continue;
+        if (e->mask & IN_IGNORED) storeWatch = -1;
+        if ((e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) || name == "registry" ||
+            name == sys::ArchiveRecord::kFileName)
+          changed = true;
+      }
+    }
+    return changed;
+  }
+
+  // The places' thread: it reads the store's records and their places
+  // whenever the records change or a place that did not answer returns,
+  // the kernel's list of mounts whenever the kernel says it changed, and
+  // takes the removals handed on. It answers nobody, so that no answer
+  // waits for any of it.
+  void placesLoop() {
+    const int mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    mountsJudged = mountsOfRoots();
+    bool due = true;
+    for (;;) {
+      std::uint64_t sync = 0;
+      {
+        std::lock_guard lock(pm);
+        if (stopping) break;
+        sync = syncWanted;
+      }
+      if (!placesFolder.empty() && storeWatch < 0 && placesFd >= 0) {
+        FolderCalls calls;
+        calls.in(placesFolder, true);
+        fileCall();
+        storeWatch = ::inotify_add_watch(placesFd, placesFolder.c_str(), kStoreWatch);
+        due = due || storeWatch >= 0;
+      }
+      if (placesFd >= 0 && storeChanged()) due = true;
+      // Without a watch of the store: its records by their times.
+      if (!placesFolder.empty() && storeWatch < 0) {
+        const RecordTimes times = recordTimes();
+        if (times != placesTimes) due = true;
+        placesTimes = times;
+      }
+      if (detail::readMounts()) mountsChanged();
+      {
+        // A place that did not answer and has returned is read again.
+        for (const auto& [key, p] : placeStates) {
+          std::lock_guard lock(p->m);
+          if (!p->running && saidUnanswered.count(p->recorded)) due = true;
+        }
+      }
+      if (due) {
+        due = false;
+        readRound();
+        std::lock_guard lock(pm);
+        ++rounds;
+        pcv.notify_all();
+      }
+      takeRemovals();
+      {
+        std::lock_guard lock(pm);
+        syncDone = std::max(syncDone, sync);
+        pcv.notify_all();
+      }
+      pollfd fds[3] = {{waker->fd, POLLIN, 0}, {placesFd, POLLIN, 0}, {mounts, POLLPRI, 0}};
+      bool pending = false;
+      {
+        std::lock_guard lock(removals->m);
+        pending = !removals->waiting.empty();
+      }
+      const int timeout = (!placesFolder.empty() && storeWatch < 0) || pending ? 1000 : -1;
+      if (::poll(fds, 3, timeout) > 0 && (fds[0].revents & POLLIN)) {
+        std::uint64_t n = 0;
+        (void)!::read(waker->fd, &n, sizeof n);
+      }
+    }
+    if (mounts >= 0) ::close(mounts);
+    handBackRemovals();
+  }
+
+  void startPlaces() {
+    removalWaker = detail::wakeOnRemovals([w = waker] { w->wake(); });
+    placesThread = std::thread([this] { placesLoop(); });
+    // The start serves once every place that answers is read.
+    std::unique_lock lock(pm);
+    pcv.wait(lock, [this] { return rounds > 0 || stopping; });
+  }
+
+  void stopPlaces() {
+    detail::stopWakingOnRemovals(removalWaker);
+    {
+      std::lock_guard lock(pm);
+      stopping = true;
+    }
+    waker->wake();
+    if (placesThread.joinable()) placesThread.join();
+    if (placesFd >= 0) ::close(placesFd);
+  }
+
+  // The tests' wait: until the thread has taken in every word given before.
+  void awaitPlaces() {
+    std::unique_lock lock(pm);
+    const std::uint64_t want = ++syncWanted;
+    waker->wake();
+    pcv.wait(lock, [&] { return syncDone >= want || stopping; });
+  }
+
+  // A file judged public that lies on the file system of a place never
+  // read: that place's identity read first, in its folder, and kept.
+  bool isUnreadPlace(const struct stat& st, Calls& calls) {
+    std::vector<Unread> toRead;
+    {
+      std::lock_guard lock(m);
+      for (const Unread& u : unread)
+        if (u.dev != 0 && u.dev == st.st_dev) toRead.push_back(u);
+    }
+    bool is = false;
+    for (const Unread& u : toRead) {
+      const std::vector<FileKey> keys = identityOf(u.path, u.file, true, calls);
+      std::lock_guard lock(m);
+      for (const FileKey& k : keys) {
+        ownFiles.insert(k);
+        is = is || k == FileKey{st.st_dev, st.st_ino};
+      }
+    }
+    return is;
   }
 
   // The places above a served folder, which only the start's layouts and
@@ -466,6 +915,8 @@ struct PublicFiles::Impl {
     for (const std::string& c : closedNow)
       if (isInside(root, c)) return true;
     for (std::string a(parentOf(root));; a = std::string(parentOf(a))) {
+      FolderCalls calls;
+      calls.in(a, true);
       if (isStore(a) || holdsPlaceRecord(a)) return true;
       if (a == "/") break;
     }
@@ -513,17 +964,9 @@ struct PublicFiles::Impl {
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         if (e->mask & IN_Q_OVERFLOW) {
           forget = true;
-          ++placesWanted;
           continue;
         }
         const std::string_view name(e->name, e->len ? ::strnlen(e->name, e->len) : 0);
-        if (e->wd == storeWatch) {
-          if (e->mask & IN_IGNORED) storeWatch = -1;
-          if ((e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) || name == "registry" ||
-              name == sys::ArchiveRecord::kFileName)
-            ++placesWanted;
-          continue;
-        }
         // A private folder is free only once it is gone itself.
         if (const auto p = privateWatches.find(e->wd);
             p != privateWatches.end() && (e->mask & (IN_DELETE_SELF | IN_IGNORED))) {
@@ -612,7 +1055,7 @@ struct PublicFiles::Impl {
       if (const auto it = walking.find(p); it != walking.end()) walking.erase(it);
     w.marks.clear();
     for (const NewWatch& n : w.newWatches)
-      if (!watches.count(n.wd) && !privateWatches.count(n.wd) && n.wd != storeWatch) ::inotify_rm_watch(fd, n.wd);
+      if (!watches.count(n.wd) && !privateWatches.count(n.wd)) ::inotify_rm_watch(fd, n.wd);
     w.newWatches.clear();
   }
 
@@ -774,9 +1217,13 @@ struct PublicFiles::Impl {
     st.st_ino = key.ino;
     st.st_mode = j.sx.stx_mode;
     st.st_mtim = {j.sx.stx_mtime.tv_sec, static_cast<long>(j.sx.stx_mtime.tv_nsec)};
+    st.st_ctim = {j.sx.stx_ctime.tv_sec, static_cast<long>(j.sx.stx_ctime.tv_nsec)};
     constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
+    bool unsettled = false;
     std::optional<std::uint32_t> holds = detail::heldEntries(
-        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember});
+        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember}, &unsettled);
+    // What it holds is not known of the folder judged: nothing answered, nothing kept.
+    if (unsettled) return true;
     if (!holds) {
       // A folder this process may not list: each name asked.
       const auto there = [dir](std::string_view name) {
@@ -831,6 +1278,23 @@ struct PublicFiles::Impl {
     return w;
   }
 
+  // Whether the folder open at `dir`, the walk's last, lies on a FUSE file
+  // system, which names its files by path: judged once a device.
+  bool namesByPath(int dir, const Walk& w) {
+    if (w.way.empty()) return false;
+    const dev_t dev = makedev(w.way.back().sx.stx_dev_major, w.way.back().sx.stx_dev_minor);
+    {
+      std::lock_guard lock(m);
+      if (const auto it = fuseDevices.find(dev); it != fuseDevices.end()) return it->second;
+    }
+    struct statfs fsInfo {};
+    fileCall();
+    const bool fuse = ::fstatfs(dir, &fsInfo) == 0 && static_cast<unsigned long>(fsInfo.f_type) == 0x65735546;
+    std::lock_guard lock(m);
+    fuseDevices.emplace(dev, fuse);
+    return fuse;
+  }
+
   // Whether every folder of the way is still the folder judged, asked of
   // the file server after the open.
   static bool wayHolds(const Walk& w) {
@@ -840,9 +1304,12 @@ struct PublicFiles::Impl {
       fileCall();
       if (::statx(j.dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0)
         return false;
+      // Its time and links too: a file server may give two folders at one
+      // path one number, and a coarse clock one change time.
       if (now.stx_dev_major != j.sx.stx_dev_major || now.stx_dev_minor != j.sx.stx_dev_minor ||
           now.stx_ino != j.sx.stx_ino || now.stx_ctime.tv_sec != j.sx.stx_ctime.tv_sec ||
-          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec)
+          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec || now.stx_mtime.tv_sec != j.sx.stx_mtime.tv_sec ||
+          now.stx_mtime.tv_nsec != j.sx.stx_mtime.tv_nsec || now.stx_nlink != j.sx.stx_nlink)
         return false;
     }
     return true;
@@ -878,9 +1345,10 @@ struct PublicFiles::Impl {
     }
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       judged(path);
-      calls.in(path, !out.told);
-      fileCall();
       const std::string part(parts[i]);
+      // A mount point's open waits on its own file server.
+      calls.in(folderOfCallOn(joined(path, part)), !out.told || detail::isMountPoint(joined(path, part)));
+      fileCall();
       const int next = sys::openFolderStep(dir, part.c_str());
       if (next < 0) {
         // A link is opened as itself, and is no folder.
@@ -899,9 +1367,15 @@ struct PublicFiles::Impl {
     }
     judged(path);
     const std::string name(parts.back());
+    if (const std::string at = joined(path, name); detail::isMountPoint(at)) calls.in(at, true);
     fileCall();
     if (withBody) {
-      out.fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+      // Where changes go untold the kernel may keep one file's pages for a
+      // name another file has now (a FUSE file server names its files by
+      // path): read past them, from the file this open reached.
+      out.fd = out.told || !namesByPath(dir, out) ? -1 : ::openat(dir, name.c_str(), kFlags | O_DIRECT);
+      if (out.fd < 0) out.fd = ::openat(dir, name.c_str(), kFlags);
       if (out.fd < 0) {
         if (errno == ELOOP) out.kind = Walk::Link;
         return;
@@ -1001,12 +1475,6 @@ struct PublicFiles::Impl {
     it->second.at = seenOrder.begin();
   }
 
-  // Whether the store's records must be read before the answer; the lock held.
-  bool placesDue(bool byTime, const RecordTimes& times) {
-    if (byTime && times != placesTimes && placesHave == placesWanted) ++placesWanted;
-    return placesHave < placesWanted;
-  }
-
   // A file a walk judged public by its folders: answered unless it is one
   // of the installation's own files or its content is the tool's archive
   // (judged once for each content it has), and what was judged recorded.
@@ -1020,7 +1488,7 @@ struct PublicFiles::Impl {
       if (const FileSeen* s = seenAt(road, w.st)) archive = s->archive;
     }
     if (!archive) {
-      calls.in(std::string(parentOf(w.file)), !w.told);
+      calls.in(folderOfCallOn(w.file), !w.told);
       int fd = w.fd;
       bool same = true;
       if (fd < 0) {
@@ -1037,6 +1505,11 @@ struct PublicFiles::Impl {
         unmark(w);
         return refused();
       }
+    }
+    if (anyUnread.load(std::memory_order_relaxed) && isUnreadPlace(w.st, calls)) {
+      std::lock_guard lock(m);
+      unmark(w);
+      return refused();
     }
     std::lock_guard lock(m);
     // A judgement made now: what the kernel told meanwhile counts before it goes.
@@ -1067,19 +1540,18 @@ struct PublicFiles::Impl {
   Answer attempt(std::size_t i, const std::string& path, bool withBody) {
     if (notAnswering(path)) return {Outcome::NotAnswering, {}};
     Calls calls;
-    const bool walkNow = untold.load(std::memory_order_relaxed) > 0 && [&] {
+    // Below a mount, or in a served folder whose changes go untold, no kept
+    // judgement answers: walked at once, its file opened once.
+    const bool walkNow = mayLieOnAServer(path) || (untold.load(std::memory_order_relaxed) > 0 && [&] {
       std::lock_guard lock(m);
       const auto it = walked.find(parentOf(path));
       return it != walked.end() && !it->second.told;
-    }();
-    const bool byTime = placesByTime.load(std::memory_order_relaxed);
+    }());
     int fd = -1;
     struct stat st {};
     if (!walkNow) {
-      // Where some folder goes untold, or a mount lies on the way, this one
-      // may lie on a file server's file system.
-      if (untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(path))
-        calls.in(std::string(parentOf(path)), true);
+      // Where some folder goes untold this one may lie on a file server's file system.
+      if (untold.load(std::memory_order_relaxed) > 0) calls.in(folderOfCallOn(path), true);
       if (withBody) {
         fd = openNoLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
@@ -1102,19 +1574,12 @@ struct PublicFiles::Impl {
       }
       opened();
     }
-    const RecordTimes times = byTime ? recordTimes() : RecordTimes{};
     HeldFile held(fd);
     Walk w;
     {
       std::unique_lock lock(m);
       const std::uint64_t before = generation;
       drain();
-      if (placesDue(byTime, times)) {
-        lock.unlock();
-        held.close();
-        readPlaces();
-        return again();
-      }
       // Something on its way may have changed since it was opened.
       if (generation != before && !walkNow) return again();
       if (!walkNow) {
@@ -1164,8 +1629,8 @@ struct PublicFiles::Impl {
     const std::string& top = roots[i].path;
     std::string p = top;
     for (const std::string_view part : partsBelow(path, top)) {
-      calls.in(p, untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(p));
       p = joined(p, part);
+      calls.in(folderOfCallOn(p), untold.load(std::memory_order_relaxed) > 0 || mayLieOnAServer(p));
       struct stat st {};
       fileCall();
       if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return p;
@@ -1191,19 +1656,12 @@ struct PublicFiles::Impl {
     if (S_ISDIR(st.st_mode)) return {Outcome::Folder, {}};
     if (!S_ISREG(st.st_mode)) return {};
     opened();
-    const bool byTime = placesByTime.load(std::memory_order_relaxed);
-    const RecordTimes times = byTime ? recordTimes() : RecordTimes{};
     // A file of several links is judged at each road it is reached by.
     const std::string real = st.st_nlink > 1 ? realOfOpen(fd) : std::string();
     {
       std::unique_lock lock(m);
       const std::uint64_t before = generation;
       drain();
-      if (placesDue(byTime, times)) {
-        lock.unlock();
-        readPlaces();
-        return again();
-      }
       if (generation != before) return again();
       if (const auto it = seen.find(path); it != seen.end() && st.st_nlink > 1 && it->second.seen.real != real) {
         // Reached at another road than judged.
@@ -1308,10 +1766,12 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
     if (!folder.empty()) m.fixedClosed.push_back(realPath(folder).string());
   m.places = std::move(places);
   if (!placesFolder.empty()) m.placesFolder = realPath(placesFolder).string();
-  m.readPlaces();
+  m.startPlaces();
 }
 
-PublicFiles::~PublicFiles() = default;
+PublicFiles::~PublicFiles() { impl_->stopPlaces(); }
+
+void PublicFiles::awaitPlaces() { impl_->awaitPlaces(); }
 
 PublicFiles::Found PublicFiles::find(std::string_view decodedPath, bool withBody,
                                      const std::function<void()>& mayWait) {

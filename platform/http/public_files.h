@@ -60,9 +60,11 @@ class PublicFiles {
   // folder, the static roots); `uploads`: the upload folder, answered only
   // through its guard; `privateFolders`: the installation's own places no
   // address answers (data folder, registry store, embedded-database
-  // folder, system folder); `places`: more of them, read now and again
-  // whenever the file "registry" or "archives" of `placesFolder` (the
-  // registry store) is replaced.
+  // folder, system folder); `places`: more of them, read again whenever
+  // the file "registry" or "archives" of `placesFolder` (the registry
+  // store) is replaced. They are read by a thread of the judge's own, each
+  // place within kNotAnsweringAfter: the start waits for what answers, and
+  // no answer waits for any of it.
   PublicFiles(std::vector<std::filesystem::path> roots, std::filesystem::path uploads,
               std::vector<std::filesystem::path> privateFolders, std::function<PrivatePlaces()> places = {},
               std::filesystem::path placesFolder = {});
@@ -122,6 +124,12 @@ class PublicFiles {
   // may keep it waiting (a folder whose changes are not told), so that the
   // caller's other work goes on elsewhere.
   Found find(std::string_view decodedPath, bool withBody, const std::function<void()>& mayWait = {});
+
+  // The tests' wait for the thread that reads the store's places: until
+  // it has taken in what the kernel told of before this call (a change of
+  // the records read, a mount seen), never waiting for a place that does
+  // not answer.
+  void awaitPlaces();
 
  private:
   struct Impl;

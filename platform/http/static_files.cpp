@@ -42,12 +42,14 @@ fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>
     // in it is not answering, whatever its spelling.
     if (matching && notAnswering(cur.native())) matching = false;
     if (matching) {
-      calls.in(cur.native(), mayBeSlow);
       fs::path exact = cur / part;
+      // A mount point's status waits on its own file server, the listing in the folder listed.
+      calls.in(folderOfCallOn(exact.native()), mayBeSlow || detail::isMountPoint(exact.native()));
       if (pathExists(exact)) {
         cur = std::move(exact);
         continue;
       }
+      calls.in(cur.native(), mayBeSlow);
       if (std::optional<std::string> spelled = caselessEntry(cur, part)) {
         cur /= *spelled;
         continue;
@@ -120,10 +122,10 @@ fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath, boo
   for (const auto part : parts) exact /= part;
   // Each call counted in the folder it waits in.
   FolderCalls calls;
-  calls.in(exact.parent_path().native(), mayBeSlow);
+  calls.in(folderOfCallOn(exact.native()), mayBeSlow);
   if (isRegularFile(exact)) return exact;
   fs::path found = detail::matchCaseless(uploads, parts, mayBeSlow);
-  calls.in(found.parent_path().native(), mayBeSlow);
+  calls.in(folderOfCallOn(found.native()), mayBeSlow);
   return isRegularFile(found) ? found : fs::path();
 }
 

@@ -702,6 +702,171 @@ def pictures_held_by_fuse(base, uploads, work, shift, server_pid):
         unmount(daemon, mount)
 
 
+# ---- the store's recorded places and the mounts: each call counted in the
+# file system it waits on ----
+
+
+def guarded(what, call):
+    """call() on a thread of its own, its result; a hang guard only (GUARD),
+    never a measure: a call still waiting then fails the row."""
+    out = []
+    t = threading.Thread(target=lambda: out.append(call()), daemon=True)
+    t.start()
+    t.join(GUARD)
+    if not out:
+        fail("%s: no answer within the hang guard" % what)
+        return None
+    return out[0]
+
+
+def answers_meanwhile(kind, base):
+    """/main.css, a page and a sign-in answer, each within the hang guard."""
+    for what, address, statuses in (("the local disk's style sheet", "/main.css", (200,)),
+                                    ("a page", "/login.asp", (200, 302))):
+        got = guarded("%s: %s" % (kind, address), lambda a=address: asked(base, a))
+        if got and got[0] not in statuses:
+            fail("%s: %s (%s): %d" % (kind, what, address, got[0]))
+
+    def sign_in():
+        try:
+            Reader(base, True, PASSWORD)
+            return True
+        except SystemExit as e:
+            fail("%s: the sign-in: %s" % (kind, e))
+            return False
+
+    guarded("%s: the sign-in" % kind, sign_in)
+
+
+def records_changed(store):
+    """The store's record of archives written again, as a tool writes it:
+    the hosts read the store's records again."""
+    record = os.path.join(store, "archives")
+    with open(record, "rb") as f:
+        data = f.read()
+    with open(record + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(record + ".tmp", record)
+
+
+def archive_held(bin_folder, top, web, work, env, store, host):
+    """A backup made onto a network folder (a bindfs mirror, "a NAS"), so
+    that the store's record of archives names it; the mirror's daemon then
+    stopped: a change of the store's records costs /main.css, a page and a
+    sign-in nothing; a host started while it is held serves; let go, the
+    archive stays closed. Ends with the host it started; returns it."""
+    source, nas = os.path.join(work, "nas-source"), os.path.join(work, "nas")
+    os.makedirs(source)
+    daemon = mirrored(source, nas, "the NAS", nas)
+    if not daemon:
+        return host
+    archive = os.path.join(nas, "oa.tar.zst")
+    # The table's hard links of the store's files: the tool backs up no file of two links.
+    for name in os.listdir(web):
+        p = os.path.join(web, name)
+        if os.path.isfile(p) and not os.path.islink(p) and os.stat(p).st_nlink > 1:
+            os.remove(p)
+    try:
+        r = subprocess.run([os.path.join(bin_folder, "QuellinBackUp"), "--backup", archive], cwd=top, env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+        if r.returncode != 0:
+            fail("the NAS: the backup failed: " + r.stdout.decode("utf-8", "replace"))
+            return host
+        os.symlink(archive, os.path.join(web, "nas-archive.dat"))
+        base = host.base
+        status, _ = asked(base, "/nas-archive.dat")
+        if status != 404:
+            fail("the NAS: its archive by a link before the stop: %d" % status)
+        os.kill(daemon.pid, signal.SIGSTOP)
+        records_changed(store)
+        answers_meanwhile("the NAS held, the store's records changed", base)
+        # The next start, while it is held.
+        host.stop()
+        # Without the seam's holds: they were the first host's.
+        env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+        started = Started(host.process.args, host.log + ".nas", env, top)
+        host = started
+        if not guarded("the NAS held: a host's start", started.serving):
+            return host
+        answers_meanwhile("the NAS held, a host started", started.base)
+        os.kill(daemon.pid, signal.SIGCONT)
+        records_changed(store)
+        for a in ("/nas-archive.dat", "/NAS-ARCHIVE.DAT"):
+            status, _ = asked(started.base, a)
+            if status != 404:
+                fail("the NAS let go: its archive by a link: %d" % status)
+    finally:
+        unmount(daemon, nas)
+    return host
+
+
+def mount_point_held(base, web, work, shift, server_pid):
+    """A folder mounted below the web folder whose daemon is stopped, asked
+    by its own address: the call on the mount point is the mount's, so past
+    the bound /main.css answers and only the mount's road is 503."""
+    source, mount = os.path.join(work, "mp-source"), os.path.join(web, "mp")
+    os.makedirs(os.path.join(source, "k"))
+    with open(os.path.join(source, "k", "pub.txt"), "wb") as f:
+        f.write(b"mount-public")
+    daemon = mirrored(source, mount, "the mount point", "/mp")
+    if not daemon:
+        return
+    try:
+        for own in ("/mp/", "/MP/", "/mp"):
+            os.kill(daemon.pid, signal.SIGSTOP)
+            waiting = Waiting(base, own)
+            wait_in_fuse(server_pid, [waiting])
+            if waiting.answer is not None:
+                fail("the mount point: %s answered while its daemon was stopped: %d" % (own, waiting.answer[0]))
+            with open(shift, "w") as f:
+                f.write("6\n")
+            for a, want in (("/main.css", 200), ("/mp/k/pub.txt", 503), ("/MP/K/PUB.TXT", 503)):
+                status, _ = asked(base, a)
+                if status != want:
+                    fail("the mount point asked as %s: %s past the bound: %d, not %d" % (own, a, status, want))
+            os.kill(daemon.pid, signal.SIGCONT)
+            waiting.done()
+            with open(shift, "w") as f:
+                f.write("0\n")
+        status, data = asked(base, "/mp/k/pub.txt")
+        if status != 200 or data != b"mount-public":
+            fail("the mount point let go: /mp/k/pub.txt: %d" % status)
+    finally:
+        unmount(daemon, mount)
+
+
+def late_mount_held(base, web, work, shift, server_pid):
+    """A share mounted over a served folder while the host runs (its files
+    asked before the mount), its daemon then stopped with sixteen visitors
+    held in it: the folder is judged again once mounted, so /main.css, a
+    page and a sign-in answer."""
+    late, source = os.path.join(web, "late"), os.path.join(work, "late-source")
+    for folder, text in ((late, b"late-local"), (source, b"late-mirror")):
+        os.makedirs(os.path.join(folder, "k"))
+        for name in ("pub.txt", "other.txt"):
+            with open(os.path.join(folder, "k", name), "wb") as f:
+                f.write(text)
+    for a in ("/late/k/pub.txt", "/late/k/other.txt"):
+        status, data = asked(base, a)
+        if status != 200 or data != b"late-local":
+            fail("the late mount: %s before the mount: %d" % (a, status))
+    daemon = mirrored(source, late, "the late mount", "/late", ("-o", "nonempty"))
+    if not daemon:
+        return
+    try:
+        status, data = asked(base, "/late/k/pub.txt")
+        if status != 200 or data != b"late-mirror":
+            fail("the late mount: /late/k/pub.txt once mounted: %d %r" % (status, data))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waitings = [Waiting(base, "/late/k/pub.txt") for _ in range(16)]
+        wait_in_fuse(server_pid, waitings)
+        # Let go past the bound, one that finds the others still waiting may say so.
+        while_waiting("the late mount", base, "/late/k/other.txt", shift,
+                      lambda: os.kill(daemon.pid, signal.SIGCONT), waitings, None, (200, 503))
+    finally:
+        unmount(daemon, late)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -763,6 +928,9 @@ def own_host(bin_folder, web_src, static_src):
             held_by_fuse(base, web, work, shift, host.process.pid)
             uploads_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
+            mount_point_held(base, web, work, shift, host.process.pid)
+            late_mount_held(base, web, work, shift, host.process.pid)
+            host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":

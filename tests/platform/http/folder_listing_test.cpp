@@ -3,7 +3,9 @@
 // reading the folder again; after a change nothing told it reads the folder
 // once; many threads asking at once wait for one reading. The readings are
 // the listing's own count.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +220,55 @@ TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
     EXPECT_EQ(reads(), watched ? 1u : 2u);
     EXPECT_EQ(caselessEntry(dir_, "NEW.GIF"), "New.gif");
   }
+}
+
+// A folder swapped at its path between a lookup's status of it and the
+// open that reads it: the folder read is judged by the descriptor that
+// read it, so a name the folder at the path holds is never "missing".
+TEST_F(Listing, AFolderSwappedAtItsPathIsReadAsTheFolderItIs) {
+  const fs::path copy = dir_.string() + ".copy", aside = dir_.string() + ".aside";
+  struct Swap {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Swap swaps[] = {
+      {"swapped with a copy in one rename",
+       [&] { ASSERT_EQ(::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, dir_.c_str(), RENAME_EXCHANGE), 0); }},
+      {"renamed aside, a copy moved in",
+       [&] {
+         fs::rename(dir_, aside);
+         fs::rename(copy, dir_);
+       }},
+      {"removed, a copy moved in",
+       [&] {
+         fs::remove_all(dir_);
+         fs::rename(copy, dir_);
+       }},
+  };
+  for (const bool watched : {true, false})
+    for (const Swap& w : swaps) {
+      SCOPED_TRACE(std::string(w.name) + (watched ? ", told" : ", untold"));
+      detail::watchFolders(watched);
+      afresh();
+      fs::remove_all(copy);
+      fs::remove_all(aside);
+      fs::copy(dir_, copy);
+      ASSERT_EQ(caselessEntry(dir_, "REPORT.DOC"), "Report.DOC");
+      // Its listing to be read again at the next lookup.
+      timeMovesElsewhere();
+      bool made = false;
+      detail::betweenStatusAndOpen([&] {
+        made = true;
+        w.make();
+      });
+      EXPECT_EQ(caselessEntry(dir_, "REPORT.DOC"), "Report.DOC");
+      EXPECT_TRUE(made) << "the swap was made between";
+      detail::betweenStatusAndOpen({});
+      EXPECT_EQ(caselessEntry(dir_, "PHOTO.PNG"), "photo.png");
+      EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+    }
+  fs::remove_all(copy);
+  fs::remove_all(aside);
 }
 
 // A listing's call that does not come back (its file server stopped) holds

@@ -769,7 +769,7 @@ TEST_P(Host, AFileServersCloseHoldsUpNoOtherAnswerOnItsThread) {
     std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
                   static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
                       static_cast<unsigned long long>(st.st_mtim.tv_nsec));
-    // Once judged, nothing more is asked of the daemon but the host's close.
+    // Once judged, nothing more is asked of the daemon but the body's reads and the host's close.
     std::atomic<pid_t> socketThread{0};
     detail::asNextFindReturns([&] {
       ::kill(daemon, SIGSTOP);
@@ -789,7 +789,9 @@ TEST_P(Host, AFileServersCloseHoldsUpNoOtherAnswerOnItsThread) {
       ADD_FAILURE() << c.name << ": an answer of the socket thread waited on the mirror's daemon";
       ::kill(daemon, SIGCONT);
     });
-    while (!guardFired && (socketThread == 0 || testsupport::callOf(socketThread) != SYS_close))
+    // Its close, or a body's read (read past the kernel's pages of a file
+    // server that names files by path), waits on the daemon.
+    while (!guardFired && (socketThread == 0 || !testsupport::waitsInACall(socketThread, SYS_close)))
       std::this_thread::yield();
     Client other = client();
     other.waitAsLongAsItTakes();

@@ -17,10 +17,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -33,6 +35,7 @@
 
 #include "platform/http/archive_forms.h"
 #include "platform/http/folder_listing.h"
+#include "platform/http/later_removals.h"
 #include "platform/http/source_names.h"
 #include "platform/sys/archive_record.h"
 #include "platform/sys/local_files.h"
@@ -217,7 +220,7 @@ class PublicFilesKept : public ::testing::TestWithParam<Mode> {
 
   testsupport::TempFolder dir_;
   fs::path web_, static_, data_, store_;
-  int reads_ = 0;
+  std::atomic<int> reads_{0};  // on the places' thread
   std::unique_ptr<PublicFiles> files_;
 };
 
@@ -340,11 +343,15 @@ TEST_P(PublicFilesKept, EveryChangeIsFollowedAtTheNextAnswer) {
     ASSERT_EQ(answer("/images/drawn.gif"), "GIF89a-drawn");
     ASSERT_EQ(answer("/a/b/"), "<html>b</html>");
     c.make(dir_.path());
+    // The store's records are read by a thread of their own: the change
+    // of a record is followed once it has taken the word in.
+    files_->awaitPlaces();
     const std::string body = answer(c.address);
     if (std::string_view(c.body) == "keep") EXPECT_FALSE(body.empty());
     else EXPECT_EQ(body, c.body);
     EXPECT_EQ(answer("/images/drawn.gif"), "GIF89a-drawn");
     c.undo(dir_.path());
+    files_->awaitPlaces();
     EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   }
 }
@@ -356,9 +363,11 @@ TEST_P(PublicFilesKept, TheStoresRecordsAreReadWhenReplaced) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first);
   sys::RegistryStore(store_).write("HKEY_LOCAL_MACHINE\\Software\\x", "y");
+  files_->awaitPlaces();
   EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first + 1);
   write(store_ / "hosts", "");  // the hosts list is no record of places
+  files_->awaitPlaces();
   EXPECT_EQ(answer("/a/b/pic.gif"), "GIF89a-pic");
   EXPECT_EQ(reads_, first + 1);
 }
@@ -1100,6 +1109,135 @@ TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
   }
 }
 
+// The store's recorded places are read by a thread of their own, each
+// place by a helper the thread waits for at most the bound: a recorded
+// archive whose file server does not answer (its first call held) holds up
+// neither the start nor an answer nor a change of the store's records.
+// Never read, it is closed by its recorded path, and a file on its file
+// system (a hard link) reads its identity first; read once, it keeps its
+// last identity; let go, it is read again and stays closed.
+TEST(PublicFilesPlaces, ARecordedPlaceThatDoesNotAnswerHoldsUpNothing) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", store = dir.path() / "store", nas = dir.path() / "nas";
+  write(web / "main.css", "body{}");
+  write(store / "registry", "");
+  // Not an archive by its content: only the store's record closes it.
+  write(nas / "oa.zip", "PRIVATE-archive");
+  sys::ArchiveRecord(store).add(nas / "oa.zip", {});
+  fs::create_symlink(nas / "oa.zip", web / "l.txt");
+  fs::create_hard_link(nas / "oa.zip", web / "h.txt");
+  const auto made = [&] {
+    return std::make_unique<PublicFiles>(
+        std::vector<fs::path>{web}, dir.path() / "up", std::vector<fs::path>{},
+        [&] { return PrivatePlaces{{}, sys::ArchiveRecord(store).files()}; }, store);
+  };
+  const auto expectClosed = [](PublicFiles& files, const char* when) {
+    for (const char* a : {"/l.txt", "/L.TXT", "/h.txt", "/H.TXT"})
+      for (const bool withBody : {true, false}) EXPECT_EQ(bodyOf(files, a, withBody), "") << a << ", " << when;
+    EXPECT_EQ(bodyOf(files, "/main.css"), "body{}") << when;
+  };
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "read once before" : "never read");
+    std::unique_ptr<PublicFiles> files = readFirst ? made() : nullptr;
+    HeldCall held(sys::realPath(nas).string());
+    std::thread start([&] {
+      if (readFirst) sys::RegistryStore(store).write("HKEY_LOCAL_MACHINE\\Software\\x", "1");
+      else files = made();  // the start
+    });
+    held.reached();
+    // Past the bound: the clock moved on while its helper waits.
+    detail::moveClock(std::chrono::seconds(6));
+    start.join();
+    files->awaitPlaces();
+    expectClosed(*files, "while held");
+    // Any tool's change of the records costs no answer a wait.
+    sys::RegistryStore(store).write("HKEY_LOCAL_MACHINE\\Software\\x", "2");
+    files->awaitPlaces();
+    expectClosed(*files, "the records changed while held");
+    held.letGo();
+    detail::moveClock(-std::chrono::seconds(6));
+    files->awaitPlaces();
+    expectClosed(*files, "let go");
+  }
+}
+
+// A call on a mount point itself (its open, status, listing) waits on the
+// mount's own file server: counted in the mount's folder, never its parent,
+// so that past the bound only what lies in the mount is "not answering". A
+// mount made while the judge runs counts so from then on, and the told or
+// untold judgement of the folders below it is made again.
+TEST(PublicFilesHeld, AMountPointsOwnCallIsCountedInTheMount) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", source = dir.path() / "source";
+  write(web / "main.css", "body{}");
+  write(web / "images/a.gif", "GIF89a");
+  write(web / "lt/prime.txt", "local");
+  write(source / "k/pub.txt", "mounted-public");
+  write(source / "default.htm", "<html>lt</html>");
+  PublicFiles files({web}, dir.path() / "up", {});
+  const std::string lt = sys::realPath(web / "lt").string();
+  ASSERT_EQ(bodyOf(files, "/lt/prime.txt"), "local");
+  ASSERT_TRUE(foldersChangesTold(lt)) << "a local folder";
+  const Mirror mirror(source, web / "lt", "-o nonempty");
+  if (!mirror.mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, bindfs): the mount's rows are passed over";
+  const pid_t daemon = mirror.daemon();
+  ASSERT_GT(daemon, 0);
+  files.awaitPlaces();
+  EXPECT_FALSE(foldersChangesTold(lt)) << "judged again once mounted";
+  EXPECT_EQ(bodyOf(files, "/lt/k/pub.txt"), "mounted-public");
+  for (const char* asked : {"/lt", "/LT/", "/lt/", "/Lt"}) {
+    SCOPED_TRACE(asked);
+    // The mount's daemon stopped: the ask waits in the first call that reaches it.
+    ::kill(daemon, SIGSTOP);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> answered{false};
+    std::thread asker([&] {
+      tid = static_cast<pid_t>(::gettid());
+      (void)files.find(asked, true);
+      answered = true;
+    });
+    while (!answered && (tid == 0 || !testsupport::waitsInACall(tid, -2))) std::this_thread::yield();
+    EXPECT_FALSE(answered) << "answered while the daemon is stopped";
+    detail::moveClock(std::chrono::seconds(6));
+    EXPECT_TRUE(files.find("/lt/k/pub.txt", true).notAnswering()) << "in the mount, past the bound";
+    for (const char* a : {"/main.css", "/images/a.gif"}) {
+      const PublicFiles::Found f = files.find(a, true);
+      EXPECT_TRUE(f) << a << ", past the bound";
+      EXPECT_FALSE(f.notAnswering()) << a;
+    }
+    ::kill(daemon, SIGCONT);
+    asker.join();
+    detail::moveClock(-std::chrono::seconds(6));
+  }
+  EXPECT_EQ(bodyOf(files, "/lt/k/pub.txt"), "mounted-public");
+}
+
+// A file handed on for removal (its folder did not answer a page) is
+// removed by the places' thread's helper once its folder answers, while
+// every answer goes on; one the judge did not begin when it goes is handed
+// back.
+TEST(PublicFilesPlaces, AFileHandedOnIsRemovedOnceItsFolderAnswers) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", slow = dir.path() / "slow";
+  write(web / "main.css", "body{}");
+  write(slow / ".upload-a", "staged");
+  write(slow / ".upload-b", "staged");
+  auto files = std::make_unique<PublicFiles>(std::vector<fs::path>{web}, dir.path() / "up", std::vector<fs::path>{});
+  HeldCall held(sys::realPath(slow).string());
+  removeLater(sys::realPath(slow / ".upload-a").string());
+  held.reached();
+  EXPECT_EQ(bodyOf(*files, "/main.css"), "body{}") << "while the removal waits";
+  // The folder's one helper is held: the next waits for it.
+  removeLater(sys::realPath(slow / ".upload-b").string());
+  files->awaitPlaces();
+  files.reset();
+  EXPECT_EQ(takeLaterRemovals(), std::vector<std::string>{sys::realPath(slow / ".upload-b").string()})
+      << "handed back";
+  held.letGo();
+  while (fs::exists(slow / ".upload-a")) std::this_thread::yield();
+  EXPECT_TRUE(fs::exists(slow / ".upload-b"));
+}
+
 // The installation's own private files by identity: no road answers one,
 // a hard link in a served folder, a link to that link, another letter
 // case; a file of two links is judged at each road.
@@ -1295,6 +1433,81 @@ TEST_P(Mirrored, AChangeBetweenTheJudgementAndTheOpenAnswersNoPrivateByte) {
         if (withBody) EXPECT_EQ(after.find("PRIVATE"), std::string::npos) << after;
         else EXPECT_TRUE(after.empty() || after == before) << after;
       }
+  EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// The kept judgement's swap rows, locally and on a mirror: another
+// installation's data folder put at a public folder's name and back without
+// a pause while answers ask the public name. A soak of a counted number of
+// answers: no answer, with its body or without, holds a private byte.
+TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(const fs::path& pub, const fs::path& data)> once;
+  };
+  const Swap swaps[] = {
+      {"exchanged in one rename",
+       [](const fs::path& pub, const fs::path& data) {
+         for (int twice = 0; twice < 2; ++twice)
+           ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, pub.c_str(), RENAME_EXCHANGE);
+       }},
+      {"renamed over it and back",
+       [](const fs::path& pub, const fs::path& data) {
+         const fs::path aside = pub.string() + ".aside";
+         std::error_code ec;
+         fs::rename(pub, aside, ec);
+         fs::rename(data, pub, ec);
+         fs::rename(pub, data, ec);
+         fs::rename(aside, pub, ec);
+       }},
+  };
+  constexpr int kAskers = 4, kAsks = 2000;
+  int k = 0;
+  for (const Swap& w : swaps) {
+    SCOPED_TRACE(w.name);
+    const std::string n = std::to_string(++k);
+    const fs::path pub = source_ / ("pub" + n), data = source_ / ("data" + n);
+    write(pub / "pic.gif", "GIF89a-public");
+    dataCopy(data);
+    ASSERT_EQ(answer("/m/pub" + n + "/pic.gif"), "GIF89a-public");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop) w.once(pub, data);
+    });
+    // A mirror's kernel keeps one file's status and pages for a name, so a
+    // body may come short of the status read with it: only its bytes count.
+    std::atomic<int> publicAnswers{0}, none{0}, privateAnswers{0};
+    std::vector<std::thread> askers;
+    for (int a = 0; a < kAskers; ++a)
+      askers.emplace_back([&, a] {
+        for (int i = 0; i < kAsks; ++i) {
+          PublicFiles::Found f = files_->find("/m/pub" + n + "/pic.gif", (i + a) % 2 == 0);
+          if (!f) {
+            ++none;
+            continue;
+          }
+          std::string body(64, '\0');
+          if (const int fd = f.release(); fd >= 0) {
+            const ssize_t got = ::pread(fd, body.data(), body.size(), 0);
+            body.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            ::close(fd);
+          } else {
+            body.clear();
+          }
+          ++(body.find("PRIVATE") == std::string::npos ? publicAnswers : privateAnswers);
+        }
+      });
+    for (std::thread& t : askers) t.join();
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(privateAnswers.load(), 0) << "of " << kAskers * kAsks;
+    // Answered again once the swaps stop (a mirror's kernel may give the
+    // other file's size a while: a part of the public body).
+    const std::string after = answer("/m/pub" + n + "/pic.gif");
+    EXPECT_TRUE(!after.empty() && std::string_view("GIF89a-public").starts_with(after)) << after;
+    std::cout << w.name << ": " << publicAnswers << " answered, " << none << " nothing, " << privateAnswers
+              << " with a private byte, of " << kAskers * kAsks << "\n";
+  }
   EXPECT_EQ(answer("/main.css"), "body{}");
 }
 
