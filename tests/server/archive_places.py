@@ -169,6 +169,20 @@ def answers_nothing(case, x, paths, through):
                 fail("%s: %s answered %s to %s (%d bytes)" % (case, address, status, reader.name, len(data)))
 
 
+def closed_once_read(case, x, paths, through):
+    """The host reads the store's records on a thread of its own, which no
+    answer waits for: until each file answers 404 to a visitor, the event
+    of that reading; LIMIT is a hang guard, never a measure."""
+    reader = SignedReader(x.base, False, PASSWORD)
+    deadline = time.monotonic() + LIMIT
+    for path in paths:
+        while reader.get(through(path))[0] != 404:
+            if time.monotonic() > deadline:
+                fail("%s: %s is never closed" % (case, through(path)))
+                return
+            time.sleep(0.02)
+
+
 def sweep(case, x):
     """Every public file, once, to one reader each time the place changes."""
     reader = SignedReader(x.base, sweep.count % 2 == 1, PASSWORD)
@@ -345,7 +359,8 @@ def placed():
                 continue
             left_partial(archive)
             if x.host:
-                # Told at once, with the host running.
+                # Told with the host running, once it has read the records.
+                closed_once_read(case + ", the host running", x, [archive, partial_of(archive)], through)
                 answers_nothing(case + ", the host running", x, [archive, partial_of(archive)], through)
                 x.stop()
             x.serve()
