@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "backup/bounded_calls.h"
 #include "backup/hand_backup.h"
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
@@ -324,6 +325,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
     err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
     return kExitFailed;
   }
+  bounded::runOf(where, path ? fs::path(*path) : fs::path());
   // A backup or a restore that starts settles first itself, and says so
   // with its outcome.
   const fs::path backupTarget = path ? fs::path(*path) : chosenArchive(where);

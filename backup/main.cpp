@@ -12,6 +12,7 @@
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "backup/upload_walk.h"
+#include "backup/watcher.h"
 #include "config/quellin.h"
 #include "config/terminal.h"
 #include "platform/db/schema.h"
@@ -72,13 +73,16 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nothing is thrown past the entry: what no step caught is one line.
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "QuellinBackUp: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
-  }
-  return lumora::backup::kExitFailed;
+  // The work in a child; this process only watches it.
+  return lumora::backup::runWatched(std::vector<std::string>(argv + 1, argv + argc), [&] {
+    // Nothing is thrown past the entry: what no step caught is one line.
+    try {
+      return run(argc, argv);
+    } catch (const std::exception& e) {
+      std::cerr << "QuellinBackUp: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
+    }
+    return lumora::backup::kExitFailed;
+  });
 }
