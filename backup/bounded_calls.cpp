@@ -38,7 +38,7 @@ namespace {
 Slot* gSlot = nullptr;
 std::mutex gNaming;  // the working process's threads name folders one at a time
 std::uint32_t gHoldId = 0;
-long gHoldSkip = 0;
+bool gHeldOnce = false;
 
 std::string normalised(const fs::path& path) {
   std::string s = path.lexically_normal().string();
@@ -52,10 +52,12 @@ void copyName(char* to, const std::string& from) {
   to[n] = '\0';
 }
 
-// The test holds this call until it closes its end of the FIFO.
+// The test holds this call, once, until it closes its end of the FIFO;
+// until the FIFO is there, calls pass.
 void hold() {
   const char* fifo = std::getenv("LUMORA_TEST_HOLD_FIFO");
-  if (!fifo || !*fifo) return;
+  if (gHeldOnce || !fifo || !*fifo || ::access(fifo, F_OK) != 0) return;
+  gHeldOnce = true;
   gSlot->held.store(1, std::memory_order_release);
   const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -89,7 +91,6 @@ Folder folder(const fs::path& path) {
   gSlot->named.store(n + 1, std::memory_order_release);
   if (const char* held = std::getenv(kHoldFolderSetting.data()); held && *held && normalised(held) == name) {
     gHoldId = n + 1;
-    if (const char* skip = std::getenv("LUMORA_TEST_HOLD_SKIP")) gHoldSkip = std::atol(skip);
   }
   return Folder(static_cast<int>(n + 1));
 }
@@ -99,7 +100,7 @@ Call::Call(Folder on) {
   before_ = gSlot->folder.load(std::memory_order_relaxed);
   gSlot->folder.store(static_cast<std::uint32_t>(on.id()), std::memory_order_relaxed);
   gSlot->calls.fetch_add(1, std::memory_order_relaxed);
-  if (gHoldId != 0 && static_cast<std::uint32_t>(on.id()) == gHoldId && gHoldSkip-- == 0) hold();
+  if (gHoldId != 0 && static_cast<std::uint32_t>(on.id()) == gHoldId) hold();
 }
 
 Call::~Call() {

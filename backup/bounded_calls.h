@@ -72,9 +72,9 @@ std::filesystem::path systemFolderOf(const Slot& slot);
 std::filesystem::path registryRootOf(const Slot& slot);
 
 // The tests' seam: LUMORA_TEST_HOLD_CALL names a folder and
-// LUMORA_TEST_HOLD_FIFO a FIFO; the first call on that folder (after
-// LUMORA_TEST_HOLD_SKIP calls on it) opens the FIFO and reads it to its end
-// before it goes on, noted as held.
+// LUMORA_TEST_HOLD_FIFO a FIFO; the first call on that folder made while
+// the FIFO is there opens it and reads it to its end before it goes on,
+// noted as held.
 inline constexpr std::string_view kHoldFolderSetting = "LUMORA_TEST_HOLD_CALL";
 
 }  // namespace lumora::backup::bounded

@@ -16,6 +16,7 @@
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
+#include "backup/watcher.h"
 #include "config/quellin.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/local_files.h"
@@ -235,7 +236,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
           // syspath gone from the store: the places it started with
         }
         now.systemFolder = where.systemFolder;
-        Outcome ran = runBackup(now, chosenArchive(now), o);
+        // In a child the service watches: a folder that does not answer
+        // ends the run, not the service.
+        Outcome ran = watchedDueRun(now, [&] { return runBackup(now, chosenArchive(now), o); });
         keepUnreadRecord(now, ran);
         return ran;
       },

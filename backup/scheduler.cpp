@@ -811,7 +811,7 @@ Scheduler::Tick Scheduler::tick() {
     s.reasons = reasons;
     s.running.reset();
     s.clockBack.reset();
-    s.unanswered.clear();
+    s.unanswered = o.unanswered;
     s.unlogged = unlogged;
     account(s, end, ended);
     s.account.begun.reset();

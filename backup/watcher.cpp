@@ -2,6 +2,7 @@
 #include "backup/watcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -11,7 +12,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -305,10 +308,154 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
   return step.empty() ? line + "。" : config::commandStep(line + "；它恢复应答后，要补做这次备份，请运行", step);
 }
 
+namespace {
+
+// Judges the child's noted calls against the bound, on the tool's clock.
+class Overrun {
+ public:
+  Overrun(const bounded::Slot& slot, pid_t child, long long bound)
+      : slot_(slot), child_(child), bound_(bound), testClock_(std::getenv("LUMORA_BACKUP_CLOCK") != nullptr) {}
+  // How long to wait between looks: the tests' clock steps by the seconds.
+  timespec period() const { return {0, (testClock_ ? 20 : 100) * 1000 * 1000}; }
+  long long boundSeconds() const { return bound_; }
+  // Whether the child waited in a file call at the last look (asked only
+  // after keysRead()).
+  void keysRead() { keys_ = true; }
+  bool waiting() const { return waiting_; }
+  // The folder that does not answer, once a call overran (the child is
+  // then killed and left to the kernel).
+  std::optional<std::string> look() {
+    const bounded::Noted now = bounded::noted(slot_);
+    const long long at = testClock_ ? toolSteady().seconds * 1000 : steadyMs();
+    if (now.calls != lastCalls_) {
+      lastCalls_ = now.calls;
+      since_ = at;
+      lastSeen_.clear();
+      return std::nullopt;
+    }
+    waiting_ = false;
+    if (at - since_ < bound_ * 1000) {
+      // The window's keys are read here while its work waits in a call.
+      if (keys_) waiting_ = now.held || fileCallOf(child_).has_value();
+      return std::nullopt;
+    }
+    // Past the bound without a call noted since, the work waits in one the
+    // kernel shows, the same at two looks: a run that computes, or waits
+    // for a pipe, a child or a timer, is not cut.
+    std::optional<FileCall> call = now.held ? std::optional<FileCall>(FileCall{}) : fileCallOf(child_);
+    if (!call) {
+      lastSeen_.clear();
+      return std::nullopt;
+    }
+    if (!now.held && call->seen != lastSeen_) {
+      lastSeen_ = call->seen;
+      return std::nullopt;
+    }
+    ::kill(child_, SIGKILL);
+    const fs::path& on = call->path;
+    const std::uint32_t holder = on.empty() ? now.folder : bounded::folderHolding(slot_, on);
+    std::string folder = bounded::folderName(slot_, holder);
+    if (folder.empty()) folder = on.empty() ? bounded::folderName(slot_, now.folder) : on.string();
+    if (folder.empty()) folder = "（无法读出的路径）";
+    return folder;
+  }
+
+ private:
+  const bounded::Slot& slot_;
+  pid_t child_;
+  long long bound_;
+  bool testClock_;
+  std::uint64_t lastCalls_ = ~std::uint64_t(0);
+  long long since_ = 0;
+  std::string lastSeen_;
+  bool keys_ = false, waiting_ = false;
+};
+
+// Esc or Ctrl-C typed while the window's work waits, which reads no key.
+bool cutKeyTyped() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  char buf[64];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  const std::string_view keys(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return keys == "\x1b" || keys.find('\x03') != std::string_view::npos;
+}
+
+// Whether the tool's own files (state, log) lie in the folder.
+bool holdsOwnFiles(const std::string& folder, const fs::path& systemFolder) {
+  return !systemFolder.empty() &&
+         (systemFolder == folder || systemFolder.string().rfind(folder + "/", 0) == 0);
+}
+
+constexpr char kOwnFilesThere[] = "（本程序的状态和日志也在这个文件夹中，没有记下这件事。）";
+
+bounded::Slot* sharedSlot() {
+  static bounded::Slot* slot = bounded::makeSlot();
+  return slot;
+}
+
+// The outcome of a due run, from its child to the service.
+void putText(std::string& out, const std::string& text) {
+  const std::uint64_t n = text.size();
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out += text;
+}
+
+bool takeText(std::string_view& in, std::string& text) {
+  std::uint64_t n = 0;
+  if (in.size() < sizeof n) return false;
+  std::memcpy(&n, in.data(), sizeof n);
+  in.remove_prefix(sizeof n);
+  if (in.size() < n) return false;
+  text.assign(in.substr(0, n));
+  in.remove_prefix(n);
+  return true;
+}
+
+std::string outcomeBytes(const Outcome& o) {
+  std::string out;
+  putText(out, std::string(1, o.ok ? '1' : '0') + (o.incomplete ? '1' : '0') + (o.unread ? '1' : '0'));
+  putText(out, std::to_string(o.messages.size()));
+  for (const std::string& m : o.messages) putText(out, m);
+  putText(out, std::to_string(o.details.size()));
+  for (const std::string& d : o.details) putText(out, d);
+  putText(out, std::to_string(o.unread ? o.unread->size() : 0));
+  if (o.unread)
+    for (const fs::path& u : *o.unread) putText(out, u.string());
+  return out;
+}
+
+std::optional<Outcome> outcomeOf(std::string_view in) {
+  Outcome o;
+  std::string flags, count, text;
+  if (!takeText(in, flags) || flags.size() != 3) return std::nullopt;
+  o.ok = flags[0] == '1';
+  o.incomplete = flags[1] == '1';
+  for (std::vector<std::string>* list : {&o.messages, &o.details}) {
+    if (!takeText(in, count)) return std::nullopt;
+    for (long n = std::atol(count.c_str()); n > 0; --n) {
+      if (!takeText(in, text)) return std::nullopt;
+      list->push_back(text);
+    }
+  }
+  if (!takeText(in, count)) return std::nullopt;
+  if (flags[2] == '1') o.unread.emplace();
+  for (long n = std::atol(count.c_str()); n > 0; --n) {
+    if (!takeText(in, text)) return std::nullopt;
+    o.unread->emplace_back(text);
+  }
+  return o;
+}
+
+}  // namespace
+
 int runWatched(const std::vector<std::string>& args, const std::function<int()>& work) {
-  bounded::Slot* slot = bounded::makeSlot();
-  if (!slot) return work();
   const Road road = roadOf(args);
+  // The service is the process its starters know: it watches each due run
+  // in a child of its own (watchedDueRun).
+  if (road == Road::Service) return work();
+  bounded::Slot* slot = sharedSlot();
+  if (!slot) return work();
   const long long bound = isRun(road) ? kRunCallSeconds : kTellerCallSeconds;
   const Terminal terminal(road == Road::Window);
   sigset_t watched, before;
@@ -332,31 +479,17 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
     std::cout << std::unitbuf;
     std::exit(work());
   }
-  // A service started detached lets go of its starter's pipe once it
-  // waits: so does its watcher, whose words then go to the log alone.
-  if (road == Road::Service && std::getenv("LUMORA_BACKUP_DETACHED")) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::close(null);
-    }
-  }
-  // The tests' clock steps by the seconds; real time is polled seldom.
-  const bool testClock = std::getenv("LUMORA_BACKUP_CLOCK") != nullptr;
-  timespec period{0, testClock ? 20 * 1000 * 1000 : 100 * 1000 * 1000};
-  std::uint64_t lastCalls = ~std::uint64_t(0);
-  long long since = 0;
-  std::string lastSeen;
+  Overrun overrun(*slot, child, bound);
+  if (road == Road::Window && ::isatty(STDIN_FILENO)) overrun.keysRead();
+  const timespec period = overrun.period();
   int cutBy = 0;
   long long cutAt = 0;
   for (;;) {
     siginfo_t info{};
     const int sig = ::sigtimedwait(&watched, &info, &period);
     if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) {
-      // The service reloads on a hangup and ends as asked on the others.
       ::kill(child, sig);
-      if (!(road == Road::Service && sig == SIGHUP) && cutBy == 0) {
+      if (cutBy == 0) {
         cutBy = sig;
         cutAt = steadyMs();
       }
@@ -386,68 +519,125 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
       std::cerr << cutLine(road, cutBy) << std::endl;
       endBy(cutBy);
     }
-    const bounded::Noted now = bounded::noted(*slot);
-    const long long at = testClock ? toolSteady().seconds * 1000 : steadyMs();
-    if (now.calls != lastCalls) {
-      lastCalls = now.calls;
-      since = at;
-      lastSeen.clear();
-      continue;
+    const auto folder = overrun.look();
+    if (!folder && overrun.waiting() && cutKeyTyped()) {
+      ::kill(child, SIGKILL);
+      terminal.restore();
+      const std::string waited = bounded::folderName(*slot, bounded::noted(*slot).folder);
+      std::cerr << "窗口已关闭" << (waited.empty() ? "" : "：它在等待文件夹 " + waited + " 回应") << "，正在进行的操作没有完成。"
+                << std::endl;
+      return kExitFailed;
     }
-    if (at - since < bound * 1000) continue;
-    // Past the bound without a call noted since, the work waits in one the
-    // kernel shows, the same at two looks: a run that computes, or waits
-    // for a pipe, a child or a timer, is not cut.
-    std::optional<FileCall> call = now.held ? std::optional<FileCall>(FileCall{}) : fileCallOf(child);
-    if (!call) {
-      lastSeen.clear();
-      continue;
-    }
-    if (!now.held && call->seen != lastSeen) {
-      lastSeen = call->seen;
-      continue;
-    }
-    // Left to the kernel: a call a file server holds may keep it past this.
-    ::kill(child, SIGKILL);
-    const fs::path& on = call->path;
-    const std::uint32_t holder = on.empty() ? now.folder : bounded::folderHolding(*slot, on);
-    std::string folder = bounded::folderName(*slot, holder);
-    if (folder.empty()) folder = on.empty() ? bounded::folderName(*slot, now.folder) : on.string();
-    if (folder.empty()) folder = "（无法读出的路径）";
+    if (!folder) continue;
     Installation where;
     where.systemFolder = bounded::systemFolderOf(*slot);
     where.registryRoot = bounded::registryRootOf(*slot);
-    const std::string step = road == Road::Service && !where.systemFolder.empty() ? toolCommand(where, "--backup") : "";
-    std::string line = unansweredLine(folder, bound, args, step);
+    const std::string line = unansweredLine(*folder, bound, args, "");
     terminal.restore();
-    const bool inside = !where.systemFolder.empty() &&
-                        (where.systemFolder == folder || where.systemFolder.string().rfind(folder + "/", 0) == 0);
-    if (where.systemFolder.empty()) {
-      std::cerr << line << std::endl;
-    } else if (inside) {
-      std::cerr << line << "（本程序的状态和日志也在这个文件夹中，没有记下这件事。）" << std::endl;
+    if (holdsOwnFiles(*folder, where.systemFolder)) {
+      std::cerr << line << kOwnFilesThere << std::endl;
     } else {
       std::cerr << line << std::endl;
-      const Date stamp = toolClock()();
-      std::string unlogged = appendToLog(where, stamp, {line});
-      if (road == Road::Service) {
-        try {
-          updateState(where, [&](SchedulerState& s) {
-            if (!s.running) return;
-            s.lastRun = s.running;
-            s.running.reset();
-            s.result = SchedulerState::Result::Failed;
-            s.reasons = {line};
-            s.unlogged = unlogged;
-            s.unanswered = folder;
-          });
-        } catch (const std::exception& e) {
-          std::cerr << e.what() << std::endl;
-        }
-      }
-      if (!unlogged.empty()) std::cerr << unlogged << std::endl;
+      if (!where.systemFolder.empty())
+        if (const std::string unlogged = appendToLog(where, toolClock()(), {line}); !unlogged.empty())
+          std::cerr << unlogged << std::endl;
     }
     return kExitFailed;
+  }
+}
+
+Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>& run) {
+  bounded::Slot* slot = sharedSlot();
+  int said[2];
+  if (!slot || ::pipe2(said, O_CLOEXEC) != 0) return run();
+  bounded::runOf(where);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(said[0]);
+    ::close(said[1]);
+    return run();
+  }
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::close(said[0]);
+    Outcome o;
+    try {
+      o = run();
+    } catch (const std::exception& e) {
+      o = Outcome{false, {e.what()}, {}};
+    }
+    const std::string bytes = outcomeBytes(o);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(said[1], bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    std::_Exit(0);
+  }
+  ::close(said[1]);
+  Overrun overrun(*slot, child, kRunCallSeconds);
+  const timespec period = overrun.period();
+  const int waitMs = static_cast<int>(period.tv_nsec / 1000000);
+  std::string bytes;
+  bool open = true;
+  const auto cut = [&](Outcome o) {
+    ::close(said[0]);
+    int ignored = 0;
+    ::waitpid(child, &ignored, WNOHANG);
+    return o;
+  };
+  for (;;) {
+    pollfd p{said[0], POLLIN, 0};
+    if (open && ::poll(&p, 1, waitMs) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(said[0], buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+      if (n == 0) open = false;
+    } else if (!open) {
+      ::nanosleep(&period, nullptr);
+    }
+    int status = 0;
+    const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (got == child && WIFSTOPPED(status)) {
+      // The run and its service stop and go on as one.
+      ::raise(SIGSTOP);
+      ::kill(child, SIGCONT);
+      continue;
+    }
+    // Killed by what it ran into, the service goes with it, as one process.
+    if (got == child && WIFSIGNALED(status)) endBy(WTERMSIG(status));
+    if (got == child) {
+      char buf[4096];
+      for (ssize_t n; open && (n = ::read(said[0], buf, sizeof buf)) != 0;)
+        if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+      ::close(said[0]);
+      if (WIFEXITED(status))
+        if (auto o = outcomeOf(bytes)) return *o;
+      return Outcome{false, {"自动备份的进程意外结束了（" + (WIFSIGNALED(status) ? "信号 " + std::to_string(WTERMSIG(status))
+                                                                       : "状态 " + std::to_string(WEXITSTATUS(status))) +
+                                 "），这次自动备份没有完成，没有写出新的备份文件。"},
+                     {}};
+    }
+    // The service ends as asked without waiting for the run.
+    sigset_t pending;
+    sigpending(&pending);
+    for (const int sig : {SIGTERM, SIGINT})
+      if (sigismember(&pending, sig)) {
+        ::kill(child, SIGKILL);
+        return cut(Outcome{false, {cutLine(Road::Service, sig)}, {}});
+      }
+    const auto folder = overrun.look();
+    if (!folder) continue;
+    Outcome o{false, {unansweredLine(*folder, kRunCallSeconds, {"--service"}, toolCommand(where, "--backup"))}, {}};
+    if (holdsOwnFiles(*folder, where.systemFolder)) {
+      // Its state and log wait there too: said, and the service ends.
+      std::cerr << o.messages.front() << kOwnFilesThere << std::endl;
+      std::_Exit(kExitFailed);
+    }
+    o.unanswered = *folder;
+    return cut(o);
   }
 }
 

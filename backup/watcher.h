@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/core.h"
+
 namespace lumora::backup {
 
 // How long one call may take, on the tool's clock: the tellers' and the
@@ -29,6 +31,14 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
 
 // Runs `work` (the flags `args`, none for the window) in a child process and
 // watches it; the status to end with. Without shared memory, `work` here.
+// The service (--service) runs here itself and watches its due runs.
 int runWatched(const std::vector<std::string>& args, const std::function<int()>& work);
+
+// A due run of the service in a child that the service watches: its
+// outcome; past the bound, the run's line naming the folder that does not
+// answer and the step that replaces the run, that folder in `unanswered`.
+// A SIGTERM or SIGINT waiting for the service ends the run at once. Where
+// the service's own state and log lie in that folder, it says so and ends.
+Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>& run);
 
 }  // namespace lumora::backup
