@@ -70,6 +70,13 @@ void hold() {
 
 }  // namespace
 
+namespace {
+pid_t gService = 0;
+}  // namespace
+
+pid_t servicePid() { return gService > 0 ? gService : ::getpid(); }
+void dueRunOf(pid_t service) { gService = service; }
+
 Slot* makeSlot() {
   void* m = ::mmap(nullptr, sizeof(Slot), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;

@@ -5,6 +5,8 @@
 // can tell a call that does not return from a run that goes on.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -54,6 +56,11 @@ void moved();
 // noted as the folder of the run's own files; its places, the saved
 // archive's folder and `archive`'s (the one the flags name) are named.
 void runOf(const Installation& where, const std::filesystem::path& archive = {});
+
+// The process the service is known by: the service itself, also in the
+// child it makes a due run in (dueRunOf).
+pid_t servicePid();
+void dueRunOf(pid_t service);
 
 // For the watcher: the shared slot, made before the work is forked.
 struct Slot;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "backup/bounded_calls.h"
 #include "backup/cli.h"
 #include "backup/judged_file.h"
 #include "backup/run_log.h"
@@ -603,9 +604,9 @@ Scheduler::Scheduler(Installation where, std::function<Date()> now, std::functio
 void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady) const {
   if (!self_) return;
   ServiceAccount& a = s.account;
-  const bool mine = a.pid == ::getpid();
+  const bool mine = a.pid == bounded::servicePid();
   if (!mine) a = ServiceAccount{};
-  a.pid = ::getpid();
+  a.pid = bounded::servicePid();
   a.build = self_->first;
   a.program = self_->second;
   a.up = up_;
@@ -635,7 +636,7 @@ void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
     if (unwritableSaid_) return;
     unwritableSaid_ = true;
     // The tellers read this line, so that they give this reason, not a hang.
-    log_("自动备份服务（进程 " + std::to_string(::getpid()) + "）" + e.what() +
+    log_("自动备份服务（进程 " + std::to_string(bounded::servicePid()) + "）" + e.what() +
          "：它照常按调度备份，但 QuellinBackUp --next-run 和窗口看不到它在做什么。");
   }
 }

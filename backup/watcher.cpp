@@ -112,7 +112,6 @@ std::optional<Arg> fileCallKind(long nr) {
     case SYS_sendfile:
     case SYS_fchmod:
     case SYS_fchown:
-    case SYS_flock:
     case SYS_fgetxattr:
     case SYS_sync_file_range:
     case SYS_syncfs:
@@ -128,12 +127,19 @@ std::string readLink(const std::string& link) {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The kernel's own files, which no file server holds.
+bool isKernels(const std::string& path) {
+  for (const char* top : {"/proc/", "/sys/", "/dev/"})
+    if (path.rfind(top, 0) == 0) return true;
+  return false;
+}
+
 // What the descriptor names, when it is a file of a file system (not a
 // pipe, a socket or an event).
 std::optional<fs::path> fdPath(pid_t pid, long long fd) {
   if (fd < 0) return std::nullopt;
   const std::string target = readLink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd));
-  if (target.empty() || target.front() != '/') return std::nullopt;
+  if (target.empty() || target.front() != '/' || isKernels(target)) return std::nullopt;
   return fs::path(target);
 }
 
@@ -188,6 +194,7 @@ std::optional<FileCall> taskFileCall(pid_t pid, const std::string& task) {
   const auto path = pathAt(pid, *kind == Arg::Path0 ? a[0] : a[1]);
   if (!path) return FileCall{{}, seen};
   fs::path p(*path);
+  if (isKernels(*path)) return std::nullopt;
   if (p.is_absolute()) return FileCall{p, seen};
   const int dirfd = static_cast<int>(a[0]);
   const std::string base = *kind == Arg::AtPath1 && dirfd != AT_FDCWD
@@ -310,6 +317,8 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
 
 namespace {
 
+constexpr long long kSameCallMilliseconds = 1000;
+
 // Judges the child's noted calls against the bound, on the tool's clock.
 class Overrun {
  public:
@@ -347,10 +356,14 @@ class Overrun {
       lastSeen_.clear();
       return std::nullopt;
     }
+    // The same call a second of real time on: a file server's, not a
+    // short call met twice.
     if (!now.held && call->seen != lastSeen_) {
       lastSeen_ = call->seen;
+      seenAt_ = steadyMs();
       return std::nullopt;
     }
+    if (!now.held && steadyMs() - seenAt_ < kSameCallMilliseconds) return std::nullopt;
     ::kill(child_, SIGKILL);
     const fs::path& on = call->path;
     const std::uint32_t holder = on.empty() ? now.folder : bounded::folderHolding(slot_, on);
@@ -368,6 +381,7 @@ class Overrun {
   std::uint64_t lastCalls_ = ~std::uint64_t(0);
   long long since_ = 0;
   std::string lastSeen_;
+  long long seenAt_ = 0;
   bool keys_ = false, waiting_ = false;
 };
 
@@ -551,6 +565,7 @@ Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>&
   int said[2];
   if (!slot || ::pipe2(said, O_CLOEXEC) != 0) return run();
   bounded::runOf(where);
+  const pid_t service = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(said[0]);
@@ -559,6 +574,7 @@ Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>&
   }
   if (child == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    bounded::dueRunOf(service);
     ::close(said[0]);
     Outcome o;
     try {
@@ -620,14 +636,6 @@ Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>&
                                  "），这次自动备份没有完成，没有写出新的备份文件。"},
                      {}};
     }
-    // The service ends as asked without waiting for the run.
-    sigset_t pending;
-    sigpending(&pending);
-    for (const int sig : {SIGTERM, SIGINT})
-      if (sigismember(&pending, sig)) {
-        ::kill(child, SIGKILL);
-        return cut(Outcome{false, {cutLine(Road::Service, sig)}, {}});
-      }
     const auto folder = overrun.look();
     if (!folder) continue;
     Outcome o{false, {unansweredLine(*folder, kRunCallSeconds, {"--service"}, toolCommand(where, "--backup"))}, {}};

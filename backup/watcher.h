@@ -37,7 +37,7 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
 // A due run of the service in a child that the service watches: its
 // outcome; past the bound, the run's line naming the folder that does not
 // answer and the step that replaces the run, that folder in `unanswered`.
-// A SIGTERM or SIGINT waiting for the service ends the run at once. Where
+// A signal for the service waits, as it did, until the run has ended. Where
 // the service's own state and log lie in that folder, it says so and ends.
 Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>& run);
 
