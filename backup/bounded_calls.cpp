@@ -134,6 +134,15 @@ void runOf(const Installation& where, const fs::path& archive) {
   if (!archive.empty()) folder(archive.parent_path());
 }
 
+void runOfStore(const fs::path& registryRoot, const fs::path& archive) {
+  if (!gSlot || gSlot->installed.load(std::memory_order_relaxed)) return;
+  try {
+    runOf(locateInstallation(registryRoot), archive);
+  } catch (const std::exception&) {
+    // no data folder named: its run says so in its own words
+  }
+}
+
 Noted noted(const Slot& slot) {
   return {slot.folder.load(std::memory_order_relaxed), slot.calls.load(std::memory_order_relaxed),
           slot.held.load(std::memory_order_acquire) != 0};

@@ -56,6 +56,9 @@ void moved();
 // noted as the folder of the run's own files; its places, the saved
 // archive's folder and `archive`'s (the one the flags name) are named.
 void runOf(const Installation& where, const std::filesystem::path& archive = {});
+// The same for the installation the store names, before any call on its
+// folders; nothing when it names none.
+void runOfStore(const std::filesystem::path& registryRoot, const std::filesystem::path& archive = {});
 
 // The process the service is known by: the service itself, also in the
 // child it makes a due run in (dueRunOf).

@@ -317,6 +317,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
   }
   // Run by root, what it writes there stays the installation's account's.
   config::writeAsTheInstallation(registryRoot);
+  bounded::runOfStore(registryRoot, path ? fs::path(*path) : fs::path());
   if (const auto problem = startProblem(registryRoot)) {
     err << *problem << "\n";
     return kExitFailed;
@@ -328,7 +329,13 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
     err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
     return kExitFailed;
   }
-  bounded::runOf(where, path ? fs::path(*path) : fs::path());
+  // A due run that met a folder that did not answer is told at once,
+  // before the settling asks the database folder, which may be that one.
+  if (mode == "--next-run" && !loadState(stateFileOf(where)).unanswered.empty()) {
+    const Told told = tellSchedule(where, toolClock()());
+    for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
+    if (told.result == SchedulerState::Result::Failed) return kExitFailed;
+  }
   // A backup or a restore that starts settles first itself, and says so
   // with its outcome.
   const fs::path backupTarget = path ? fs::path(*path) : chosenArchive(where);

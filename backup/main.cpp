@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/bounded_calls.h"
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
@@ -48,6 +49,7 @@ int run(int argc, char** argv) {
     }
   // Run by root, what it writes for the installation is its account's.
   lumora::config::writeAsTheInstallation(root);
+  bounded::runOfStore(root);
   // A store copied or moved here is this installation's from now on; said
   // before the window opens, which would hide it.
   try {

@@ -171,11 +171,13 @@ TEST_P(EachRoad, EndsAtTheBoundWithTheFolderNamed) {
     EXPECT_THAT(log(), HasSubstr(unanswered(folder, kRunCallSeconds)));
     EXPECT_THAT(log(), HasSubstr(toolCommand(where_, "--backup")));
     EXPECT_FALSE(fs::exists(savedArchive()));
-    // The tellers say so at once, with the step that replaces the run.
-    const ToolRun next = tool({"--next-run"});
-    EXPECT_EQ(next.exit(), 1) << next.out << next.err;
-    EXPECT_THAT(next.err, HasSubstr(unanswered(folder, kRunCallSeconds)));
-    EXPECT_THAT(next.err, HasSubstr(toolCommand(where_, "--backup")));
+    // The tellers say so at once, with the step that replaces the run:
+    // the folder, still held, is not asked again.
+    Running next = start({"--next-run"}, folder);
+    ASSERT_TRUE(waitFor([&] { return next.ended(); })) << said(next);
+    EXPECT_EQ(next.exit(), 1) << said(next);
+    EXPECT_THAT(readFile(next.err), HasSubstr(unanswered(folder, kRunCallSeconds)));
+    EXPECT_THAT(readFile(next.err), HasSubstr(toolCommand(where_, "--backup")));
     return;
   }
   std::vector<std::string> flags;
