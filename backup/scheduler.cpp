@@ -431,7 +431,9 @@ Told stateTold(const Installation& where, const Date& now, const XmlElement& sch
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
   using R = SchedulerState::Result;
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
-  Told told = stateTold(where, now, schedule, Steps::Said);
+  // One ended at a folder that did not answer names no step that looks there.
+  const bool unanswered = !loadState(stateFileOf(where)).unanswered.empty();
+  Told told = stateTold(where, now, schedule, unanswered ? Steps::Unsaid : Steps::Said);
   if (told.unreadable) return told;
   SchedulerState& state = told.state;
   const Serving& serving = told.serving;

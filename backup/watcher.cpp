@@ -47,6 +47,9 @@ Road roadOf(const std::vector<std::string>& args) {
   return Road::Other;
 }
 
+// What becomes of a restore ended before its end.
+constexpr std::string_view kSettledNextRun = "下次运行本程序时将按还原日志完成这次还原，或恢复还原前的状态";
+
 bool isRun(Road r) { return r == Road::Backup || r == Road::Restore || r == Road::Service; }
 
 // How a call names what it is on: its path, or the descriptor it uses.
@@ -226,28 +229,14 @@ long long steadyMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string signalWords(int signal) {
-  switch (signal) {
-    case SIGHUP:
-      return "SIGHUP（终端已关闭）";
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGQUIT:
-      return "SIGQUIT";
-  }
-  return "信号 " + std::to_string(signal);
-}
-
 // What a run cut by a signal says, where its own words could not be said.
 std::string cutLine(Road road, int signal) {
-  const std::string by = "被 " + signalWords(signal) + " 中断";
+  const std::string by = "被 " + signalName(signal) + " 中断";
   switch (road) {
     case Road::Backup:
       return "手动备份" + by + "：没有写出新的备份文件，原有的备份文件不变。";
     case Road::Restore:
-      return "还原" + by + "，没有完成：下次运行本程序时将按还原日志完成这次还原，或恢复还原前的状态。";
+      return "还原" + by + "，没有完成：" + std::string(kSettledNextRun) + "。";
     case Road::Service:
       return "自动备份服务" + by + "，正在进行的自动备份没有完成。";
     default:
@@ -298,7 +287,7 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
       what = "手动备份没有完成，没有写出新的备份文件，原有的备份文件不变";
       break;
     case Road::Restore:
-      what = "还原没有完成：下次运行本程序时将按还原日志完成这次还原，或恢复还原前的状态";
+      what = "还原没有完成：" + std::string(kSettledNextRun);
       break;
     case Road::Service:
       what = "这次自动备份没有完成，没有写出新的备份文件";
@@ -326,7 +315,6 @@ class Overrun {
       : slot_(slot), child_(child), bound_(bound), testClock_(std::getenv("LUMORA_BACKUP_CLOCK") != nullptr) {}
   // How long to wait between looks: the tests' clock steps by the seconds.
   timespec period() const { return {0, (testClock_ ? 20 : 100) * 1000 * 1000}; }
-  long long boundSeconds() const { return bound_; }
   // Whether the child waited in a file call at the last look (asked only
   // after keysRead()).
   void keysRead() { keys_ = true; }
