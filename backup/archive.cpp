@@ -479,6 +479,8 @@ std::size_t ListedMembers::find(std::string_view wanted) {
 ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
     : target_(std::move(target)), prefix_(std::move(prefix)) {
   temp_ = sys::archivePartialOf(target_);
+  at_ = bounded::folder(temp_.parent_path());
+  const bounded::Call call(at_);
   ::unlink(temp_.c_str());  // a crashed run's leftover
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) unwritten("Cannot create", temp_, errno);
@@ -511,6 +513,7 @@ void ArchiveWriter::unwritten(const std::string& what, const fs::path& file, int
 }
 
 void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
+  const bounded::Call call(at_);
   const Utf8Names names;
   archive_entry* e = archive_entry_new();
   archive_entry_set_pathname_utf8(e, (prefix_ + "/" + name).c_str());
@@ -526,6 +529,7 @@ void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
 void ArchiveWriter::beginMember(const std::string& name, std::uint64_t size) { header(name, size); }
 
 void ArchiveWriter::addData(std::string_view data) {
+  const bounded::Call call(at_);
   if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
     fail("The archive could not take its data");
 }
@@ -547,7 +551,11 @@ ArchiveWriter::Packed ArchiveWriter::addMeasured(int fd, const std::string& name
       n = static_cast<ssize_t>(std::min<std::uint64_t>(buf.size(), left));
       std::memset(buf.data(), 0, static_cast<std::size_t>(n));
     }
-    if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n) fail("The archive could not take " + name);
+    {
+      const bounded::Call call(at_);
+      if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
+        fail("The archive could not take " + name);
+    }
     h.add(buf.data(), static_cast<std::size_t>(n));
     left -= static_cast<std::uint64_t>(n);
     if (moved_) moved_();
@@ -573,8 +581,11 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
       const ssize_t n = ::read(fd, buf.data(), std::min<std::uint64_t>(buf.size(), left));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) systemFail("Cannot read", source);  // it shrank while we read it
-      if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
-        fail("The archive could not take " + name);
+      {
+        const bounded::Call call(at_);
+        if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
+          fail("The archive could not take " + name);
+      }
       h.add(buf.data(), static_cast<std::size_t>(n));
       left -= static_cast<std::uint64_t>(n);
       if (moved_) moved_();
@@ -594,6 +605,9 @@ void ArchiveWriter::addText(const std::string& name, std::string_view data) {
 }
 
 void ArchiveWriter::finish() {
+  // Written, synced and renamed in this order: a call that overran ends
+  // the run before the next.
+  const bounded::Call call(at_);
   if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
   archive_write_free(a_);
   a_ = nullptr;
@@ -632,6 +646,7 @@ std::optional<Manifest> leadingManifest(const fs::path& path) {
   const Utf8Names names;
   const TarReader r;
   archive_entry* e = nullptr;
+  const bounded::Call call(path.parent_path());
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK ||
       archive_read_next_header(r.a, &e) != ARCHIVE_OK)
     return std::nullopt;
@@ -659,6 +674,8 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
                        const std::function<void(const Manifest&, const ListedMembers&)>& manifestFirst) {
   const Utf8Names names;
   const TarReader r;
+  const bounded::Folder from = bounded::folder(path.parent_path());
+  std::optional<bounded::Call> opening(std::in_place, from);
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK)
     throw ArchiveRefused(std::string("无法读取备份文件：") + archive_error_string(r.a));
   ReadResult result;
@@ -668,9 +685,14 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
   ListedMembers listed, read;
   bool manifestMet = false, ended = false, anyRead = false;
   std::string buf(kChunk, '\0');
+  opening.reset();
   for (;;) {
     archive_entry* e = nullptr;
-    const int rc = archive_read_next_header(r.a, &e);
+    bounded::moved();
+    const int rc = [&] {
+      const bounded::Call call(from);
+      return archive_read_next_header(r.a, &e);
+    }();
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK) throw ArchiveRefused(std::string("备份文件已损坏：") + archive_error_string(r.a));
     if (ended) throw ArchiveRefused("备份文件已损坏：" + std::string(kChangesMember) + " 之后还有成员");

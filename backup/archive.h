@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/bounded_calls.h"
 #include "platform/sys/archive_record.h"
 
 struct archive;
@@ -147,6 +148,7 @@ class ArchiveWriter {
   [[noreturn]] void fail(const std::string& what);
   [[noreturn]] static void unwritten(const std::string& what, const std::filesystem::path& file, int error);
   std::filesystem::path target_, temp_;
+  bounded::Folder at_;  // the archive's folder, each call on it noted
   std::string prefix_;
   ::archive* a_ = nullptr;
   int fd_ = -1;

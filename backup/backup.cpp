@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "backup/archive.h"
+#include "backup/bounded_calls.h"
 #include "backup/engines.h"
 #include "backup/hand_backup.h"
 #include "backup/judged_file.h"
@@ -480,11 +481,13 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   // Where the archive lies decides what it may be: one whose place cannot
   // be told is refused, never guessed.
   std::error_code unresolved;
+  std::optional<bounded::Call> onArchive(std::in_place, archive.parent_path());
   static_cast<void>(fs::weakly_canonical(archive, unresolved));
   if (unresolved)
     return archiveFolderRefusal(archive, archiveFolderOf(archive), unresolved.message());
   if (auto link = linkRefusal(where, archive, road)) return link;
   if (auto kind = archiveKindRefusal(archive)) return kind;
+  onArchive.reset();
   if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder()))
     return std::string(kTargetRefused);
   // Every folder any host of the installation serves, stopped ones' too:
@@ -505,6 +508,7 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
 
 std::optional<std::string> archiveKindRefusal(const fs::path& archive) {
   // The archive is renamed over what lies there: only a file may.
+  const bounded::Call call(archive.parent_path());
   struct stat own {};
   if (::lstat(archive.c_str(), &own) != 0 || S_ISREG(own.st_mode)) return std::nullopt;
   const std::string refused =
@@ -549,6 +553,7 @@ std::string reasonInWords(int error) {
 
 std::optional<std::string> archiveFolderProblem(const fs::path& archive) {
   const fs::path folder = archiveFolderOf(archive);
+  const bounded::Call call(archive.parent_path());
   errno = 0;
   if (sys::accountMayWrite(folder)) return std::nullopt;
   return archiveFolderRefusal(archive, folder, reasonInWords(errno != 0 ? errno : EACCES));
@@ -648,6 +653,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // opened, a piece read or packed. The service renews its state by it.
     const auto worked = [&] {
       checkCut();
+      bounded::moved();
       if (options.moved) options.moved();
     };
     UploadWalk walked = walkUploads(where, [&](const fs::path&) { worked(); });

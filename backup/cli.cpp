@@ -13,11 +13,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "backup/bounded_calls.h"
 #include "backup/hand_backup.h"
 #include "backup/judged_file.h"
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
+#include "backup/watcher.h"
 #include "config/quellin.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/local_files.h"
@@ -252,7 +254,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
           // syspath gone from the store: the places it started with
         }
         now.systemFolder = where.systemFolder;
-        Outcome ran = runBackup(now, chosenArchive(now), o);
+        // In a child the service watches: a folder that does not answer
+        // ends the run, not the service.
+        Outcome ran = watchedDueRun(now, [&] { return runBackup(now, chosenArchive(now), o); });
         keepUnreadRecord(now, ran);
         return ran;
       },
@@ -331,6 +335,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
   }
   // Run by root, what it writes there stays the installation's account's.
   config::writeAsTheInstallation(registryRoot);
+  bounded::runOfStore(registryRoot, path ? fs::path(*path) : fs::path());
   if (const auto problem = startProblem(registryRoot)) {
     err << *problem << "\n";
     return kExitFailed;
@@ -341,6 +346,13 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
   } catch (const VbError& e) {
     err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
     return kExitFailed;
+  }
+  // A due run that met a folder that did not answer is told at once,
+  // before the settling asks the database folder, which may be that one.
+  if (mode == "--next-run" && !loadState(stateFileOf(where)).unanswered.empty()) {
+    const Told told = tellSchedule(where, toolClock()());
+    for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
+    if (told.result == SchedulerState::Result::Failed) return kExitFailed;
   }
   // A backup or a restore that starts settles first itself, and says so
   // with its outcome.

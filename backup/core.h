@@ -357,6 +357,8 @@ struct Outcome {
   // What a backup could not read below the upload folder (folders and
   // files), once it walked it; unset when it ended before.
   std::optional<std::vector<std::filesystem::path>> unread = std::nullopt;
+  // A due run ended at a folder that did not answer: that folder.
+  std::string unanswered = {};
 };
 
 // The backup made whole: each of the installation's databases backed up

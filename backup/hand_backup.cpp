@@ -50,6 +50,8 @@ class CutBySignals {
   sigset_t mask_{};
 };
 
+}  // namespace
+
 std::string signalName(int signal) {
   switch (signal) {
     case SIGHUP:
@@ -61,8 +63,6 @@ std::string signalName(int signal) {
   }
   return "信号 " + std::to_string(signal);
 }
-
-}  // namespace
 
 int backupCutBy() { return gCutBy; }
 

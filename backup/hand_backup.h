@@ -20,6 +20,9 @@ inline constexpr std::string_view kHandBackupBegins = "手动备份开始：备�
 // hand backup runs): the steps of a backup read it.
 int backupCutBy();
 
+// A signal as the tool's lines name it ("SIGINT").
+std::string signalName(int signal);
+
 // What a backup cut by `signal` says, in one line.
 std::string cutText(int signal, const std::filesystem::path& archive);
 

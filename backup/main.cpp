@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "backup/bounded_calls.h"
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "backup/upload_walk.h"
+#include "backup/watcher.h"
 #include "config/quellin.h"
 #include "config/terminal.h"
 #include "platform/db/schema.h"
@@ -47,6 +49,7 @@ int run(int argc, char** argv) {
     }
   // Run by root, what it writes for the installation is its account's.
   lumora::config::writeAsTheInstallation(root);
+  bounded::runOfStore(root);
   // A store copied or moved here is this installation's from now on; said
   // before the window opens, which would hide it.
   try {
@@ -72,13 +75,16 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nothing is thrown past the entry: what no step caught is one line.
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "QuellinBackUp: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
-  }
-  return lumora::backup::kExitFailed;
+  // The work in a child; this process only watches it.
+  return lumora::backup::runWatched(std::vector<std::string>(argv + 1, argv + argc), [&] {
+    // Nothing is thrown past the entry: what no step caught is one line.
+    try {
+      return run(argc, argv);
+    } catch (const std::exception& e) {
+      std::cerr << "QuellinBackUp: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "QuellinBackUp: 发生了未知的错误，操作没有完成。\n";
+    }
+    return lumora::backup::kExitFailed;
+  });
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "backup/bounded_calls.h"
 #include "backup/engines.h"
 #include "config/quellin.h"
 #include "config/tool_command.h"
@@ -71,7 +72,9 @@ std::string foreignDatabasesText(const std::vector<std::string>& foreign) {
 }
 
 std::optional<std::string> uploadFolderProblem(const Installation& where, std::string_view then) {
+  std::optional<bounded::Call> call(std::in_place, where.uploadFolder);
   const std::string stored = sys::folderIdentity(where.uploadFolder);
+  call.reset();
   for (const sys::ListedHost& h : sys::HostsList(where.registryRoot).runningHere())
     // One path is one folder: the hosts open their files by path, so a
     // folder put in place of it since is the one they serve.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "backup/archive.h"
+#include "backup/bounded_calls.h"
 #include "backup/scheduler.h"
 #include "backup/upload_walk.h"
 #include "config/store_mark.h"
@@ -82,7 +83,9 @@ std::optional<fs::path> acceptedInstead(const Installation& where, const fs::pat
 
 bool folderGone(const fs::path& archive) {
   std::error_code ec;
-  return archive.has_parent_path() && !fs::is_directory(archive.parent_path(), ec);
+  if (!archive.has_parent_path()) return false;
+  const bounded::Call call(archive.parent_path());
+  return !fs::is_directory(archive.parent_path(), ec);
 }
 
 }  // namespace

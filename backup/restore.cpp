@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "backup/bounded_calls.h"
 #include "backup/core.h"
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
@@ -867,10 +868,12 @@ Settled settleHeld(const Installation& where, const Options& options) {
 }  // namespace
 
 BegunRun beginRun(const Installation& where, const Options& options) {
+  std::optional<bounded::Call> call(std::in_place, where.databaseFolder());
   sys::makeFoldersForAccount(where.databaseFolder());
   ::chmod(where.databaseFolder().c_str(), 0700);
   BegunRun run;
   run.lock = std::make_unique<RunLock>(where.databaseFolder());
+  call.reset();
   if (!run.lock->held()) {
     const int unopened = run.lock->unopened();
     run.lock.reset();
@@ -884,8 +887,10 @@ BegunRun beginRun(const Installation& where, const Options& options) {
 
 Settled settleInterruptedRestore(const Installation& where, const Options& options) {
   std::error_code ec;
+  std::optional<bounded::Call> call(std::in_place, where.databaseFolder());
   if (!fs::is_directory(where.databaseFolder(), ec)) return {};
   RunLock lock(where.databaseFolder());
+  call.reset();
   if (!lock.held()) return {};  // a run under way settles nothing of its own
   return settleHeld(where, options);
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "backup/bounded_calls.h"
 #include "config/tool_command.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/shell_word.h"
@@ -123,11 +124,16 @@ Rooms uploadRooms(const Installation& where, std::string_view what) {
 }  // namespace
 
 StagingPaths stagingOf(const Installation& where) {
-  return {uploadRooms(where, "staging").chosen, where.databaseFolder() / ".restore-staging",
-          where.registryRoot / ".machine.key.restore"};
+  const fs::path files = uploadRooms(where, "staging").chosen;
+  bounded::folder(files);
+  return {files, where.databaseFolder() / ".restore-staging", where.registryRoot / ".machine.key.restore"};
 }
 
-fs::path fileAsideBase(const Installation& where) { return uploadRooms(where, "aside").chosen; }
+fs::path fileAsideBase(const Installation& where) {
+  const fs::path aside = uploadRooms(where, "aside").chosen;
+  bounded::folder(aside);
+  return aside;
+}
 
 fs::path otherFileStaging(const Installation& where) { return uploadRooms(where, "staging").other; }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "backup/bounded_calls.h"
 #include "backup/cli.h"
 #include "backup/judged_file.h"
 #include "backup/run_log.h"
@@ -75,6 +76,7 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "makeup") date(s.makeUp);
   if (key == "clockback") date(s.clockBack);
   if (key == "unit") s.unitFor = value;
+  if (key == "unanswered") s.unanswered = value;
   if (key == "starting") {
     // "<pid> <steady seconds> <time>"
     std::istringstream words(value);
@@ -136,6 +138,7 @@ std::string stateText(const SchedulerState& s) {
   date("makeup", s.makeUp);
   date("clockback", s.clockBack);
   line("unit", s.unitFor);
+  line("unanswered", s.unanswered);
   if (s.starting.pid > 0 && s.starting.at)
     line("starting", std::to_string(s.starting.pid) + " " + std::to_string(s.starting.steady) + " " +
                          vb::formatGeneral(*s.starting.at));
@@ -382,9 +385,9 @@ std::optional<std::string> runRefusal(const Installation& where) {
 }
 
 // The first of the schedule's files that is not what the tool writes.
+// `remove`: the step after such a file, which names the archive's folder.
 std::optional<std::string> unreadableFile(const Installation& where, const LoadedState& read,
-                                          const XmlElement& schedule) {
-  const std::string remove = autoStep(where, "请删除它；然后");
+                                          const XmlElement& schedule, const std::string& remove) {
   if (read.problem) return read.problem;
   if (auto p = notRegular(stateFileOf(where).string() + ".lock", "自动备份的状态锁文件", remove)) return p;
   if (auto p = notRegular(pidFileOf(where), "自动备份服务的进程文件", remove)) return p;
@@ -400,13 +403,20 @@ std::optional<std::string> unreadableFile(const Installation& where, const Loade
 
 }  // namespace
 
-Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
+namespace {
+
+// The state as told: read from the data folder, with what serves and a
+// missed run counted in. Its steps (for a file that is not what the tool
+// writes) look at the archive's folder; without them, nothing but the
+// data folder is looked at.
+enum class Steps { Said, Unsaid };
+Told stateTold(const Installation& where, const Date& now, const XmlElement& schedule, Steps steps) {
   using R = SchedulerState::Result;
   Told told;
-  const LoadedState read = readState(stateFileOf(where), autoCommand(where));
-  const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+  const bool said = steps == Steps::Said;
+  const LoadedState read = readState(stateFileOf(where), said ? autoCommand(where) : std::string());
   // Nothing read of a file that is not ours is told as the schedule's.
-  if (const auto unreadable = unreadableFile(where, read, schedule)) {
+  if (const auto unreadable = unreadableFile(where, read, schedule, said ? autoStep(where, "请删除它；然后") : "")) {
     told.unreadable = unreadable;
     told.problems = {*unreadable};
     told.result = R::Failed;
@@ -415,10 +425,31 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   told.state = read.state;
   SchedulerState& state = told.state;
   told.serving = judgeServing(where, state, now, thisBuild());
-  const Serving& serving = told.serving;
-  if (!serving.holds()) {
+  if (!told.serving.holds()) {
     told.missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
     if (told.missed) recordMissedRun(schedule, state, *told.missed, now);
+  }
+  return told;
+}
+
+}  // namespace
+
+Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons) {
+  using R = SchedulerState::Result;
+  const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+  // One ended at a folder that did not answer names no step that looks there.
+  const bool unanswered = !loadState(stateFileOf(where)).unanswered.empty();
+  Told told = stateTold(where, now, schedule, unanswered ? Steps::Unsaid : Steps::Said);
+  if (told.unreadable) return told;
+  SchedulerState& state = told.state;
+  const Serving& serving = told.serving;
+  // A due run ended at a folder that did not answer is told at once, its
+  // step with it: the tellers do not wait on that folder again.
+  if (!state.unanswered.empty() && state.result == R::Failed && state.lastRun) {
+    told.due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
+    if (const auto last = lastRunProblem(where, state, reasons, NextTry::Told)) told.problems.push_back(*last);
+    told.result = R::Failed;
+    return told;
   }
   const std::string problem = servingProblem(where, serving, state, schedule, now);
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
@@ -479,7 +510,8 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   using R = SchedulerState::Result;
   std::error_code ec;
   if (!fs::exists(stateFileOf(where), ec)) return "";  // no automatic backup to tell of
-  const Told telling = tellSchedule(where, at);
+  // Only the state is judged: a finished backup waits on no other folder.
+  const Told telling = stateTold(where, at, LoadXmlFile(where.scheduleFile()), Steps::Unsaid);
   // A state that is no state is told as such, never taken for one ended.
   if (telling.unreadable) return "";
   const SchedulerState& told = telling.state;
@@ -496,6 +528,7 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
       s.result = R::Done;
       s.reasons.clear();
       s.unlogged.clear();
+      s.unanswered.clear();
     });
   } catch (const std::exception& e) {
     // The backup stands whatever the state says; the next run tells anew.
@@ -547,6 +580,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
       fresh.result = told.result;
       fresh.reasons = told.reasons;
       fresh.unlogged = told.unlogged;
+      fresh.unanswered = told.unanswered;
     }
     if (missed) fresh.unlogged = unlogged;
     // A run a replaced service cut, or one missed, is made up by the next
@@ -578,9 +612,9 @@ Scheduler::Scheduler(Installation where, std::function<Date()> now, std::functio
 void Scheduler::account(SchedulerState& s, const Date& now, const Steady& steady) const {
   if (!self_) return;
   ServiceAccount& a = s.account;
-  const bool mine = a.pid == ::getpid();
+  const bool mine = a.pid == bounded::servicePid();
   if (!mine) a = ServiceAccount{};
-  a.pid = ::getpid();
+  a.pid = bounded::servicePid();
   a.build = self_->first;
   a.program = self_->second;
   a.up = up_;
@@ -610,7 +644,7 @@ void Scheduler::save(const std::function<void(SchedulerState&)>& change) {
     if (unwritableSaid_) return;
     unwritableSaid_ = true;
     // The tellers read this line, so that they give this reason, not a hang.
-    log_("自动备份服务（进程 " + std::to_string(::getpid()) + "）" + e.what() +
+    log_("自动备份服务（进程 " + std::to_string(bounded::servicePid()) + "）" + e.what() +
          "：它照常按调度备份，但 QuellinBackUp --next-run 和窗口看不到它在做什么。");
   }
 }
@@ -786,6 +820,7 @@ Scheduler::Tick Scheduler::tick() {
     s.reasons = reasons;
     s.running.reset();
     s.clockBack.reset();
+    s.unanswered = o.unanswered;
     s.unlogged = unlogged;
     account(s, end, ended);
     s.account.begun.reset();

@@ -81,6 +81,9 @@ struct SchedulerState {
   // tellers that a reboot looks for the service in the unit; a copy, a
   // folder of another identity, was never the unit's.
   std::string unitFor;
+  // The folder a due run found not answering, the run's reasons saying so:
+  // the tellers tell that at once, until a run ends otherwise.
+  std::string unanswered;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;

@@ -213,17 +213,37 @@ bool holdsFlock(pid_t pid, const struct stat& file) {
   return false;
 }
 
+// A service makes each due run in a child it watches: a lock that child
+// holds is the named service's.
+pid_t asNamed(pid_t holder, const std::vector<pid_t>& named) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(holder) + "/stat"), stat);
+  const auto close = stat.rfind(')');
+  long long parent = 0;
+  if (close != std::string::npos) std::istringstream(stat.substr(close + 2)) >> stat >> parent;
+  for (const pid_t pid : named)
+    if (pid > 0 && pid == parent) return pid;
+  return holder;
+}
+
+bool runOfHolds(pid_t service, const struct stat& st) {
+  std::ifstream kids(proc(service, "task") + "/" + std::to_string(service) + "/children");
+  for (pid_t kid; kids >> kid;)
+    if (holdsFlock(kid, st)) return true;
+  return false;
+}
+
 // The process holding a flock on the file or folder, 0 when none does.
 // /proc/locks is read a page at a time, and an entry is passed over when
 // a lock listed before it is let go meanwhile, as other programs' SQLite
 // files are all the time: so the processes `named` are asked through
 // their own descriptors, and the listing is read again, three times in all.
 pid_t flockHolderOf(const struct stat& st, const std::vector<pid_t>& named) {
-  if (const pid_t holder = listedFlockHolder(st); holder > 0) return holder;
+  if (const pid_t holder = listedFlockHolder(st); holder > 0) return asNamed(holder, named);
   for (const pid_t pid : named)
-    if (pid > 0 && holdsFlock(pid, st)) return pid;
+    if (pid > 0 && (holdsFlock(pid, st) || runOfHolds(pid, st))) return pid;
   for (int read = 1; read < 3; ++read)
-    if (const pid_t holder = listedFlockHolder(st); holder > 0) return holder;
+    if (const pid_t holder = listedFlockHolder(st); holder > 0) return asNamed(holder, named);
   return 0;
 }
 

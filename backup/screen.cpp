@@ -21,6 +21,7 @@
 
 // vb.h before the curses header, whose macro `instr` would take its name.
 #include "platform/value/vb.h"
+#include "backup/bounded_calls.h"
 #include "backup/cli.h"
 #include "backup/core.h"
 #include "backup/run_log.h"
@@ -835,6 +836,7 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
   std::optional<Installation> where;
   try {
     where = locateInstallation(registryRoot);
+    bounded::runOf(*where);
   } catch (const std::exception&) {
     // no data folder, no log: the terminal alone
   }

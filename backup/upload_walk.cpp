@@ -14,6 +14,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "backup/bounded_calls.h"
 #include "backup/engines.h"
 #include "config/passed_over.h"
 #include "config/quellin.h"
@@ -105,9 +106,11 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
     int depth;
   };
   std::vector<Folder> folders = {{where.uploadFolder, "", 0}};
+  const bounded::Folder up = bounded::folder(where.uploadFolder);
   while (!folders.empty()) {
     const Folder folder = std::move(folders.back());
     folders.pop_back();
+    const bounded::Call call(up);
     if (folder.depth > 0) removedOnRead(folder.path);
     if (before) before(folder.path);
     // A folder that lists but cannot be searched is as unread as one that

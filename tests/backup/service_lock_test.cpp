@@ -65,6 +65,16 @@ class ServiceLocks : public ServiceFixture {
     }
     return runs;
   }
+  static bool isDueRunOfAService(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::string state;
+    long long parent = 0;
+    std::istringstream(stat.substr(close + 2)) >> state >> parent;
+    const std::string cmdline = readFile("/proc/" + std::to_string(parent) + "/cmdline");
+    return parent > 1 && cmdline.find(std::string("--service") + '\0') != std::string::npos;
+  }
   // Every process that runs as this installation's service, a zombie none.
   std::vector<pid_t> services() const {
     std::vector<pid_t> out;
@@ -78,6 +88,8 @@ class ServiceLocks : public ServiceFixture {
       std::istringstream cmdline(readFile(it->path() / "cmdline"));
       for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
       if (std::find(args.begin(), args.end(), "--service") == args.end()) continue;
+      // A due run, which its service makes in a child, is that service's.
+      if (isDueRunOfAService(pid)) continue;
       // Given the store by its words, or by the runner's words it was started with.
       const std::string mine = where_.registryRoot.string();
       if (std::find(args.begin(), args.end(), mine) != args.end() ||

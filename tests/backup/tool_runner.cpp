@@ -32,6 +32,7 @@
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "backup/upload_walk.h"
+#include "backup/watcher.h"
 #include "platform/db/db.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include <libpq-fe.h>
@@ -145,11 +146,14 @@ int main(int argc, char** argv) {
       if (then) then(step);
     };
   }
-  if (a.size() == 5) {
-    // The window draws its texts in the terminal's UTF-8, as the tool does.
-    std::setlocale(LC_ALL, "");
-    return backup::runScreen(a[0], std::filesystem::read_symlink("/proc/self/exe"), options);
-  }
-  return backup::runCommandLine(std::vector<std::string>(a.begin() + 5, a.end()), a[0], std::cout, std::cerr,
-                                options);
+  // Watched as the tool is: the work in a child.
+  const std::vector<std::string> flags(a.begin() + 5, a.end());
+  return backup::runWatched(flags, [&] {
+    if (flags.empty()) {
+      // The window draws its texts in the terminal's UTF-8, as the tool does.
+      std::setlocale(LC_ALL, "");
+      return backup::runScreen(a[0], std::filesystem::read_symlink("/proc/self/exe"), options);
+    }
+    return backup::runCommandLine(flags, a[0], std::cout, std::cerr, options);
+  });
 }

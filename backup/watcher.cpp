@@ -1,0 +1,640 @@
+// The watching process of QuellinBackUp.
+#include "backup/watcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "backup/bounded_calls.h"
+#include "backup/cli.h"
+#include "backup/hand_backup.h"
+#include "backup/run_log.h"
+#include "backup/scheduler.h"
+#include "config/tool_command.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Road { Window, NextRun, Auto, Backup, Restore, Service, Other };
+
+Road roadOf(const std::vector<std::string>& args) {
+  if (args.empty()) return Road::Window;
+  for (const std::string& a : args) {
+    if (a == "--next-run") return Road::NextRun;
+    if (a == "--auto") return Road::Auto;
+    if (a == "--backup") return Road::Backup;
+    if (a == "--restore") return Road::Restore;
+    if (a == "--service") return Road::Service;
+  }
+  return Road::Other;
+}
+
+// What becomes of a restore ended before its end.
+constexpr std::string_view kSettledNextRun = "下次运行本程序时将按还原日志完成这次还原，或恢复还原前的状态";
+
+bool isRun(Road r) { return r == Road::Backup || r == Road::Restore || r == Road::Service; }
+
+// How a call names what it is on: its path, or the descriptor it uses.
+enum class Arg { Path0, AtPath1, Fd0 };
+
+std::optional<Arg> fileCallKind(long nr) {
+  switch (nr) {
+#ifdef SYS_stat
+    case SYS_stat:
+    case SYS_lstat:
+    case SYS_open:
+    case SYS_access:
+    case SYS_readlink:
+    case SYS_mkdir:
+    case SYS_rmdir:
+    case SYS_unlink:
+    case SYS_rename:
+    case SYS_chmod:
+    case SYS_chown:
+    case SYS_lchown:
+    case SYS_creat:
+#endif
+    case SYS_statfs:
+    case SYS_truncate:
+    case SYS_chdir:
+    case SYS_getxattr:
+    case SYS_lgetxattr:
+      return Arg::Path0;
+    case SYS_openat:
+    case SYS_newfstatat:
+    case SYS_statx:
+    case SYS_faccessat:
+#ifdef SYS_faccessat2
+    case SYS_faccessat2:
+#endif
+    case SYS_readlinkat:
+    case SYS_mkdirat:
+    case SYS_unlinkat:
+    case SYS_renameat:
+#ifdef SYS_renameat2
+    case SYS_renameat2:
+#endif
+    case SYS_fchmodat:
+    case SYS_fchownat:
+    case SYS_utimensat:
+    case SYS_linkat:
+      return Arg::AtPath1;
+    case SYS_read:
+    case SYS_write:
+    case SYS_pread64:
+    case SYS_pwrite64:
+    case SYS_readv:
+    case SYS_writev:
+    case SYS_fsync:
+    case SYS_fdatasync:
+    case SYS_fstat:
+    case SYS_fstatfs:
+    case SYS_getdents64:
+    case SYS_close:
+    case SYS_ftruncate:
+    case SYS_fallocate:
+    case SYS_copy_file_range:
+    case SYS_sendfile:
+    case SYS_fchmod:
+    case SYS_fchown:
+    case SYS_fgetxattr:
+    case SYS_sync_file_range:
+    case SYS_syncfs:
+      return Arg::Fd0;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string readLink(const std::string& link) {
+  char buf[4096];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The kernel's own files, which no file server holds.
+bool isKernels(const std::string& path) {
+  for (const char* top : {"/proc/", "/sys/", "/dev/"})
+    if (path.rfind(top, 0) == 0) return true;
+  return false;
+}
+
+// What the descriptor names, when it is a file of a file system (not a
+// pipe, a socket or an event).
+std::optional<fs::path> fdPath(pid_t pid, long long fd) {
+  if (fd < 0) return std::nullopt;
+  const std::string target = readLink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd));
+  if (target.empty() || target.front() != '/' || isKernels(target)) return std::nullopt;
+  return fs::path(target);
+}
+
+std::optional<std::string> pathAt(pid_t pid, unsigned long long address) {
+  char buf[4096];
+  iovec local{buf, sizeof buf};
+  iovec remote{reinterpret_cast<void*>(address), sizeof buf};
+  // Across a page's end the read may fall short: the string ends before.
+  ssize_t n = ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
+  if (n <= 0) {
+    remote.iov_len = 4096 - (address % 4096);
+    local.iov_len = remote.iov_len;
+    n = ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
+  }
+  if (n <= 0) return std::nullopt;
+  const std::string_view s(buf, static_cast<std::size_t>(n));
+  const auto end = s.find('\0');
+  return std::string(s.substr(0, end));
+}
+
+// A file-system call a task waits in: the path it is on (empty when it
+// cannot be read) and the call as the kernel shows it, by which a call
+// seen twice is known for the same call.
+struct FileCall {
+  fs::path path;
+  std::string seen;
+};
+
+// The call of a task: nullopt when it is in none (running, sleeping,
+// waiting for a pipe or a child).
+std::optional<FileCall> taskFileCall(pid_t pid, const std::string& task) {
+  std::string seen;
+  std::getline(std::ifstream(task + "/syscall"), seen);
+  std::istringstream in(seen);
+  std::string first;
+  if (!(in >> first) || first == "running") return std::nullopt;
+  const long nr = std::strtol(first.c_str(), nullptr, 10);
+  const auto kind = fileCallKind(nr);
+  if (!kind) return std::nullopt;
+  unsigned long long a[2] = {0, 0};
+  for (auto& x : a) {
+    std::string word;
+    in >> word;
+    x = std::strtoull(word.c_str(), nullptr, 16);
+  }
+  seen = task + " " + seen;
+  if (*kind == Arg::Fd0) {
+    const auto file = fdPath(pid, static_cast<long long>(static_cast<int>(a[0])));
+    if (!file) return std::nullopt;
+    return FileCall{*file, seen};
+  }
+  const auto path = pathAt(pid, *kind == Arg::Path0 ? a[0] : a[1]);
+  if (!path) return FileCall{{}, seen};
+  fs::path p(*path);
+  if (isKernels(*path)) return std::nullopt;
+  if (p.is_absolute()) return FileCall{p, seen};
+  const int dirfd = static_cast<int>(a[0]);
+  const std::string base = *kind == Arg::AtPath1 && dirfd != AT_FDCWD
+                               ? readLink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(dirfd))
+                               : readLink("/proc/" + std::to_string(pid) + "/cwd");
+  return FileCall{base.empty() ? p : fs::path(base) / p, seen};
+}
+
+// The first task of the process, or of a process it started (pg_dump),
+// that waits in a file-system call.
+std::optional<FileCall> fileCallOf(pid_t pid, int depth = 0) {
+  const std::string proc = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  std::vector<pid_t> children;
+  for (const auto& task : fs::directory_iterator(proc, ec)) {
+    if (auto call = taskFileCall(pid, task.path().string())) return call;
+    std::ifstream kids(task.path() / "children");
+    for (pid_t kid; kids >> kid;) children.push_back(kid);
+  }
+  if (depth < 4)
+    for (const pid_t kid : children)
+      if (auto call = fileCallOf(kid, depth + 1)) return call;
+  return std::nullopt;
+}
+
+long long steadyMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// What a run cut by a signal says, where its own words could not be said.
+std::string cutLine(Road road, int signal) {
+  const std::string by = "被 " + signalName(signal) + " 中断";
+  switch (road) {
+    case Road::Backup:
+      return "手动备份" + by + "：没有写出新的备份文件，原有的备份文件不变。";
+    case Road::Restore:
+      return "还原" + by + "，没有完成：" + std::string(kSettledNextRun) + "。";
+    case Road::Service:
+      return "自动备份服务" + by + "，正在进行的自动备份没有完成。";
+    default:
+      return "QuellinBackUp " + by + "，没有完成。";
+  }
+}
+
+[[noreturn]] void endBy(int signal) {
+  if (signal == SIGKILL || signal == SIGSTOP) {
+    ::kill(::getpid(), SIGKILL);
+    std::_Exit(128 + SIGKILL);
+  }
+  endByCut(signal);
+}
+
+class Terminal {
+ public:
+  explicit Terminal(bool window) : window_(window) { saved_ = ::tcgetattr(STDIN_FILENO, &mode_) == 0; }
+  // As it was found: the mode, and the screen the window left.
+  void restore() const {
+    if (!saved_) return;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode_);
+    if (window_ && ::isatty(STDOUT_FILENO)) {
+      static constexpr char kLeave[] = "\033[0m\033[?25h\033[?1049l\r";
+      (void)!::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+    }
+  }
+
+ private:
+  bool window_;
+  bool saved_ = false;
+  termios mode_{};
+};
+
+}  // namespace
+
+std::string unansweredLine(const std::string& folder, long long seconds, const std::vector<std::string>& args,
+                           const std::string& step) {
+  std::string what;
+  switch (roadOf(args)) {
+    case Road::NextRun:
+      what = "无法判断下次自动备份能否进行";
+      break;
+    case Road::Auto:
+      what = "自动备份没有启动，调度没有保存";
+      break;
+    case Road::Backup:
+      what = "手动备份没有完成，没有写出新的备份文件，原有的备份文件不变";
+      break;
+    case Road::Restore:
+      what = "还原没有完成：" + std::string(kSettledNextRun);
+      break;
+    case Road::Service:
+      what = "这次自动备份没有完成，没有写出新的备份文件";
+      break;
+    case Road::Window:
+      what = "窗口已关闭";
+      break;
+    case Road::Other:
+      what = "操作没有完成";
+      break;
+  }
+  std::string line = "文件夹 " + folder + " 没有回应：对它的一次文件操作超过 " + std::to_string(seconds) +
+                     " 秒没有返回（它所在的文件服务器可能停止了应答），" + what;
+  return step.empty() ? line + "。" : config::commandStep(line + "；它恢复应答后，要补做这次备份，请运行", step);
+}
+
+namespace {
+
+constexpr long long kSameCallMilliseconds = 1000;
+
+// Judges the child's noted calls against the bound, on the tool's clock.
+class Overrun {
+ public:
+  Overrun(const bounded::Slot& slot, pid_t child, long long bound)
+      : slot_(slot), child_(child), bound_(bound), testClock_(std::getenv("LUMORA_BACKUP_CLOCK") != nullptr) {}
+  // How long to wait between looks: the tests' clock steps by the seconds.
+  timespec period() const { return {0, (testClock_ ? 20 : 100) * 1000 * 1000}; }
+  // Whether the child waited in a file call at the last look (asked only
+  // after keysRead()).
+  void keysRead() { keys_ = true; }
+  bool waiting() const { return waiting_; }
+  // The folder that does not answer, once a call overran (the child is
+  // then killed and left to the kernel).
+  std::optional<std::string> look() {
+    const bounded::Noted now = bounded::noted(slot_);
+    const long long at = testClock_ ? toolSteady().seconds * 1000 : steadyMs();
+    if (now.calls != lastCalls_) {
+      lastCalls_ = now.calls;
+      since_ = at;
+      lastSeen_.clear();
+      return std::nullopt;
+    }
+    waiting_ = false;
+    if (at - since_ < bound_ * 1000) {
+      // The window's keys are read here while its work waits in a call.
+      if (keys_) waiting_ = now.held || fileCallOf(child_).has_value();
+      return std::nullopt;
+    }
+    // Past the bound without a call noted since, the work waits in one the
+    // kernel shows, the same at two looks: a run that computes, or waits
+    // for a pipe, a child or a timer, is not cut.
+    std::optional<FileCall> call = now.held ? std::optional<FileCall>(FileCall{}) : fileCallOf(child_);
+    if (!call) {
+      lastSeen_.clear();
+      return std::nullopt;
+    }
+    // The same call a second of real time on: a file server's, not a
+    // short call met twice.
+    if (!now.held && call->seen != lastSeen_) {
+      lastSeen_ = call->seen;
+      seenAt_ = steadyMs();
+      return std::nullopt;
+    }
+    if (!now.held && steadyMs() - seenAt_ < kSameCallMilliseconds) return std::nullopt;
+    ::kill(child_, SIGKILL);
+    const fs::path& on = call->path;
+    const std::uint32_t holder = on.empty() ? now.folder : bounded::folderHolding(slot_, on);
+    std::string folder = bounded::folderName(slot_, holder);
+    if (folder.empty()) folder = on.empty() ? bounded::folderName(slot_, now.folder) : on.string();
+    if (folder.empty()) folder = "（无法读出的路径）";
+    return folder;
+  }
+
+ private:
+  const bounded::Slot& slot_;
+  pid_t child_;
+  long long bound_;
+  bool testClock_;
+  std::uint64_t lastCalls_ = ~std::uint64_t(0);
+  long long since_ = 0;
+  std::string lastSeen_;
+  long long seenAt_ = 0;
+  bool keys_ = false, waiting_ = false;
+};
+
+// Esc or Ctrl-C typed while the window's work waits, which reads no key.
+bool cutKeyTyped() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  char buf[64];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  const std::string_view keys(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return keys == "\x1b" || keys.find('\x03') != std::string_view::npos;
+}
+
+// Whether the tool's own files (state, log) lie in the folder.
+bool holdsOwnFiles(const std::string& folder, const fs::path& systemFolder) {
+  return !systemFolder.empty() &&
+         (systemFolder == folder || systemFolder.string().rfind(folder + "/", 0) == 0);
+}
+
+constexpr char kOwnFilesThere[] = "（本程序的状态和日志也在这个文件夹中，没有记下这件事。）";
+
+bounded::Slot* sharedSlot() {
+  static bounded::Slot* slot = bounded::makeSlot();
+  return slot;
+}
+
+// The outcome of a due run, from its child to the service.
+void putText(std::string& out, const std::string& text) {
+  const std::uint64_t n = text.size();
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out += text;
+}
+
+bool takeText(std::string_view& in, std::string& text) {
+  std::uint64_t n = 0;
+  if (in.size() < sizeof n) return false;
+  std::memcpy(&n, in.data(), sizeof n);
+  in.remove_prefix(sizeof n);
+  if (in.size() < n) return false;
+  text.assign(in.substr(0, n));
+  in.remove_prefix(n);
+  return true;
+}
+
+std::string outcomeBytes(const Outcome& o) {
+  std::string out;
+  putText(out, std::string(1, o.ok ? '1' : '0') + (o.incomplete ? '1' : '0') + (o.unread ? '1' : '0'));
+  putText(out, std::to_string(o.messages.size()));
+  for (const std::string& m : o.messages) putText(out, m);
+  putText(out, std::to_string(o.details.size()));
+  for (const std::string& d : o.details) putText(out, d);
+  putText(out, std::to_string(o.unread ? o.unread->size() : 0));
+  if (o.unread)
+    for (const fs::path& u : *o.unread) putText(out, u.string());
+  return out;
+}
+
+std::optional<Outcome> outcomeOf(std::string_view in) {
+  Outcome o;
+  std::string flags, count, text;
+  if (!takeText(in, flags) || flags.size() != 3) return std::nullopt;
+  o.ok = flags[0] == '1';
+  o.incomplete = flags[1] == '1';
+  for (std::vector<std::string>* list : {&o.messages, &o.details}) {
+    if (!takeText(in, count)) return std::nullopt;
+    for (long n = std::atol(count.c_str()); n > 0; --n) {
+      if (!takeText(in, text)) return std::nullopt;
+      list->push_back(text);
+    }
+  }
+  if (!takeText(in, count)) return std::nullopt;
+  if (flags[2] == '1') o.unread.emplace();
+  for (long n = std::atol(count.c_str()); n > 0; --n) {
+    if (!takeText(in, text)) return std::nullopt;
+    o.unread->emplace_back(text);
+  }
+  return o;
+}
+
+}  // namespace
+
+int runWatched(const std::vector<std::string>& args, const std::function<int()>& work) {
+  const Road road = roadOf(args);
+  // The service is the process its starters know: it watches each due run
+  // in a child of its own (watchedDueRun).
+  if (road == Road::Service) return work();
+  bounded::Slot* slot = sharedSlot();
+  if (!slot) return work();
+  const long long bound = isRun(road) ? kRunCallSeconds : kTellerCallSeconds;
+  const Terminal terminal(road == Road::Window);
+  sigset_t watched, before;
+  sigemptyset(&watched);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGCONT, SIGTSTP}) sigaddset(&watched, sig);
+  ::sigprocmask(SIG_BLOCK, &watched, &before);
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return work();
+  }
+  if (child == 0) {
+    // Ended with its watcher, whoever ends that.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) std::_Exit(kExitFailed);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // What it said is out before any later call that may be cut.
+    std::cout << std::unitbuf;
+    std::exit(work());
+  }
+  Overrun overrun(*slot, child, bound);
+  if (road == Road::Window && ::isatty(STDIN_FILENO)) overrun.keysRead();
+  const timespec period = overrun.period();
+  int cutBy = 0;
+  long long cutAt = 0;
+  for (;;) {
+    siginfo_t info{};
+    const int sig = ::sigtimedwait(&watched, &info, &period);
+    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) {
+      ::kill(child, sig);
+      if (cutBy == 0) {
+        cutBy = sig;
+        cutAt = steadyMs();
+      }
+    }
+    if (sig == SIGCONT) ::kill(child, SIGCONT);
+    int status = 0;
+    const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (got == child && WIFEXITED(status)) return WEXITSTATUS(status);
+    if (got == child && WIFSIGNALED(status)) {
+      const int by = WTERMSIG(status);
+      // A hand backup says its own cut; a teller ended at the signal's default says nothing.
+      if ((by == SIGINT || by == SIGTERM || by == SIGHUP) && road != Road::Backup) {
+        terminal.restore();
+        std::cerr << cutLine(road, by) << std::endl;
+      }
+      endBy(by);
+    }
+    if (got == child && WIFSTOPPED(status)) {
+      // Stopped as a whole, and continued as a whole.
+      ::raise(SIGSTOP);
+      ::kill(child, SIGCONT);
+      continue;
+    }
+    if (cutBy != 0 && steadyMs() - cutAt >= kCutGraceMilliseconds) {
+      ::kill(child, SIGKILL);
+      terminal.restore();
+      std::cerr << cutLine(road, cutBy) << std::endl;
+      endBy(cutBy);
+    }
+    const auto folder = overrun.look();
+    if (!folder && overrun.waiting() && cutKeyTyped()) {
+      ::kill(child, SIGKILL);
+      terminal.restore();
+      const std::string waited = bounded::folderName(*slot, bounded::noted(*slot).folder);
+      std::cerr << "窗口已关闭" << (waited.empty() ? "" : "：它在等待文件夹 " + waited + " 回应") << "，正在进行的操作没有完成。"
+                << std::endl;
+      return kExitFailed;
+    }
+    if (!folder) continue;
+    Installation where;
+    where.systemFolder = bounded::systemFolderOf(*slot);
+    where.registryRoot = bounded::registryRootOf(*slot);
+    const std::string line = unansweredLine(*folder, bound, args, "");
+    terminal.restore();
+    if (holdsOwnFiles(*folder, where.systemFolder)) {
+      std::cerr << line << kOwnFilesThere << std::endl;
+    } else {
+      std::cerr << line << std::endl;
+      if (!where.systemFolder.empty())
+        if (const std::string unlogged = appendToLog(where, toolClock()(), {line}); !unlogged.empty())
+          std::cerr << unlogged << std::endl;
+    }
+    return kExitFailed;
+  }
+}
+
+Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>& run) {
+  bounded::Slot* slot = sharedSlot();
+  int said[2];
+  if (!slot || ::pipe2(said, O_CLOEXEC) != 0) return run();
+  bounded::runOf(where);
+  const pid_t service = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(said[0]);
+    ::close(said[1]);
+    return run();
+  }
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    bounded::dueRunOf(service);
+    ::close(said[0]);
+    Outcome o;
+    try {
+      o = run();
+    } catch (const std::exception& e) {
+      o = Outcome{false, {e.what()}, {}};
+    }
+    const std::string bytes = outcomeBytes(o);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(said[1], bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    std::_Exit(0);
+  }
+  ::close(said[1]);
+  Overrun overrun(*slot, child, kRunCallSeconds);
+  const timespec period = overrun.period();
+  const int waitMs = static_cast<int>(period.tv_nsec / 1000000);
+  std::string bytes;
+  bool open = true;
+  const auto cut = [&](Outcome o) {
+    ::close(said[0]);
+    int ignored = 0;
+    ::waitpid(child, &ignored, WNOHANG);
+    return o;
+  };
+  for (;;) {
+    pollfd p{said[0], POLLIN, 0};
+    if (open && ::poll(&p, 1, waitMs) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(said[0], buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+      if (n == 0) open = false;
+    } else if (!open) {
+      ::nanosleep(&period, nullptr);
+    }
+    int status = 0;
+    const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (got == child && WIFSTOPPED(status)) {
+      // The run and its service stop and go on as one.
+      ::raise(SIGSTOP);
+      ::kill(child, SIGCONT);
+      continue;
+    }
+    // Killed by what it ran into, the service goes with it, as one process.
+    if (got == child && WIFSIGNALED(status)) endBy(WTERMSIG(status));
+    if (got == child) {
+      char buf[4096];
+      for (ssize_t n; open && (n = ::read(said[0], buf, sizeof buf)) != 0;)
+        if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+      ::close(said[0]);
+      if (WIFEXITED(status))
+        if (auto o = outcomeOf(bytes)) return *o;
+      return Outcome{false, {"自动备份的进程意外结束了（" + (WIFSIGNALED(status) ? "信号 " + std::to_string(WTERMSIG(status))
+                                                                       : "状态 " + std::to_string(WEXITSTATUS(status))) +
+                                 "），这次自动备份没有完成，没有写出新的备份文件。"},
+                     {}};
+    }
+    const auto folder = overrun.look();
+    if (!folder) continue;
+    Outcome o{false, {unansweredLine(*folder, kRunCallSeconds, {"--service"}, toolCommand(where, "--backup"))}, {}};
+    if (holdsOwnFiles(*folder, where.systemFolder)) {
+      // Its state and log wait there too: said, and the service ends.
+      std::cerr << o.messages.front() << kOwnFilesThere << std::endl;
+      std::_Exit(kExitFailed);
+    }
+    o.unanswered = *folder;
+    return cut(o);
+  }
+}
+
+}  // namespace lumora::backup

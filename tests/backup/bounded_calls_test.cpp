@@ -1,0 +1,396 @@
+// A folder whose file server does not answer: every road of the tool ends
+// at its bound with the folder named, Ctrl-C ends it at any time, and a
+// finished hand backup returns whatever a later look would do. A seam holds
+// one call (the test knows it is held when its own open of the FIFO
+// returns) and the tool's clock is stepped past the bound, so no row waits
+// for real time; bindfs mirrors whose daemon is stopped are the real thing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/scheduler.h"
+#include "backup/watcher.h"
+#include "tests/backup/daily_schedule.h"
+#include "tests/backup/pty_terminal.h"
+#include "tests/backup/service_fixture.h"
+#include "tests/support/fuse_mirror.h"
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+enum class Road { NextRun, Backup, Restore, DueRun };
+enum class Place { Archive, Upload, Database };
+
+// The tool as a child of the test, its words in files.
+struct Running {
+  pid_t pid = -1;
+  fs::path out, err;
+  int status = 0;
+  bool ended(bool wait = false) {
+    if (pid < 0) return true;
+    if (::waitpid(pid, &status, wait ? 0 : WNOHANG) == pid) pid = -1;
+    return pid < 0;
+  }
+  int exit() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+class HeldCalls : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    // The schedule's archive in a folder of its own, apart from the data folder.
+    fs::create_directories(savedArchive().parent_path());
+    startAutomaticBackup(where_, dailyAtTwoSavedAt(*Date::parse("2004-7-16 15:00:00")), savedArchive(),
+                         *Date::parse("2004-7-16 15:00:00"));
+    fifo_ = tmp_.path() / "hold.fifo";
+  }
+  void TearDown() override {
+    if (writer_ >= 0) ::close(writer_);
+    for (Running* r : {&tool_})
+      if (!r->ended()) {
+        ::kill(r->pid, SIGKILL);
+        r->ended(true);
+      }
+    ServiceFixture::TearDown();
+  }
+  fs::path savedArchive() const { return tmp_.path() / "archives" / "saved.tar.zst"; }
+  fs::path handArchive() const { return tmp_.path() / "hand" / "by-hand.tar.zst"; }
+  fs::path folderOf(Place p, Road road) const {
+    switch (p) {
+      case Place::Archive:
+        return road == Road::NextRun || road == Road::DueRun ? savedArchive().parent_path()
+                                                             : handArchive().parent_path();
+      case Place::Upload:
+        return where_.uploadFolder;
+      case Place::Database:
+        return where_.databaseFolder();
+    }
+    return {};
+  }
+
+  // The tool with `flags`, the first call on `held` (when given) held
+  // once the FIFO is there.
+  Running start(const std::vector<std::string>& flags, const fs::path& held = {}) {
+    Running r;
+    r.out = tmp_.path() / ("run" + std::to_string(++runs_) + ".out");
+    r.err = tmp_.path() / ("run" + std::to_string(runs_) + ".err");
+    std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
+                                     "-", "--"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    r.pid = ::fork();
+    if (r.pid == 0) {
+      ::dup2(::open(r.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      if (!held.empty()) {
+        ::setenv("LUMORA_TEST_HOLD_CALL", held.c_str(), 1);
+        ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+      }
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return r;
+  }
+  void makeFifo() { ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0); }
+  // Whether the tool came to hold its call: our open of the FIFO returns
+  // once the held call has opened its end. False when `r` ended first.
+  bool held(Running& r) {
+    return waitFor([&] {
+      writer_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer_ >= 0 || r.ended();
+    }) && writer_ >= 0;
+  }
+  std::string said(const Running& r) const { return readFile(r.out) + readFile(r.err); }
+  // The clock stepped past the bound until `done`: the watcher counts a
+  // call from the look that first saw it, which may come after a step.
+  bool pastTheBound(long long bound, const std::function<bool()>& done) {
+    return waitFor([&] {
+      passSeconds(bound + 1);
+      return done();
+    });
+  }
+
+  Running tool_;
+  fs::path fifo_;
+  int writer_ = -1;
+  int runs_ = 0;
+};
+
+// The line every road ends with: the folder named, what was not done.
+std::string unanswered(const fs::path& folder, long long seconds) {
+  return "文件夹 " + folder.string() + " 没有回应：对它的一次文件操作超过 " + std::to_string(seconds) + " 秒没有返回";
+}
+
+struct RoadCase {
+  std::string name;
+  Road road;
+  Place place;
+};
+
+class EachRoad : public HeldCalls, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(EachRoad, EndsAtTheBoundWithTheFolderNamed) {
+  const RoadCase& c = GetParam();
+  const fs::path folder = folderOf(c.place, c.road);
+  fs::create_directories(handArchive().parent_path());
+  // A restore needs an archive; the database folder is there after a backup.
+  ASSERT_EQ(tool({"--backup", handArchive().string()}).exit(), 0);
+  ASSERT_TRUE(fs::is_directory(where_.databaseFolder()));
+  if (c.road == Road::DueRun) {
+    tool_ = start({"--auto"}, folder);
+    // --auto's service waits; then the call of its due run is held.
+    ASSERT_TRUE(tool_.ended(true));
+    ASSERT_EQ(tool_.exit(), 0) << said(tool_);
+    ASSERT_GT(runningServiceOf(where_), 0);
+    makeFifo();
+    setClock("2004-7-17 2:00:01");
+    Running service;  // the detached service is no child of ours
+    ASSERT_TRUE(waitFor([&] {
+      writer_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer_ >= 0;
+    })) << log();
+    ASSERT_TRUE(pastTheBound(kRunCallSeconds,
+                             [&] { return state().find("unanswered " + folder.string()) != std::string::npos; }))
+        << state() << log();
+    EXPECT_THAT(state(), HasSubstr("result failed"));
+    EXPECT_THAT(log(), HasSubstr(unanswered(folder, kRunCallSeconds)));
+    EXPECT_THAT(log(), HasSubstr(toolCommand(where_, "--backup")));
+    EXPECT_FALSE(fs::exists(savedArchive()));
+    // The tellers say so at once, with the step that replaces the run:
+    // the folder, still held, is not asked again.
+    Running next = start({"--next-run"}, folder);
+    ASSERT_TRUE(waitFor([&] { return next.ended(); })) << said(next);
+    EXPECT_EQ(next.exit(), 1) << said(next);
+    EXPECT_THAT(readFile(next.err), HasSubstr(unanswered(folder, kRunCallSeconds)));
+    EXPECT_THAT(readFile(next.err), HasSubstr(toolCommand(where_, "--backup")));
+    return;
+  }
+  std::vector<std::string> flags;
+  long long bound = kRunCallSeconds;
+  switch (c.road) {
+    case Road::NextRun:
+      flags = {"--next-run"};
+      bound = kTellerCallSeconds;
+      break;
+    case Road::Backup:
+      flags = {"--backup", handArchive().string()};
+      fs::remove(handArchive());
+      break;
+    case Road::Restore:
+      flags = {"--restore", handArchive().string(), "--yes"};
+      break;
+    case Road::DueRun:
+      break;
+  }
+  makeFifo();
+  tool_ = start(flags, folder);
+  ASSERT_TRUE(held(tool_)) << said(tool_);
+  ASSERT_TRUE(pastTheBound(bound, [&] { return tool_.ended(); }));
+  EXPECT_EQ(tool_.exit(), 1) << said(tool_);
+  EXPECT_THAT(readFile(tool_.err), HasSubstr(unanswered(folder, bound))) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr(std::string(kBackupDone))));
+  EXPECT_THAT(said(tool_), Not(HasSubstr(std::string(kRestoreDone))));
+  EXPECT_THAT(log(), HasSubstr(unanswered(folder, bound)));
+  if (c.road == Road::Backup) EXPECT_FALSE(fs::exists(handArchive()));
+  if (c.road == Road::Restore) {
+    // A cut restore: the next run settles it by its journal.
+    const ToolRun next = tool({"--next-run"});
+    EXPECT_THAT(next.err, Not(HasSubstr(std::string(kJournalStands)))) << next.err;
+    EXPECT_FALSE(fs::exists(where_.databaseFolder() / "restore.journal")) << next.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EachRoad,
+    ::testing::Values(RoadCase{"NextRunArchiveFolder", Road::NextRun, Place::Archive},
+                      RoadCase{"NextRunUploadFolder", Road::NextRun, Place::Upload},
+                      RoadCase{"NextRunDatabaseFolder", Road::NextRun, Place::Database},
+                      RoadCase{"BackupArchiveFolder", Road::Backup, Place::Archive},
+                      RoadCase{"BackupUploadFolder", Road::Backup, Place::Upload},
+                      RoadCase{"BackupDatabaseFolder", Road::Backup, Place::Database},
+                      RoadCase{"RestoreArchiveFolder", Road::Restore, Place::Archive},
+                      RoadCase{"RestoreUploadFolder", Road::Restore, Place::Upload},
+                      RoadCase{"RestoreDatabaseFolder", Road::Restore, Place::Database},
+                      RoadCase{"DueRunArchiveFolder", Road::DueRun, Place::Archive},
+                      RoadCase{"DueRunUploadFolder", Road::DueRun, Place::Upload},
+                      RoadCase{"DueRunDatabaseFolder", Road::DueRun, Place::Database}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HeldCalls, AFinishedHandBackupReturnsWhateverALaterLookWouldDo) {
+  // The schedule's archive folder held: the hand backup to another folder
+  // looks there no more once its archive is written.
+  fs::create_directories(handArchive().parent_path());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, savedArchive().parent_path());
+  const bool wasHeld = held(tool_);
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); }));
+  EXPECT_FALSE(wasHeld) << "the finished backup looked at the schedule's archive folder: " << said(tool_);
+  EXPECT_EQ(tool_.exit(), 0) << said(tool_);
+  EXPECT_THAT(readFile(tool_.out), HasSubstr(std::string(kBackupDone)));
+  EXPECT_TRUE(fs::exists(handArchive()));
+}
+
+TEST_F(HeldCalls, SigintEndsACommandRunHeldInACall) {
+  fs::create_directories(handArchive().parent_path());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, where_.uploadFolder);
+  ASSERT_TRUE(held(tool_)) << said(tool_);
+  ::kill(tool_.pid, SIGINT);
+  ASSERT_TRUE(waitFor([&] { return tool_.ended(); }));
+  EXPECT_TRUE(WIFSIGNALED(tool_.status) && WTERMSIG(tool_.status) == SIGINT) << said(tool_);
+  EXPECT_THAT(readFile(tool_.err), HasSubstr("手动备份被 SIGINT 中断")) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr(std::string(kBackupDone))));
+  EXPECT_FALSE(fs::exists(handArchive()));
+}
+
+TEST_F(HeldCalls, TheWindowHeldInACallEndsAtEscWithTheTerminalRestored) {
+  int master = -1;
+  const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
+    ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
+    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+  });
+  Terminal terminal(master);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(master, &before), 0);
+  Running window;
+  window.pid = pid;
+  // Drawn; then 立即备份's walk of the upload folder is held.
+  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
+  // The first box (no service serves the schedule) closed.
+  ASSERT_TRUE(terminal.shows(std::string(kMessageTitle))) << terminal.shown();
+  terminal.type("\r");
+  makeFifo();
+  ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
+  ASSERT_TRUE(held(window)) << terminal.shown();
+  terminal.type("\x1b");
+  ASSERT_TRUE(waitFor([&] {
+    terminal.shows("窗口已关闭");
+    return window.ended();
+  })) << terminal.shown();
+  terminal.drain();
+  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.uploadFolder.string()));
+  EXPECT_THAT(terminal.shown(), Not(HasSubstr(std::string(kBackupDone))));
+  EXPECT_NE(window.exit(), 0);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// On a bindfs mirror whose daemon is stopped: the kernel holds the call.
+class StoppedMirror : public HeldCalls {
+ protected:
+  void SetUp() override {
+    HeldCalls::SetUp();
+    if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "no /dev/fuse or bindfs: the mirror rows need them";
+  }
+  void TearDown() override {
+    // Let go and unmounted, even when the row failed.
+    for (const pid_t d : daemons_) ::kill(d, SIGCONT);
+    while (!mirrors_.empty()) mirrors_.pop_back();
+    HeldCalls::TearDown();
+  }
+  // `folder` becomes a mirror of what it held; its daemon.
+  pid_t mirror(const fs::path& folder) {
+    const fs::path source = folder.string() + ".source";
+    fs::rename(folder, source);
+    mirrors_.push_back(std::make_unique<testsupport::Mirror>(source, folder));
+    EXPECT_TRUE(mirrors_.back()->mounted()) << folder;
+    const pid_t d = mirrors_.back()->daemon();
+    EXPECT_GT(d, 0) << folder;
+    return d;
+  }
+  // `folder` a mirror of a mirror of what it held; the inner daemon, which
+  // the outer one waits on once it has taken a request.
+  pid_t mirrorOfMirror(const fs::path& folder) {
+    const fs::path source = folder.string() + ".source", inner = folder.string() + ".inner";
+    fs::rename(folder, source);
+    mirrors_.push_back(std::make_unique<testsupport::Mirror>(source, inner));
+    const pid_t d = mirrors_.back()->daemon();
+    mirrors_.push_back(std::make_unique<testsupport::Mirror>(inner, folder));
+    EXPECT_TRUE(mirrors_.back()->mounted()) << folder;
+    EXPECT_GT(d, 0) << folder;
+    return d;
+  }
+  void stop(pid_t daemon) {
+    daemons_.push_back(daemon);
+    ::kill(daemon, SIGSTOP);
+  }
+  std::vector<std::unique_ptr<testsupport::Mirror>> mirrors_;
+  std::vector<pid_t> daemons_;
+};
+
+struct MirrorCase {
+  std::string name;
+  Place place;
+  bool backup;
+  bool mirrorOfMirror;
+};
+
+class MirrorRows : public StoppedMirror, public ::testing::WithParamInterface<MirrorCase> {};
+
+TEST_P(MirrorRows, EndsWithTheFolderNamed) {
+  const MirrorCase& c = GetParam();
+  fs::create_directories(handArchive().parent_path());
+  const fs::path folder = c.place == Place::Archive ? (c.backup ? handArchive() : savedArchive()).parent_path()
+                                                    : where_.uploadFolder;
+  stop(c.mirrorOfMirror ? mirrorOfMirror(folder) : mirror(folder));
+  const long long bound = c.backup ? kRunCallSeconds : kTellerCallSeconds;
+  tool_ = start(c.backup ? std::vector<std::string>{"--backup", handArchive().string()}
+                         : std::vector<std::string>{"--next-run"});
+  // The call waits in the kernel; the clock is stepped until the tool ends.
+  ASSERT_TRUE(pastTheBound(bound, [&] { return tool_.ended(); })) << said(tool_);
+  EXPECT_EQ(tool_.exit(), 1) << said(tool_);
+  EXPECT_THAT(readFile(tool_.err), HasSubstr(unanswered(folder, bound))) << said(tool_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mirrors, MirrorRows,
+                         ::testing::Values(MirrorCase{"NextRunArchiveFolder", Place::Archive, false, false},
+                                           MirrorCase{"BackupArchiveFolder", Place::Archive, true, false},
+                                           MirrorCase{"NextRunUploadFolder", Place::Upload, false, false},
+                                           MirrorCase{"BackupUploadFolder", Place::Upload, true, false},
+                                           MirrorCase{"NextRunArchiveFolderMirrored", Place::Archive, false, true},
+                                           MirrorCase{"BackupArchiveFolderMirrored", Place::Archive, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(StoppedMirror, SigintEndsABackupInAMirrorOfAMirror) {
+  fs::create_directories(handArchive().parent_path());
+  const fs::path folder = handArchive().parent_path();
+  stop(mirrorOfMirror(folder));
+  tool_ = start({"--backup", handArchive().string()});
+  // Held once the tool's call waits in the kernel on the mirror.
+  ASSERT_TRUE(waitFor([&] {
+    std::string seen;
+    std::getline(std::ifstream("/proc/" + std::to_string(tool_.pid) + "/task/" + std::to_string(tool_.pid) +
+                               "/children"),
+                 seen);
+    const pid_t child = static_cast<pid_t>(std::atol(seen.c_str()));
+    std::string call;
+    if (child > 0) std::getline(std::ifstream("/proc/" + std::to_string(child) + "/stack"), call);
+    return call.find("request_wait_answer") != std::string::npos || tool_.ended();
+  })) << said(tool_);
+  ::kill(tool_.pid, SIGINT);
+  // The parent's wait returns.
+  ASSERT_TRUE(tool_.ended(true));
+  EXPECT_TRUE(WIFSIGNALED(tool_.status) && WTERMSIG(tool_.status) == SIGINT) << said(tool_);
+  EXPECT_THAT(readFile(tool_.err), HasSubstr("手动备份被 SIGINT 中断")) << said(tool_);
+}
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
