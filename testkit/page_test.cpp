@@ -16,6 +16,7 @@
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
+#include "runtime/files/upload_calls.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #endif
@@ -120,8 +121,10 @@ std::string encodeFields(const Fields& fields) {
 void PageTest::SetUp() {
   runtime::setPasswordHashCost(runtime::HashCost::Minimal);
   // A page that waits for a hash or a mail server inside its transaction
-  // fails its test.
+  // fails its test, and so does one that makes a file call in the upload
+  // folder inside it, whatever the folder's file system.
   db::setWaitInTransaction(db::WaitInTransaction::Refused);
+  runtime::judgeEveryUploadCall(true);
   dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";
