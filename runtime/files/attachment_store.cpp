@@ -94,7 +94,8 @@ void journal(PageContext& ctx, const std::string& temporary, const std::string& 
 // a path. False when the source is no regular file.
 bool copyNew(const fs::path& source, const fs::path& target) {
   {
-    const UploadCall read(source.parent_path(), UploadCall::Form::Read);
+    // Read for a save: past the bound it fails as the save's writes do.
+    const UploadCall read(source.parent_path(), UploadCall::Form::Write);
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(source, ec))) return false;
   }
