@@ -4,6 +4,12 @@
 // sanitizer, and the path survives a loop in the tree.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/http/folder_calls.h"
+#include "runtime/frame/page_runner.h"
 #include "tests/documents/library/library_fixture.h"
 
 namespace lumora {
@@ -133,6 +139,39 @@ TEST_F(Attachment, OthersGetNothing) {
   EXPECT_EQ(get("/OA_DocAttach.asp", {{"OAID", "x"}, {"SerialNumber", "1"}}).body, "");
   newSession();
   EXPECT_THAT(fetch(1).body, Not(HasSubstr("content of")));
+}
+
+// A reader held on the upload folder holds up only himself; past the bound
+// the page answers 503, as /file/ does.
+TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
+  signIn("clerk", {"CHKDOS12"});
+  std::promise<void> entered, letGo;
+  std::shared_future<void> go = letGo.get_future().share();
+  http::detail::holdFirstCallIn(uploadDir_.lexically_normal().string(), [&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  Response heldAnswer;
+  std::thread held([&] {
+    Session s("HELD-READER");
+    for (const char* key : {"UserName", "DepartMentID", "TureName", "OADuty", "islongin"}) s.set(key, session()[key]);
+    Request::Init init;
+    init.method = "GET";
+    init.path = "/OA_DocAttach.asp";
+    init.rawQuery = testkit::encodeFields({{"OAID", std::to_string(id_)}, {"SerialNumber", "1"}});
+    Request request(std::move(init));
+    runtime::Dispatcher(env_, *env_.pages).run(request, heldAnswer, s);
+  });
+  entered.get_future().wait();
+  http::detail::moveClock(std::chrono::seconds(6));
+  const Reply late = fetch(2);
+  EXPECT_EQ(late.status, 503);
+  EXPECT_EQ(late.body, "附件不存在");
+  http::detail::moveClock(-std::chrono::seconds(6));
+  letGo.set_value();
+  held.join();
+  EXPECT_EQ(heldAnswer.status(), 200);
+  EXPECT_EQ(heldAnswer.body(), "content of d-1-secret.doc");
 }
 
 }  // namespace
