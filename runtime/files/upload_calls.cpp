@@ -16,6 +16,8 @@
 namespace lumora::runtime::files {
 namespace {
 
+constexpr std::string_view kWhat = "a file call in the upload folder";
+
 std::atomic<bool> gEveryCall{[] {
   const char* v = std::getenv("LUMORA_TEST_EVERY_UPLOAD_CALL");
   return v && *v && std::string_view(v) != "0";
@@ -25,14 +27,19 @@ std::atomic<bool> gEveryCall{[] {
 
 UploadCall::UploadCall(const std::filesystem::path& folder, Form form) {
   const std::string at = folder.lexically_normal().string();
-  if (gEveryCall.load(std::memory_order_relaxed)) db::waitOutsideTheDatabase("a file call in the upload folder");
+  if (gEveryCall.load(std::memory_order_relaxed)) {
+    db::waitOutsideTheDatabase(kWhat);
+    // A server under test refuses it as the tests' pages do, whatever it logs.
+    if (db::openTransactionsOnThisThread() > 0)
+      throw db::WaitInTransactionRefused(std::string(kWhat) + " waited while its thread held a database transaction open");
+  }
   if (http::notAnswering(at)) {
     if (form == Form::Write) uploadWriteFailed();
     throw FolderNotAnswering();
   }
   const bool slow = !http::foldersChangesTold(at);
   if (slow) {
-    db::waitOutsideTheDatabase("a file call in the upload folder");
+    db::waitOutsideTheDatabase(kWhat);
     // Another page takes the database handle while this one waits.
     frame::handBackPageConnection();
   }

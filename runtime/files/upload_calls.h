@@ -46,8 +46,8 @@ class UploadCall {
 bool uploadFolderNotAnswering(const std::filesystem::path& folder);
 
 // The tests' judge: every call is checked against an open transaction,
-// whatever the folder's file system (LUMORA_TEST_EVERY_UPLOAD_CALL for a
-// server under test).
+// whatever the folder's file system, and one made inside one is refused
+// (LUMORA_TEST_EVERY_UPLOAD_CALL for a server under test).
 void judgeEveryUploadCall(bool on);
 
 // A write in the upload folder that failed (a full disk, a folder that does

@@ -702,6 +702,111 @@ def pictures_held_by_fuse(base, uploads, work, shift, server_pid):
         unmount(daemon, mount)
 
 
+# ---- The upload roads. The host refuses every call in the upload folder
+# made inside an open transaction (LUMORA_TEST_EVERY_UPLOAD_CALL), whatever
+# the folder's file system. Each road is posted with a real picture or
+# file, stores it, and never meets the refusal.
+
+IN_A_TRANSACTION = "a file call in the upload folder waited while its thread held a database transaction open"
+ONE_PIXEL_GIF = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                 b"\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+
+
+def posted(reader, address, fields, files):
+    """(status, headers, body) of a multipart post of the fields and the
+    files ((field, file name, content type, bytes)) on the reader's session."""
+    boundary = "----LumoraUploadRoads7MA4YWxk"
+    parts = []
+    for name, value in fields:
+        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n" % (boundary, name)).encode()
+                     + value.encode("utf-8") + b"\r\n")
+    for name, file_name, content_type, data in files:
+        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\n"
+                      "Content-Type: %s\r\n\r\n" % (boundary, name, file_name, content_type)).encode() + data + b"\r\n")
+    body = b"".join(parts) + ("--%s--\r\n" % boundary).encode()
+    return reader.request("POST", address, body, {"Content-Type": "multipart/form-data; boundary=" + boundary})
+
+
+def refused(road, body):
+    if IN_A_TRANSACTION.encode() in body:
+        fail("%s made a file call inside its transaction" % road)
+        return True
+    return False
+
+
+def stored_as(uploads, name, data, road):
+    path = os.path.join(uploads, name)
+    if not os.path.isfile(path):
+        fail("%s: nothing stored as %s" % (road, name))
+        return
+    with open(path, "rb") as f:
+        if f.read() != data:
+            fail("%s: %s does not hold what was posted" % (road, name))
+
+
+def picture_named(body, marker):
+    text = body.decode("utf-8", "replace")
+    at = text.find(marker)
+    return text[at + len(marker):text.find('"', at + len(marker))] if at >= 0 else None
+
+
+def mail_files(uploads):
+    """The stored names of the mails' attachments: E-key-serial-token.ext."""
+    return sorted(n for n in os.listdir(uploads) if n.startswith("E-"))
+
+
+def portal_customer(base):
+    """A portal customer registered and signed in on a session of its own."""
+    customer = Reader(base, False, PASSWORD)
+    posted(customer, "/HomeNewCustomerDO.asp",
+           [("addoreditinfo", "add"), ("UserName", "kehu165"), ("TureName", "王五"), ("UserPassWord", "Pass_01"),
+            ("PassWord", "Pass_01"), ("EmailAddress", "w@lumora.cn")], [])
+    customer.get("/customerhome/systemfile/login.asp")
+    customer.request("POST", "/customerhome/systemfile/login.asp",
+                     urllib.parse.urlencode({"username": "kehu165", "password": "Pass_01", "action": "login"}),
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+    return customer
+
+
+def upload_roads(base, uploads):
+    sa = Reader(base, True, PASSWORD)
+    gif = [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)]
+    for road, reader, address, marker in (
+            ("the editor's picture as staff", sa, "/upfile.asp", 'ContentPicture.value += "*'),
+            ("a user-table record's picture", sa, "/TWup.asp?zd=zd1", 'e.value = "file/'),
+            ("the help desk's editor as a portal customer", portal_customer(base), "/HelpDesk/upfile.asp",
+             'ContentPicture.value += "*')):
+        _, _, body = posted(reader, address, [("Submit", "插入图片")], gif)
+        if refused(road, body):
+            continue
+        name = picture_named(body, marker)
+        if not name:
+            fail("%s: no picture name in the answer: %s" % (road, body[:200]))
+            continue
+        stored_as(uploads, name, ONE_PIXEL_GIF, road)
+    mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+            ("EmailStatus", "1")]
+    status, headers, body = posted(sa, "/MessageInforDo.asp", mail,
+                                   [("Attach1", "r.doc", "application/msword", b"a mail's file")])
+    refused("a mail with files", body)
+    first = mail_files(uploads)
+    if status != 302 or len(first) != 1:
+        fail("a mail with files: %d %s, stored %s" % (status, headers.get("location", ""), first))
+        return
+    stored_as(uploads, first[0], b"a mail's file", "a mail with files")
+    source = first[0].split("-")[1]
+    status, headers, body = posted(sa, "/MessageInforDo.asp", mail + [
+        ("ZQID", source), ("isToOther", "1"), ("NowAttach1", "1"), ("FileNowAttach1", first[0]),
+        ("CFileDis1", "r.doc")], [])
+    refused("a forward with its attachment", body)
+    taken = [n for n in mail_files(uploads) if n not in first]
+    if status != 302 or len(taken) != 1:
+        fail("a forward with its attachment: %d %s, stored %s" % (status, headers.get("location", ""), taken))
+    else:
+        stored_as(uploads, taken[0], b"a mail's file", "a forward with its attachment")
+    print("the upload roads stored their files", flush=True)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -734,6 +839,7 @@ def own_host(bin_folder, web_src, static_src):
         tops = {"web": os.path.realpath(web), "data": os.path.realpath(data)}
         env.update(LUMORA_TEST_HOLD_FOLDER=":".join(os.path.join(tops[top], below) for top, below in SEAM_HOLDS),
                    LUMORA_TEST_HOLD_PIPE=":".join(pipes), LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
+        env.update(LUMORA_TEST_EVERY_UPLOAD_CALL="1")
         store = os.path.join(data, "registry")
         if os.environ.get("LUMORA_TEST_DB") == "postgresql":
             pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -763,6 +869,7 @@ def own_host(bin_folder, web_src, static_src):
             held_by_fuse(base, web, work, shift, host.process.pid)
             uploads_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
+            upload_roads(base, os.path.join(data, "file"))
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":
