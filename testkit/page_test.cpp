@@ -11,6 +11,7 @@
 #include "config/quellin.h"
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_calls.h"
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
@@ -284,12 +285,40 @@ std::string PageTest::uploadPicture(const std::string& receiver, const std::stri
   return r.body.substr(from, r.body.find('"', from) - from);
 }
 
-Reply PageTest::get(const std::string& path, const Fields& query) {
+Request::Init getRequest(const std::string& path, const Fields& query) {
   Request::Init init;
   init.method = "GET";
   init.path = path;
   init.rawQuery = encodeFields(query);
-  return send(std::move(init));
+  return init;
+}
+
+Reply PageTest::get(const std::string& path, const Fields& query) { return send(getRequest(path, query)); }
+
+std::thread PageTest::sendAside(Request::Init init, Response& answer) {
+  auto session = std::make_shared<Session>("ASIDE" + uniqueName());
+  for (const std::string& key : session_->keys()) session->set(key, (*session_)[key]);
+  return std::thread([this, session, init = std::move(init), &answer]() mutable {
+    Request request(std::move(init));
+    runtime::Dispatcher(env_, *env_.pages).run(request, answer, *session);
+  });
+}
+
+HeldFolder::HeldFolder(const std::filesystem::path& folder) {
+  http::detail::holdFirstCallIn(folder.lexically_normal().string(), [state = state_] {
+    state->entered.set_value();
+    state->go.wait();
+  });
+}
+
+HeldFolder::~HeldFolder() { letGo(); }
+
+void HeldFolder::waitUntilHeld() { state_->entered.get_future().wait(); }
+
+void HeldFolder::letGo() {
+  if (state_->let) return;
+  state_->let = true;
+  state_->letGo.set_value();
 }
 
 Reply PageTest::post(const std::string& path, const Fields& form, const Fields& query) {

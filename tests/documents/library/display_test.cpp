@@ -5,11 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "platform/http/folder_calls.h"
-#include "runtime/frame/page_runner.h"
 #include "tests/documents/library/library_fixture.h"
 
 namespace lumora {
@@ -145,30 +143,17 @@ TEST_F(Attachment, OthersGetNothing) {
 // the page answers 503, as /file/ does.
 TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
   signIn("clerk", {"CHKDOS12"});
-  std::promise<void> entered, letGo;
-  std::shared_future<void> go = letGo.get_future().share();
-  http::detail::holdFirstCallIn(uploadDir_.lexically_normal().string(), [&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
+  testkit::HeldFolder folder(uploadDir_);
   Response heldAnswer;
-  std::thread held([&] {
-    Session s("HELD-READER");
-    for (const char* key : {"UserName", "DepartMentID", "TureName", "OADuty", "islongin"}) s.set(key, session()[key]);
-    Request::Init init;
-    init.method = "GET";
-    init.path = "/OA_DocAttach.asp";
-    init.rawQuery = testkit::encodeFields({{"OAID", std::to_string(id_)}, {"SerialNumber", "1"}});
-    Request request(std::move(init));
-    runtime::Dispatcher(env_, *env_.pages).run(request, heldAnswer, s);
-  });
-  entered.get_future().wait();
+  std::thread held = sendAside(
+      testkit::getRequest("/OA_DocAttach.asp", {{"OAID", std::to_string(id_)}, {"SerialNumber", "1"}}), heldAnswer);
+  folder.waitUntilHeld();
   http::detail::moveClock(std::chrono::seconds(6));
   const Reply late = fetch(2);
   EXPECT_EQ(late.status, 503);
   EXPECT_EQ(late.body, "附件不存在");
   http::detail::moveClock(-std::chrono::seconds(6));
-  letGo.set_value();
+  folder.letGo();
   held.join();
   EXPECT_EQ(heldAnswer.status(), 200);
   EXPECT_EQ(heldAnswer.body(), "content of d-1-secret.doc");

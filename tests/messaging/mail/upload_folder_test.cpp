@@ -6,11 +6,9 @@
 #include <sys/mount.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "platform/http/folder_calls.h"
-#include "runtime/frame/page_runner.h"
 #include "tests/messaging/mail/mail_fixture.h"
 
 namespace lumora::messaging::mail {
@@ -31,24 +29,10 @@ TEST_F(MailTest, AFolderThatHoldsACallHoldsUpOnlyWhatLiesInIt) {
   const std::string file = "E-" + std::to_string(source) + "-1.doc";
   addAttachment(source, 1, file, "方案", "HELD BYTES");
   const Fields attachment = {{"ZQID", std::to_string(source)}, {"SerialNumber", "1"}};
-  std::promise<void> entered, letGo;
-  std::shared_future<void> go = letGo.get_future().share();
-  http::detail::holdFirstCallIn(uploadDir_.lexically_normal().string(), [&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
+  testkit::HeldFolder folder(uploadDir_);
   Response heldAnswer;
-  std::thread held([&] {
-    Session s("HELD-READER");
-    for (const char* key : {"UserName", "DepartMentID", "TureName", "OADuty", "islongin"}) s.set(key, session()[key]);
-    Request::Init init;
-    init.method = "GET";
-    init.path = "/MessageAttach.asp";
-    init.rawQuery = testkit::encodeFields(attachment);
-    Request request(std::move(init));
-    runtime::Dispatcher(env_, *env_.pages).run(request, heldAnswer, s);
-  });
-  entered.get_future().wait();
+  std::thread held = sendAside(testkit::getRequest("/MessageAttach.asp", attachment), heldAnswer);
+  folder.waitUntilHeld();
   // Meanwhile a mail without files is sent.
   EXPECT_EQ(save(mailFields("u3")).location, box("邮件发送成功！"));
   const long long mails = mailCount();
@@ -62,7 +46,7 @@ TEST_F(MailTest, AFolderThatHoldsACallHoldsUpOnlyWhatLiesInIt) {
             box(kSendFailed));
   EXPECT_EQ(mailCount(), mails);
   http::detail::moveClock(-std::chrono::seconds(6));
-  letGo.set_value();
+  folder.letGo();
   held.join();
   EXPECT_EQ(heldAnswer.status(), 200);
   EXPECT_EQ(heldAnswer.body(), "HELD BYTES");

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <thread>
 
@@ -275,23 +274,14 @@ TEST_F(PictureUpload, ACustomersUploadsAtOnceKeepTheBound) {
 // not stored, and nothing is written; let go, the held one is stored.
 TEST_F(PictureUpload, APictureThatWaitsOnItsFolderHoldsNoTransaction) {
   env_.application.set(runtime::kConnectStringKey, connectString_);
-  signIn("clerk");
-  std::promise<void> entered, letGo;
-  std::shared_future<void> go = letGo.get_future().share();
-  http::detail::holdFirstCallIn(uploads().lexically_normal().string(), [&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
+  testkit::HeldFolder folder(uploads());
+  signIn("held");
   Response heldAnswer;
-  std::thread held([&] {
-    Session s("HELD-PICTURE");
-    s.set("UserName", "held");
-    s.set("islongin", "true");
-    Request request(testkit::multipartRequest("/TWup.asp", {}, {FilePart{"file1", "a.gif", "image/gif", kGif}},
-                                              {{"zd", "zd1"}}));
-    runtime::Dispatcher(env_, *env_.pages).run(request, heldAnswer, s);
-  });
-  entered.get_future().wait();
+  std::thread held = sendAside(
+      testkit::multipartRequest("/TWup.asp", {}, {FilePart{"file1", "a.gif", "image/gif", kGif}}, {{"zd", "zd1"}}),
+      heldAnswer);
+  folder.waitUntilHeld();
+  signIn("clerk");  // an account's row written meanwhile
   EXPECT_THAT(send("/upfile.asp", "b.gif", "image/gif", kGif).body, HasSubstr("*20260105080309clerk.gif"));
   exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES ('x.gif', 'S', 'other')");
   http::detail::moveClock(std::chrono::seconds(6));
@@ -302,7 +292,7 @@ TEST_F(PictureUpload, APictureThatWaitsOnItsFolderHoldsNoTransaction) {
   EXPECT_THAT(late.body, Not(HasSubstr("文件格式不正确")));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE Uploader = 'acme'").toInt64(), 0);
   http::detail::moveClock(-std::chrono::seconds(6));
-  letGo.set_value();
+  folder.letGo();
   held.join();
   EXPECT_THAT(heldAnswer.body(), HasSubstr("file/20260105080309held.gif"));
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"20260105080309clerk.gif", "20260105080309held.gif"}));
