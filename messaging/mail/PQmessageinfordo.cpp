@@ -81,9 +81,9 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
   // The source of a reply or forward counts only when the user may see it.
   const std::optional<Mail> source = visibleMail(ctx, up.Form("ZQID"));
   const bool forward = up.Form("isToOther").toText() == "1";
-  const runtime::PictureDraft pictures = readMailPictures(ctx, up);
   const bool sent = status == "1";
   try {
+    const runtime::PictureDraft pictures = readMailPictures(ctx, up);
     // The source's files it takes over are copied, and the posted ones
     // written, before the save's transaction.
     runtime::StagedCopies copies(ctx);
