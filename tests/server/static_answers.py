@@ -807,6 +807,145 @@ def upload_roads(base, uploads):
     print("the upload roads stored their files", flush=True)
 
 
+class Posting:
+    """A multipart post made on a thread of its own, its answer kept once it
+    comes."""
+
+    def __init__(self, base, cookie, address, fields, files):
+        self.answer = None
+        self.thread = threading.Thread(target=self.run, args=(base, cookie, address, fields, files), daemon=True)
+        self.thread.start()
+
+    def run(self, base, cookie, address, fields, files):
+        reader = Reader(base, False, PASSWORD)
+        reader.cookie = cookie
+        try:
+            self.answer = posted(reader, address, fields, files)
+        except OSError as e:
+            self.answer = (0, {}, str(e).encode())
+
+    def done(self):
+        self.thread.join(GUARD)
+        return self.answer
+
+
+HELD_SAVES = 4
+
+
+def held_in_the_mirror(pid):
+    """The threads of the process that wait on the mirror: in its calls, or
+    behind one that looks the same name up (the kernel lets one at a time)."""
+    behind = 0
+    for t in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/wchan" % (pid, t)) as f:
+                behind += f.read().strip() == "lookup_slow"
+        except OSError:
+            pass
+    return fuse_waiters(pid) + behind
+
+
+def saves_held_by_fuse(bin_folder, web, static, work, env):
+    """A host whose whole upload folder is a FUSE mirror, its daemon stopped
+    while four saves with files wait in it (editor pictures, a user-table
+    picture, a mail): sa's sign-in, /login.asp and /MenuMain.asp answer, and
+    every save commits elsewhere meanwhile (on PostgreSQL with two database
+    connections); past the bound a picture is refused in the dialog's words
+    and a mail's attachment page is 503; let go, the held saves are stored."""
+    source, mount = os.path.join(work, "uploads-source"), os.path.join(work, "uploads-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the mirrored upload folder", "the upload folder")
+    if not daemon:
+        return
+    data, shift = os.path.join(work, "mirror-data"), os.path.join(work, "mirror-shift")
+    with open(shift, "w") as f:
+        f.write("0\n")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    database = None
+    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+        database = "lumora_sm_%d" % os.getpid()
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+        os.makedirs(os.path.join(data, "registry"))
+        with open(os.path.join(data, "registry", "registry"), "w") as f:
+            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                    % (pg["host"], pg["port"], database, pg["user"]))
+        env["LUMORA_DB_CONNECTIONS"] = "2"
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "mirror-host.log"), env, work)
+    try:
+        base = host.serving()
+        if not base:
+            fail("the host on the mirrored upload folder did not start: " + host.text())
+            return
+        sa = Reader(base, True, PASSWORD)
+        mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+                ("EmailStatus", "1")]
+        posted(sa, "/MessageInforDo.asp", mail, [("Attach1", "r.doc", "application/msword", b"kept")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("the mirrored upload folder: the mail before the stop stored %s" % kept)
+            return
+        attachment = "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % kept[0].split("-")[1]
+        gif = [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)]
+        # A session's pages run one after another: each save has its own.
+        cookies = [Reader(base, True, PASSWORD).cookie for _ in range(HELD_SAVES)]
+        os.kill(daemon.pid, signal.SIGSTOP)
+        saves = [Posting(base, cookies[0], "/upfile.asp", [("Submit", "插入图片")], gif),
+                 Posting(base, cookies[1], "/workplan/upfile.asp", [("Submit", "插入图片")], gif),
+                 Posting(base, cookies[2], "/TWup.asp?zd=zd1", [], gif),
+                 Posting(base, cookies[3], "/MessageInforDo.asp", mail,
+                         [("Attach1", "h.doc", "application/msword", b"held")])]
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(host.process.pid) < HELD_SAVES and all(w.answer is None for w in saves)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        kind = "the mirrored upload folder, %d saves held" % HELD_SAVES
+        for w in saves:
+            if w.answer is not None:
+                fail("%s: a save answered while its daemon was stopped: %d %s" % (kind, w.answer[0], w.answer[2][:300]))
+        for what, address in (("a page", "/login.asp"), ("the local disk's style sheet", "/main.css")):
+            status, _ = asked(base, address)
+            if status not in (200, 302):
+                fail("%s: %s (%s): %d" % (kind, what, address, status))
+        try:
+            other = Reader(base, True, PASSWORD)
+            status, _ = other.get("/MenuMain.asp")
+            if status != 200:
+                fail("%s: /MenuMain.asp of a new sign-in: %d" % (kind, status))
+        except SystemExit as e:
+            fail("%s: the sign-in: %s" % (kind, e))
+        with open(shift, "w") as f:
+            f.write("6\n")
+        _, _, body = posted(sa, "/upfile.asp", [("Submit", "插入图片")], gif)
+        if "图片未能保存".encode() not in body:
+            fail("%s: a picture past the bound: %s" % (kind, body[:200]))
+        status, _ = asked(base, attachment, sa.cookie)
+        if status != 503:
+            fail("%s: the mail's attachment page past the bound: %d, not 503" % (kind, status))
+        with open(shift, "w") as f:
+            f.write("0\n")
+        os.kill(daemon.pid, signal.SIGCONT)
+        for w in saves:
+            answer = w.done()
+            if answer is None or answer[0] not in (200, 302) or refused(kind, answer[2]):
+                fail("%s: a held save once let go: %s" % (kind, answer and answer[0]))
+        pictures = [n for n in os.listdir(source) if n.endswith(".gif")]
+        if len(pictures) != 3 or len(mail_files(source)) != 2:
+            fail("%s: stored once let go: %s" % (kind, sorted(os.listdir(source))))
+        if any(n.startswith(".upload-") for n in os.listdir(source)):
+            fail("%s: a temporary file stayed: %s" % (kind, sorted(os.listdir(source))))
+    finally:
+        host.stop()
+        unmount(daemon, mount)
+        if database:
+            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -870,6 +1009,7 @@ def own_host(bin_folder, web_src, static_src):
             uploads_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             upload_roads(base, os.path.join(data, "file"))
+            saves_held_by_fuse(bin_folder, web, static, work, env)
         finally:
             host.stop()
             if os.environ.get("LUMORA_TEST_DB") == "postgresql":
