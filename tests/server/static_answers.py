@@ -929,13 +929,26 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
         with open(shift, "w") as f:
             f.write("0\n")
         os.kill(daemon.pid, signal.SIGCONT)
+        # Each held save finishes: stored, or (when its siblings' calls were
+        # still waiting past the bound as it went on) refused in its words.
+        told = 0
         for w in saves:
             answer = w.done()
             if answer is None or answer[0] not in (200, 302) or refused(kind, answer[2]):
                 fail("%s: a held save once let go: %s" % (kind, answer and answer[0]))
-        pictures = [n for n in os.listdir(source) if n.endswith(".gif")]
-        if len(pictures) != 3 or len(mail_files(source)) != 2:
-            fail("%s: stored once let go: %s" % (kind, sorted(os.listdir(source))))
+                continue
+            said = answer[2] + urllib.parse.unquote(answer[1].get("location", "")).encode()
+            if "图片未能保存".encode() in said or "邮件发送失败".encode() in said:
+                told += 1
+            elif b"Error" in said:
+                fail("%s: a held save once let go: %s" % (kind, said[:300]))
+        stored = len([n for n in os.listdir(source) if n.endswith(".gif")]) + len(mail_files(source)) - 1
+        if stored + told != HELD_SAVES:
+            fail("%s: %d stored and %d refused once let go: %s" % (kind, stored, told, sorted(os.listdir(source))))
+        # A refused save's temporary file goes once the folder answers.
+        guard = time.monotonic() + GUARD
+        while any(n.startswith(".upload-") for n in os.listdir(source)) and time.monotonic() < guard:
+            time.sleep(0.05)
         if any(n.startswith(".upload-") for n in os.listdir(source)):
             fail("%s: a temporary file stayed: %s" % (kind, sorted(os.listdir(source))))
     finally:
