@@ -218,29 +218,29 @@ bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, cons
 StagedCopies::StagedCopies(PageContext& ctx) : ctx_(ctx) {}
 
 StagedCopies::~StagedCopies() {
-  for (const auto& [source, temporary] : byKey_)
-    if (!taken_.contains(source)) removeNew(ctx_, temporary);
+  for (const auto& [source, temporary] : copies_)
+    if (!taken_.contains(temporary)) removeNew(ctx_, temporary);
 }
 
 bool StagedCopies::stage(const fs::path& source) {
   assert(!ctx_.db().inTransaction() && "the copy is made before the save's transaction");
-  const std::string key = source.lexically_normal().string();
-  if (byKey_.contains(key)) return true;
   const std::string temporary = temporaryName();
   if (!copyNew(source, uploadPath(ctx_, {temporary}))) return false;
-  byKey_.emplace(key, temporary);
+  copies_.emplace(source.lexically_normal().string(), temporary);
   return true;
 }
 
 bool StagedCopies::place(const fs::path& source, const std::string& storedName, FileChanges& changes) {
   assert(ctx_.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
   uploadPath(ctx_, {storedName});
-  const std::string key = source.lexically_normal().string();
-  const auto it = byKey_.find(key);
-  if (it == byKey_.end() || taken_.contains(key)) return false;
-  journal(ctx_, it->second, storedName, changes);
-  taken_.insert(key);
-  return true;
+  const auto [from, to] = copies_.equal_range(source.lexically_normal().string());
+  for (auto it = from; it != to; ++it) {
+    if (taken_.contains(it->second)) continue;
+    journal(ctx_, it->second, storedName, changes);
+    taken_.insert(it->second);
+    return true;
+  }
+  return false;
 }
 
 bool holdOwner(db::Connection& conn, const AttachmentTable& t, long long owner) {
@@ -359,11 +359,15 @@ UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_
   return up;
 }
 
+void stagePostedFiles() {
+  for (UpLoadClass* up : UpLoadClass::ReadersOfThisThread()) up->StageFiles(temporaryName);
+}
+
 bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save) {
   // The posted files are written before the transaction: a write that waits
   // holds no database lock or connection, and a folder that does not answer
   // fails the save before it begins.
-  for (UpLoadClass* up : UpLoadClass::ReadersOfThisThread()) up->StageFiles(temporaryName);
+  stagePostedFiles();
   FileChanges changes;
   bool kept = false;
   try {

@@ -130,20 +130,21 @@ class StagedCopies {
   ~StagedCopies();
   StagedCopies(const StagedCopies&) = delete;
   StagedCopies& operator=(const StagedCopies&) = delete;
-  // Before the transaction: copies `source`; false when it is no regular
-  // file. A folder that does not answer fails in the upload's words for a
-  // write that failed, and nothing stays written.
+  // Before the transaction: copies `source` (once for each take-over);
+  // false when it is no regular file. A folder that does not answer fails
+  // in the upload's words for a write that failed, and nothing stays
+  // written.
   bool stage(const std::filesystem::path& source);
-  // Inside the transaction: has the copy of `source` wait, journaled for
-  // `storedName`, for the commit, and records it; false when none was made
-  // (or it was taken already). A stored name that would leave the upload
-  // folder is refused with the standard error.
+  // Inside the transaction: has a copy of `source` no save took yet wait,
+  // journaled for `storedName`, for the commit, and records it; false when
+  // there is none. A stored name that would leave the upload folder is
+  // refused with the standard error.
   bool place(const std::filesystem::path& source, const std::string& storedName, FileChanges& changes);
 
  private:
   PageContext& ctx_;
-  std::map<std::string, std::string> byKey_;  // the source's path, its copy's temporary name
-  std::set<std::string> taken_;
+  std::multimap<std::string, std::string> copies_;  // the source's path, a copy's temporary name
+  std::set<std::string> taken_;                     // the temporary names a save took
 };
 
 // Holds the owner row for the rest of the transaction (the update takes
@@ -199,6 +200,11 @@ UploadSweep sweepUploadFolder(db::Connection& conn, const std::filesystem::path&
 // includes (the connection's under `connection`), then the post read with
 // SavePath `folder` and AutoSave 2, so that only the save stores files.
 UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_view connection = "PQdbconnI_init");
+
+// Writes and flushes the files this thread's save readers (AutoSave 2) will
+// keep under temporary names, before the save's transaction: a save that
+// begins its own transaction calls it first (commitWhen does).
+void stagePostedFiles();
 
 // Runs `save` inside a transaction, which commits when `save` answers true
 // and is then followed by commitFiles. When it answers false, or fails, the

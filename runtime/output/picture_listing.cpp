@@ -8,7 +8,6 @@
 #include "runtime/files/file_access.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
-#include "runtime/files/upload_calls.h"
 #include "runtime/frame/helpers.h"
 
 namespace lumora::runtime::output {
@@ -63,11 +62,8 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   // Only stored files can be listed; a name nothing was stored under costs
   // no look-up.
   std::vector<std::string> stored;
-  if (!named.empty()) {
-    const UploadCall call(folder, UploadCall::Form::Write);  // read for a save, which fails past the bound
-    for (const std::string& name : named)
-      if (std::error_code ec; std::filesystem::is_regular_file(uploadPath(ctx, {name}), ec)) stored.push_back(name);
-  }
+  for (const std::string& name : named)
+    if (std::error_code ec; std::filesystem::is_regular_file(uploadPath(ctx, {name}), ec)) stored.push_back(name);
   const std::unordered_set<std::string> isStored(stored.begin(), stored.end());
   for (const std::string& name : shown)
     if (isStored.count(name)) draft.showsStored.push_back(name);
