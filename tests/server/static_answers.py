@@ -833,16 +833,20 @@ HELD_SAVES = 4
 
 
 def held_in_the_mirror(pid):
-    """The threads of the process that wait on the mirror: in its calls, or
-    behind one that looks the same name up (the kernel lets one at a time)."""
-    behind = 0
+    """The threads of the process that wait on the stopped mirror: in its
+    calls, or in the kernel (state D) behind one on the same folder or name
+    (a lookup, a create), which it lets through one at a time."""
+    n = 0
     for t in os.listdir("/proc/%d/task" % pid):
         try:
+            with open("/proc/%d/task/%s/stat" % (pid, t)) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
             with open("/proc/%d/task/%s/wchan" % (pid, t)) as f:
-                behind += f.read().strip() == "lookup_slow"
+                wchan = f.read()
         except OSError:
-            pass
-    return fuse_waiters(pid) + behind
+            continue
+        n += state == "D" or "fuse" in wchan or wchan == "request_wait_answer"
+    return n
 
 
 def saves_held_by_fuse(bin_folder, web, static, work, env):
