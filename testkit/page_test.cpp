@@ -11,11 +11,13 @@
 #include "config/quellin.h"
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_calls.h"
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
+#include "runtime/files/upload_calls.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #endif
@@ -120,8 +122,10 @@ std::string encodeFields(const Fields& fields) {
 void PageTest::SetUp() {
   runtime::setPasswordHashCost(runtime::HashCost::Minimal);
   // A page that waits for a hash or a mail server inside its transaction
-  // fails its test.
+  // fails its test, and so does one that makes a file call in the upload
+  // folder inside it, whatever the folder's file system.
   db::setWaitInTransaction(db::WaitInTransaction::Refused);
+  runtime::judgeEveryUploadCall(true);
   dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";
@@ -281,12 +285,40 @@ std::string PageTest::uploadPicture(const std::string& receiver, const std::stri
   return r.body.substr(from, r.body.find('"', from) - from);
 }
 
-Reply PageTest::get(const std::string& path, const Fields& query) {
+Request::Init getRequest(const std::string& path, const Fields& query) {
   Request::Init init;
   init.method = "GET";
   init.path = path;
   init.rawQuery = encodeFields(query);
-  return send(std::move(init));
+  return init;
+}
+
+Reply PageTest::get(const std::string& path, const Fields& query) { return send(getRequest(path, query)); }
+
+std::thread PageTest::sendAside(Request::Init init, Response& answer) {
+  auto session = std::make_shared<Session>("ASIDE" + uniqueName());
+  for (const std::string& key : session_->keys()) session->set(key, (*session_)[key]);
+  return std::thread([this, session, init = std::move(init), &answer]() mutable {
+    Request request(std::move(init));
+    runtime::Dispatcher(env_, *env_.pages).run(request, answer, *session);
+  });
+}
+
+HeldFolder::HeldFolder(const std::filesystem::path& folder) {
+  http::detail::holdFirstCallIn(folder.lexically_normal().string(), [state = state_] {
+    state->entered.set_value();
+    state->go.wait();
+  });
+}
+
+HeldFolder::~HeldFolder() { letGo(); }
+
+void HeldFolder::waitUntilHeld() { state_->entered.get_future().wait(); }
+
+void HeldFolder::letGo() {
+  if (state_->let) return;
+  state_->let = true;
+  state_->letGo.set_value();
 }
 
 Reply PageTest::post(const std::string& path, const Fields& form, const Fields& query) {

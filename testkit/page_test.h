@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,10 @@ class PageTest : public ::testing::Test {
   Reply postMultipart(const std::string& path, const Fields& fields,
                       const std::vector<FilePart>& files, const Fields& query = {});
   Reply send(Request::Init init);
+  // Runs the request on a thread of its own, in a session holding the
+  // fixture's session keys (its signed-in user); the answer is `answer`'s
+  // once the thread is joined.
+  std::thread sendAside(Request::Init init, Response& answer);
 
   sys::MemoryEventLog log_;
   sys::FixedClock clock_{Date{2026, 1, 5, 8, 3, 9}};
@@ -101,6 +107,31 @@ class PageTest : public ::testing::Test {
   std::optional<db::ConnectionText> pgServer_;
   std::string pgDatabase_;
 };
+
+// The tests' file server that stops: the first call counted in the folder
+// (http::FolderCalls) waits until letGo(), or until this ends.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const std::filesystem::path& folder);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  // Returns once a call waits in the folder.
+  void waitUntilHeld();
+  void letGo();
+
+ private:
+  // Shared with the hold, which may outlive this when never reached.
+  struct State {
+    std::promise<void> entered, letGo;
+    std::shared_future<void> go = letGo.get_future().share();
+    bool let = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A GET of the address with the query.
+Request::Init getRequest(const std::string& path, const Fields& query = {});
 
 // Every page of the three libraries, registered once per process.
 const runtime::PageRegistry& allPages();

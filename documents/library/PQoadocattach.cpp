@@ -2,12 +2,12 @@
 // The stored names carry a random part and no page shows them, so the
 // file is reached through here, where the folder's view right is tested.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
@@ -44,13 +44,17 @@ void PQoadocattach::I_init(runtime::PageContext& ctx) {
   if (rs.eof()) runtime::endPage();
   const std::string stored = rs["FileName"].toText();
   const std::filesystem::path path = runtime::uploadPath(ctx, {stored});
-  std::ifstream in(path, std::ios::binary);
-  if (!std::filesystem::is_regular_file(path) || !in) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = runtime::readUpload(path);
+  } catch (const runtime::FolderNotAnswering&) {
+    // As /file/ answers a folder whose file server does not answer.
+    ctx.response.setStatus(503);
+  }
+  if (!bytes) {
     ctx.response.write("附件不存在");
     runtime::endPage();
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
   const std::string ext = extensionOf(stored);
   const std::string picture = pictureType(ext);
   auto& out = ctx.response;
@@ -61,7 +65,7 @@ void PQoadocattach::I_init(runtime::PageContext& ctx) {
     out.addHeader("Content-Disposition", "attachment; filename=\"file" + (ext.empty() ? "" : "." + url::param(ext)) +
                                              "\"; filename*=UTF-8''" + url::param(shown));
   }
-  out.binaryWrite(bytes.str());
+  out.binaryWrite(*bytes);
 }
 
 }  // namespace lumora::documents::library

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
@@ -85,10 +85,15 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
   } catch (const VbError&) {
     notFound(ctx);  // a stored name that would leave the folder
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!fs::is_regular_file(path) || !in) notFound(ctx);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::optional<std::string> bytes;
+  try {
+    bytes = runtime::readUpload(path);
+  } catch (const runtime::FolderNotAnswering&) {
+    // As /file/ answers a folder whose file server does not answer.
+    ctx.response.setStatus(503);
+    notFound(ctx);
+  }
+  if (!bytes) notFound(ctx);
 
   const FileType type = typeOf(stored);
   const std::size_t dot = stored.rfind('.');
@@ -104,7 +109,7 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
                   "attachment; filename=\"attachment" +
                       (dot == std::string::npos ? "" : url::param(stored.substr(dot))) +
                       "\"; filename*=UTF-8''" + url::param(fileName));
-  out.binaryWrite(bytes.str());
+  out.binaryWrite(*bytes);
 }
 
 }  // namespace lumora::messaging::mail

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
@@ -61,30 +62,52 @@ void removeAttachment(runtime::PageContext& ctx, long long key, const Value& own
     if (isPlainName(row["FileName"].toText())) files.release(row["FileName"].toText());
 }
 
-// Takes over an attachment of the forwarded mail under this mail's name.
-void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
-              const std::string& sourceName, runtime::FileChanges& files) {
-  if (!isPlainName(sourceName)) return;
+// The stored file of an attachment of the forwarded mail, and its title:
+// none unless the source mail has a row of that name.
+struct SourceFile {
+  fs::path path;
+  Value title;
+};
+std::optional<SourceFile> forwardedFile(runtime::PageContext& ctx, const Mail& source, const std::string& sourceName) {
+  if (!isPlainName(sourceName)) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?",
       {Value(source.id), Value(sourceName)});
-  if (rs.eof() || rs["FileName"].toText() != sourceName) return;
-  fs::path from;
+  if (rs.eof() || rs["FileName"].toText() != sourceName) return std::nullopt;
   if (source.fetched()) {
     // A fetched mail keeps its files in its owner's folder.
     const std::vector<std::string> owners = source.to.accounts();
-    if (owners.empty() || !isPlainName(owners.front())) return;
-    from = runtime::uploadPath(ctx, {owners.front(), std::to_string(source.id), sourceName});
-  } else {
-    from = runtime::uploadPath(ctx, {sourceName});
+    if (owners.empty() || !isPlainName(owners.front())) return std::nullopt;
+    return SourceFile{runtime::uploadPath(ctx, {owners.front(), std::to_string(source.id), sourceName}), rs["FileTitle"]};
   }
+  return SourceFile{runtime::uploadPath(ctx, {sourceName}), rs["FileTitle"]};
+}
+
+// The stored names of the forwarded mail's attachments the post ticks.
+std::vector<std::string> tickedTakeOvers(const runtime::UpLoadClass& up) {
+  std::vector<std::string> out;
+  if (!up.FormItem) return out;
+  // The hidden field of a ticked box follows it: it is found by place.
+  const std::vector<std::string>& names = *up.FormItem;
+  for (std::size_t i = 1; i + 1 < names.size(); ++i)
+    if (names[i].substr(0, 9) == "NowAttach" && up.Form(names[i]).toText() == "1")
+      out.push_back(up.Form(names[i + 1]).toText());
+  return out;
+}
+
+// Takes over an attachment of the forwarded mail under this mail's name:
+// its rows checked again inside the save, its copy made before it.
+void takeOver(runtime::PageContext& ctx, long long key, const Mail& source, const std::string& sourceName,
+              runtime::StagedCopies& copies, runtime::FileChanges& files) {
+  const std::optional<SourceFile> from = forwardedFile(ctx, source, sourceName);
+  if (!from) return;
   const long long serial = nextSerial(ctx, key);
   const std::string name = storedName(key, serial, extensionOf(sourceName));
-  if (!runtime::placeCopy(ctx, from, name, files)) return;
+  if (!copies.place(from->path, name, files)) return;
   ctx.db().execute(
       "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle)"
       " VALUES (?, ?, ?, ?)",
-      {Value(key), Value(serial), Value(name), rs["FileTitle"]});
+      {Value(key), Value(serial), Value(name), from->title});
 }
 
 void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
@@ -111,8 +134,16 @@ runtime::PictureDraft readMailPictures(runtime::PageContext& ctx, runtime::UpLoa
                                up.Form("ContentPicture").toText());
 }
 
+void stageTakeOvers(runtime::PageContext& ctx, const runtime::UpLoadClass& up, const std::optional<Mail>& source,
+                    runtime::StagedCopies& copies) {
+  if (!source) return;
+  for (const std::string& sourceName : tickedTakeOvers(up))
+    if (const std::optional<SourceFile> from = forwardedFile(ctx, *source, sourceName)) copies.stage(from->path);
+}
+
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, const runtime::PictureDraft& pictures,
-                bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files) {
+                bool draftSaved, const std::optional<Mail>& source, runtime::StagedCopies& copies,
+                runtime::FileChanges& files) {
   runtime::listPictures(ctx, Value(key), pictures);
   if (up.FormItem) {
     // The hidden fields of a ticked box follow it: they are found by place.
@@ -125,7 +156,7 @@ void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long k
       if (up.Form(name).toText() != "1") continue;
       const std::string head = name.substr(0, 9);
       if (head == "DelAttach" && draftSaved) removeAttachment(ctx, key, after(i, 2), after(i, 3), files);
-      if (head == "NowAttach" && source) takeOver(ctx, key, *source, after(i, 1).toText(), files);
+      if (head == "NowAttach" && source) takeOver(ctx, key, *source, after(i, 1).toText(), copies, files);
     }
   }
   saveNewFiles(ctx, up, key, files);

@@ -25,12 +25,18 @@ namespace lumora::messaging::mail {
 // too, while the sender may open it.
 runtime::PictureDraft readMailPictures(runtime::PageContext& ctx, runtime::UpLoadClass& up);
 
+// Before the save's transaction: copies the attachments of the forwarded
+// mail that the post ticks and the source's rows list, under temporary
+// names, for saveattach to take over.
+void stageTakeOvers(runtime::PageContext& ctx, const runtime::UpLoadClass& up, const std::optional<Mail>& source,
+                    runtime::StagedCopies& copies);
+
 // Runs inside the save's transaction. `draftSaved` says whether the row was
 // an existing draft of the user (only then can its attachments be removed).
 // New files wait for the commit under temporary names (the attachment
 // store's journaled path); removed ones go once it commits.
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey,
                 const runtime::PictureDraft& pictures, bool draftSaved, const std::optional<Mail>& source,
-                runtime::FileChanges& files);
+                runtime::StagedCopies& copies, runtime::FileChanges& files);
 
 }  // namespace lumora::messaging::mail

@@ -13,6 +13,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/password.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
@@ -70,6 +71,7 @@ std::optional<fs::path> belowRoot(const fs::path& root, const std::string& relat
 }
 
 void syncFolderOf(const fs::path& file) {
+  const UploadCall call(file.parent_path(), UploadCall::Form::Write);
   const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -87,23 +89,44 @@ void journal(PageContext& ctx, const std::string& temporary, const std::string& 
 }
 
 // Copies the file to a new name (never over another file), bytes and
-// folder entry on disk before the journal row can commit.
-void copyNew(const fs::path& source, const fs::path& target) {
-  fs::copy_file(source, target);
-  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!synced) {
+// folder entry on disk before the journal row can commit. A target it
+// could not fill is removed; the failure is the upload's own words, never
+// a path. False when the source is no regular file.
+bool copyNew(const fs::path& source, const fs::path& target) {
+  {
+    // Read for a save: past the bound it fails as the save's writes do.
+    const UploadCall read(source.parent_path(), UploadCall::Form::Write);
     std::error_code ec;
-    fs::remove(target, ec);
-    throw fs::filesystem_error("fsync", target, std::error_code(EIO, std::generic_category()));
+    if (!fs::is_regular_file(fs::symlink_status(source, ec))) return false;
+  }
+  {
+    const UploadCall write(target.parent_path(), UploadCall::Form::Write);
+    std::error_code ec;
+    bool done = fs::copy_file(source, target, ec);
+    if (done) {
+      const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+      done = fd >= 0 && ::fsync(fd) == 0;
+      if (fd >= 0) ::close(fd);
+    }
+    if (!done) {
+      // EEXIST: another file has the name, which is never touched.
+      if (ec != std::errc::file_exists) fs::remove(target, ec);
+      uploadWriteFailed();
+    }
   }
   syncFolderOf(target);
+  return true;
 }
 
 void removeUpload(PageContext& ctx, const std::string& name) {
   if (name.empty()) return;
   guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+}
+
+// A new file of a save that did not keep it: at once where its folder
+// answers, else once it does.
+void removeNew(PageContext& ctx, const std::string& name) {
+  if (!name.empty()) removeNowOrLater(uploadPath(ctx, {name}));
 }
 
 }  // namespace
@@ -192,15 +215,32 @@ bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, cons
   return true;
 }
 
-bool placeCopy(PageContext& ctx, const fs::path& source, const std::string& storedName, FileChanges& changes) {
-  assert(ctx.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
-  uploadPath(ctx, {storedName});
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(source, ec))) return false;
+StagedCopies::StagedCopies(PageContext& ctx) : ctx_(ctx) {}
+
+StagedCopies::~StagedCopies() {
+  for (const auto& [source, temporary] : copies_)
+    if (!taken_.contains(temporary)) removeNew(ctx_, temporary);
+}
+
+bool StagedCopies::stage(const fs::path& source) {
+  assert(!ctx_.db().inTransaction() && "the copy is made before the save's transaction");
   const std::string temporary = temporaryName();
-  copyNew(source, uploadPath(ctx, {temporary}));
-  journal(ctx, temporary, storedName, changes);
+  if (!copyNew(source, uploadPath(ctx_, {temporary}))) return false;
+  copies_.emplace(source.lexically_normal().string(), temporary);
   return true;
+}
+
+bool StagedCopies::place(const fs::path& source, const std::string& storedName, FileChanges& changes) {
+  assert(ctx_.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
+  uploadPath(ctx_, {storedName});
+  const auto [from, to] = copies_.equal_range(source.lexically_normal().string());
+  for (auto it = from; it != to; ++it) {
+    if (taken_.contains(it->second)) continue;
+    journal(ctx_, it->second, storedName, changes);
+    taken_.insert(it->second);
+    return true;
+  }
+  return false;
 }
 
 bool holdOwner(db::Connection& conn, const AttachmentTable& t, long long owner) {
@@ -257,11 +297,14 @@ void commitFiles(PageContext& ctx, const FileChanges& changes) {
   for (const FileChanges::Move& m : changes.moves()) {
     guard(ctx, "renamefile", [&] {
       const fs::path target = uploadPath(ctx, {m.stored});
-      std::error_code ec;
-      fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
-      // Another host's start may have put it in place first.
-      if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target)))
-        throw fs::filesystem_error("rename", target, ec);
+      {
+        const UploadCall call(target.parent_path(), UploadCall::Form::Write);
+        std::error_code ec;
+        fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
+        // Another host's start may have put it in place first.
+        if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target)))
+          uploadWriteFailed();  // the words of a write, never the path
+      }
       syncFolderOf(target);
       ctx.db().execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {m.journal});
     });
@@ -271,7 +314,8 @@ void commitFiles(PageContext& ctx, const FileChanges& changes) {
 }
 
 void discardFiles(PageContext& ctx, const FileChanges& changes) {
-  for (const FileChanges::Move& m : changes.moves()) removeUpload(ctx, m.temporary);
+  assert(!ctx.db().inTransaction() && "the new files go once their journal rows rolled back");
+  for (const FileChanges::Move& m : changes.moves()) removeNew(ctx, m.temporary);
 }
 
 int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
@@ -315,22 +359,29 @@ UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_
   return up;
 }
 
+void stagePostedFiles() {
+  for (UpLoadClass* up : UpLoadClass::ReadersOfThisThread()) up->StageFiles(temporaryName);
+}
+
 bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save) {
   // The posted files are written before the transaction: a write that waits
   // holds no database lock or connection, and a folder that does not answer
   // fails the save before it begins.
-  for (UpLoadClass* up : UpLoadClass::ReadersOfThisThread()) up->StageFiles(temporaryName);
+  stagePostedFiles();
   FileChanges changes;
+  bool kept = false;
   try {
     auto tx = ctx.db().begin();
-    if (!save(changes)) {
-      discardFiles(ctx, changes);
-      return false;
-    }
-    tx.commit();
+    kept = save(changes);
+    if (kept) tx.commit();
   } catch (...) {
     discardFiles(ctx, changes);
     throw;
+  }
+  // The transaction has rolled back before its files go.
+  if (!kept) {
+    discardFiles(ctx, changes);
+    return false;
   }
   commitFiles(ctx, changes);
   return true;

@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,10 +119,33 @@ class FileChanges {
 // refused with the standard error.
 bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
                  FileChanges& changes);
-// The same for a copy of a file already stored (an attachment a forwarded
-// mail takes over); false when `source` is no regular file.
-bool placeCopy(PageContext& ctx, const std::filesystem::path& source, const std::string& storedName,
-               FileChanges& changes);
+// Copies of files already stored that a save takes over (the attachments
+// a forwarded mail keeps), written and flushed under temporary names before
+// the save's transaction, so that a copy that waits on the upload folder
+// holds no database lock or connection; the copies no save took go with
+// this, at once where the folder answers, else once it does.
+class StagedCopies {
+ public:
+  explicit StagedCopies(PageContext& ctx);
+  ~StagedCopies();
+  StagedCopies(const StagedCopies&) = delete;
+  StagedCopies& operator=(const StagedCopies&) = delete;
+  // Before the transaction: copies `source` (once for each take-over);
+  // false when it is no regular file. A folder that does not answer fails
+  // in the upload's words for a write that failed, and nothing stays
+  // written.
+  bool stage(const std::filesystem::path& source);
+  // Inside the transaction: has a copy of `source` no save took yet wait,
+  // journaled for `storedName`, for the commit, and records it; false when
+  // there is none. A stored name that would leave the upload folder is
+  // refused with the standard error.
+  bool place(const std::filesystem::path& source, const std::string& storedName, FileChanges& changes);
+
+ private:
+  PageContext& ctx_;
+  std::multimap<std::string, std::string> copies_;  // the source's path, a copy's temporary name
+  std::set<std::string> taken_;                     // the temporary names a save took
+};
 
 // Holds the owner row for the rest of the transaction (the update takes
 // its lock), so that saves of one record number their files in turn.
@@ -147,7 +172,8 @@ void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& 
 // journal rows, then removes the freed files (except a name given again).
 // A failure is reported under renamefile or deletefile and the others go on.
 void commitFiles(PageContext& ctx, const FileChanges& changes);
-// After a rollback: removes the new files; the stored ones stay.
+// After a rollback: removes the new files, at once where the folder
+// answers, else once it does; the stored ones stay.
 void discardFiles(PageContext& ctx, const FileChanges& changes);
 
 // Thrown inside a save for an outcome the page tells the user in a text.
@@ -175,9 +201,14 @@ UploadSweep sweepUploadFolder(db::Connection& conn, const std::filesystem::path&
 // SavePath `folder` and AutoSave 2, so that only the save stores files.
 UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_view connection = "PQdbconnI_init");
 
+// Writes and flushes the files this thread's save readers (AutoSave 2) will
+// keep under temporary names, before the save's transaction: a save that
+// begins its own transaction calls it first (commitWhen does).
+void stagePostedFiles();
+
 // Runs `save` inside a transaction, which commits when `save` answers true
 // and is then followed by commitFiles. When it answers false, or fails, the
-// rows roll back and the files it wrote go; the failure goes on. Answers
+// rows roll back, then the files it wrote go; the failure goes on. Answers
 // whether it committed.
 bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save);
 

@@ -19,6 +19,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/portal_bounds.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/own_context.h"
 #include "runtime/frame/sign_ins.h"
@@ -441,10 +442,7 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
       }
       tx.commit();
     }
-    for (const std::string& name : freed) {
-      std::error_code ec;
-      std::filesystem::remove(uploadPath(ctx, {name}), ec);
-    }
+    for (const std::string& name : freed) removeNowOrLater(uploadPath(ctx, {name}));
     removed.insert(removed.end(), freed.begin(), freed.end());
   }
   // The portal's records of what its visitors stored go by the same round.

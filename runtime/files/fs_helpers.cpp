@@ -2,6 +2,9 @@
 // standard error handler.
 #include "runtime/files/fs_helpers.h"
 
+#include "platform/http/later_removals.h"
+#include "runtime/files/upload_calls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -58,6 +61,16 @@ fs::path confined(const PageContext& ctx, const Value& v) {
   if (rel.empty() || rel == "." || *rel.begin() == "..") refusePath();
   return real;
 }
+
+// A caller's path as its calls are counted: the upload folder for a path
+// that is refused anyway.
+fs::path placeOf(const PageContext& ctx, const Value& v) {
+  const fs::path path = fs::path(v.cstr()).lexically_normal();
+  return path.is_absolute() && path.has_relative_path() ? path : uploadFolder(ctx);
+}
+
+// The folder a caller's file lies in.
+fs::path folderOf(const PageContext& ctx, const Value& v) { return placeOf(ctx, v).parent_path(); }
 
 bool isReadOnly(const fs::path& p) {
   return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
@@ -128,38 +141,56 @@ fs::path uploadPath(const PageContext& ctx, std::initializer_list<std::string_vi
 }
 
 void deletefile(PageContext& ctx, const Value& path) {
-  guard(ctx, "deletefile", [&] { translated([&] { removeFile(confined(ctx, path)); }); });
+  guard(ctx, "deletefile", [&] {
+    const UploadCall call(folderOf(ctx, path), UploadCall::Form::Write);
+    translated([&] { removeFile(confined(ctx, path)); });
+  });
 }
 
 void removeUploads(PageContext& ctx, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (name.empty()) continue;  // a row without a stored file
-    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+    guard(ctx, "deletefile", [&] {
+      const fs::path file = uploadPath(ctx, {name});
+      // Freed by a commit: a folder that does not answer has it later.
+      if (uploadFolderNotAnswering(file.parent_path())) return http::removeLater(file.string());
+      deletefile(ctx, file.string());
+    });
   }
 }
 
 void copyfile(PageContext& ctx, const Value& source, const Value& target) {
   guard(ctx, "copyfile", [&] {
+    const UploadCall read(folderOf(ctx, source), UploadCall::Form::Read);
+    const UploadCall write(folderOf(ctx, target), UploadCall::Form::Write);
     translated([&] { copyOver(confined(ctx, source), confined(ctx, target)); });
   });
 }
 
 void deletefolder(PageContext& ctx, const Value& path) {
-  guard(ctx, "deletefolder", [&] { translated([&] { removeFolder(confined(ctx, path)); }); });
+  guard(ctx, "deletefolder", [&] {
+    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Write);
+    translated([&] { removeFolder(confined(ctx, path)); });
+  });
 }
 
 void createfolder(PageContext& ctx, const Value& path) {
-  guard(ctx, "createfolder", [&] { translated([&] { makeFolder(confined(ctx, path)); }); });
+  guard(ctx, "createfolder", [&] {
+    const UploadCall call(folderOf(ctx, path), UploadCall::Form::Write);
+    translated([&] { makeFolder(confined(ctx, path)); });
+  });
 }
 
 Value getfolderfilescount(PageContext& ctx, const Value& path) {
   return guard(ctx, "getfolderfilescount", [&] {
+    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Read);
     return translated([&] { return Value(static_cast<long long>(filesIn(confined(ctx, path)).size())); });
   });
 }
 
 Value getfolderfileslist(PageContext& ctx, const Value& path) {
   return guard(ctx, "getfolderfileslist", [&] {
+    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Read);
     return translated([&] {
       // "*" before and after every name, then one of each end removed.
       std::string list = "*";

@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/http/folder_calls.h"
 #include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::files {
@@ -35,7 +35,6 @@ constexpr std::size_t kMaxBoundary = 200;
 constexpr std::size_t kMaxHeader = 16 * 1024;
 
 constexpr long kBadFileName = 52;
-constexpr long kWriteFailed = 3004;
 
 [[noreturn]] void malformed(std::string_view why) {
   throw VbError(vberr::kInvalidCall, "Malformed upload: " + std::string(why));
@@ -204,9 +203,7 @@ bool isPlainFileName(std::string_view name) {
 constexpr long long kDaySpan = 10'000'000'000LL;
 std::atomic<long long> gLastName{0};
 
-[[noreturn]] void writeFailed() {
-  throw VbError(kWriteFailed, "Write to file failed.");
-}
+[[noreturn]] void writeFailed() { uploadWriteFailed(); }
 
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -218,21 +215,10 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
-// A write in the upload folder's file system: refused at once while its
-// folder does not answer, else counted there while it waits (made inside a
-// SlowWork on a page thread where the kernel does not tell of the folder's
-// changes, so that another thread takes its place).
-class FolderWrite {
- public:
-  explicit FolderWrite(const std::filesystem::path& folder) {
-    const std::string at = folder.lexically_normal().string();
-    if (http::notAnswering(at)) writeFailed();
-    const bool slow = !http::foldersChangesTold(at);
-    calls_.in(at, slow);
-  }
-
- private:
-  http::FolderCalls calls_;
+// A write in the upload folder's file system (upload_calls.h).
+struct FolderWrite {
+  explicit FolderWrite(const std::filesystem::path& folder) : call(folder, UploadCall::Form::Write) {}
+  UploadCall call;
 };
 
 // Uploads are the server's alone: other local accounts read none of them.
@@ -291,16 +277,8 @@ struct UpLoadClass::Staged {
   std::map<std::string, std::string, ILess> byField;  // the temporary name of each field's file
   std::set<std::string, ILess> taken;                 // the fields a save took
   ~Staged() {
-    bool any = false;
-    for (const auto& [field, name] : byField) any = any || !taken.contains(field);
-    if (!any) return;
-    try {
-      const FolderWrite counted(folder);
-      for (const auto& [field, name] : byField)
-        if (!taken.contains(field)) ::unlink((folder / name).c_str());
-    } catch (const VbError&) {
-      // Not answering: the next start's sweep takes them.
-    }
+    for (const auto& [field, name] : byField)
+      if (!taken.contains(field)) removeNowOrLater(folder / name);
   }
 };
 
@@ -341,7 +319,7 @@ void UpLoadClass::StageFiles(const std::function<std::string()>& name) {
   // Nothing is written while the folder is not answering; each write is
   // counted on its own, so that a long save of many files is no call that
   // waits.
-  if (http::notAnswering(folder.lexically_normal().string())) writeFailed();
+  if (uploadFolderNotAnswering(folder)) writeFailed();
   for (const auto& [field, f] : due) {
     const std::string_view data = body_.substr(static_cast<std::size_t>(f->from), static_cast<std::size_t>(f->size));
     for (int attempt = 0;; ++attempt) {

@@ -249,6 +249,7 @@ SaveOutcome saveHandling(PageContext& ctx, UpLoadClass& up, const HandlingRecord
   if (record_flow::postedPoint(up.Form("CurrentStag")) != point->key) return SaveOutcome::Stale;
   const PictureDraft pictures =
       readPictures(ctx, *records.pictures, {up.Form("ODContent").toText()}, up.Form("ContentPicture").toText());
+  stagePostedFiles();  // no file is written inside the step's transaction
   FileChanges files;
   try {
     auto step = record_flow::stepAt(ctx.db(), t, number, point->key);

@@ -866,6 +866,266 @@ def late_mount_held(base, web, work, shift, server_pid):
     finally:
         unmount(daemon, late)
 
+# ---- The upload roads. The host refuses every call in the upload folder
+# made inside an open transaction (LUMORA_TEST_EVERY_UPLOAD_CALL), whatever
+# the folder's file system. Each road is posted with a real picture or
+# file, stores it, and never meets the refusal.
+
+IN_A_TRANSACTION = "a file call in the upload folder waited while its thread held a database transaction open"
+ONE_PIXEL_GIF = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                 b"\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+
+
+def posted(reader, address, fields, files):
+    """(status, headers, body) of a multipart post of the fields and the
+    files ((field, file name, content type, bytes)) on the reader's session."""
+    boundary = "----LumoraUploadRoads7MA4YWxk"
+    parts = []
+    for name, value in fields:
+        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n" % (boundary, name)).encode()
+                     + value.encode("utf-8") + b"\r\n")
+    for name, file_name, content_type, data in files:
+        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\n"
+                      "Content-Type: %s\r\n\r\n" % (boundary, name, file_name, content_type)).encode() + data + b"\r\n")
+    body = b"".join(parts) + ("--%s--\r\n" % boundary).encode()
+    return reader.request("POST", address, body, {"Content-Type": "multipart/form-data; boundary=" + boundary})
+
+
+def refused(road, body):
+    if IN_A_TRANSACTION.encode() in body:
+        fail("%s made a file call inside its transaction" % road)
+        return True
+    return False
+
+
+def stored_as(uploads, name, data, road):
+    path = os.path.join(uploads, name)
+    if not os.path.isfile(path):
+        fail("%s: nothing stored as %s" % (road, name))
+        return
+    with open(path, "rb") as f:
+        if f.read() != data:
+            fail("%s: %s does not hold what was posted" % (road, name))
+
+
+def picture_named(body, marker):
+    text = body.decode("utf-8", "replace")
+    at = text.find(marker)
+    return text[at + len(marker):text.find('"', at + len(marker))] if at >= 0 else None
+
+
+def mail_files(uploads):
+    """The stored names of the mails' attachments: E-key-serial-token.ext."""
+    return sorted(n for n in os.listdir(uploads) if n.startswith("E-"))
+
+
+def portal_customer(base):
+    """A portal customer registered and signed in on a session of its own."""
+    customer = Reader(base, False, PASSWORD)
+    posted(customer, "/HomeNewCustomerDO.asp",
+           [("addoreditinfo", "add"), ("UserName", "kehu165"), ("TureName", "王五"), ("UserPassWord", "Pass_01"),
+            ("PassWord", "Pass_01"), ("EmailAddress", "w@lumora.cn")], [])
+    customer.get("/customerhome/systemfile/login.asp")
+    customer.request("POST", "/customerhome/systemfile/login.asp",
+                     urllib.parse.urlencode({"username": "kehu165", "password": "Pass_01", "action": "login"}),
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+    return customer
+
+
+def upload_roads(base, uploads):
+    sa = Reader(base, True, PASSWORD)
+    gif = [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)]
+    for road, reader, address, marker in (
+            ("the editor's picture as staff", sa, "/upfile.asp", 'ContentPicture.value += "*'),
+            ("a user-table record's picture", sa, "/TWup.asp?zd=zd1", 'e.value = "file/'),
+            ("the help desk's editor as a portal customer", portal_customer(base), "/HelpDesk/upfile.asp",
+             'ContentPicture.value += "*')):
+        _, _, body = posted(reader, address, [("Submit", "插入图片")], gif)
+        if refused(road, body):
+            continue
+        name = picture_named(body, marker)
+        if not name:
+            fail("%s: no picture name in the answer: %s" % (road, body[:200]))
+            continue
+        stored_as(uploads, name, ONE_PIXEL_GIF, road)
+    mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+            ("EmailStatus", "1")]
+    status, headers, body = posted(sa, "/MessageInforDo.asp", mail,
+                                   [("Attach1", "r.doc", "application/msword", b"a mail's file")])
+    refused("a mail with files", body)
+    first = mail_files(uploads)
+    if status != 302 or len(first) != 1:
+        fail("a mail with files: %d %s, stored %s" % (status, headers.get("location", ""), first))
+        return
+    stored_as(uploads, first[0], b"a mail's file", "a mail with files")
+    source = first[0].split("-")[1]
+    status, headers, body = posted(sa, "/MessageInforDo.asp", mail + [
+        ("ZQID", source), ("isToOther", "1"), ("NowAttach1", "1"), ("FileNowAttach1", first[0]),
+        ("CFileDis1", "r.doc")], [])
+    refused("a forward with its attachment", body)
+    taken = [n for n in mail_files(uploads) if n not in first]
+    if status != 302 or len(taken) != 1:
+        fail("a forward with its attachment: %d %s, stored %s" % (status, headers.get("location", ""), taken))
+    else:
+        stored_as(uploads, taken[0], b"a mail's file", "a forward with its attachment")
+    print("the upload roads stored their files", flush=True)
+
+
+class Posting:
+    """A multipart post made on a thread of its own, its answer kept once it
+    comes."""
+
+    def __init__(self, base, cookie, address, fields, files):
+        self.answer = None
+        self.thread = threading.Thread(target=self.run, args=(base, cookie, address, fields, files), daemon=True)
+        self.thread.start()
+
+    def run(self, base, cookie, address, fields, files):
+        reader = Reader(base, False, PASSWORD)
+        reader.cookie = cookie
+        try:
+            self.answer = posted(reader, address, fields, files)
+        except OSError as e:
+            self.answer = (0, {}, str(e).encode())
+
+    def done(self):
+        self.thread.join(GUARD)
+        return self.answer
+
+
+HELD_SAVES = 4
+
+
+def held_in_the_mirror(pid):
+    """The threads of the process that wait on the stopped mirror: in its
+    calls, or in the kernel (state D) behind one on the same folder or name
+    (a lookup, a create), which it lets through one at a time."""
+    n = 0
+    for t in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, t)) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open("/proc/%d/task/%s/wchan" % (pid, t)) as f:
+                wchan = f.read()
+        except OSError:
+            continue
+        n += state == "D" or "fuse" in wchan or wchan == "request_wait_answer"
+    return n
+
+
+def saves_held_by_fuse(bin_folder, web, static, work, env):
+    """A host whose whole upload folder is a FUSE mirror, its daemon stopped
+    while four saves with files wait in it (editor pictures, a user-table
+    picture, a mail): sa's sign-in, /login.asp and /MenuMain.asp answer, and
+    every save commits elsewhere meanwhile (on PostgreSQL with two database
+    connections); past the bound a picture is refused in the dialog's words
+    and a mail's attachment page is 503; let go, the held saves are stored."""
+    source, mount = os.path.join(work, "uploads-source"), os.path.join(work, "uploads-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the mirrored upload folder", "the upload folder")
+    if not daemon:
+        return
+    data, shift = os.path.join(work, "mirror-data"), os.path.join(work, "mirror-shift")
+    with open(shift, "w") as f:
+        f.write("0\n")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    database = None
+    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+        database = "lumora_sm_%d" % os.getpid()
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+        os.makedirs(os.path.join(data, "registry"))
+        with open(os.path.join(data, "registry", "registry"), "w") as f:
+            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                    % (pg["host"], pg["port"], database, pg["user"]))
+        env["LUMORA_DB_CONNECTIONS"] = "2"
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "mirror-host.log"), env, work)
+    try:
+        base = host.serving()
+        if not base:
+            fail("the host on the mirrored upload folder did not start: " + host.text())
+            return
+        sa = Reader(base, True, PASSWORD)
+        mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+                ("EmailStatus", "1")]
+        posted(sa, "/MessageInforDo.asp", mail, [("Attach1", "r.doc", "application/msword", b"kept")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("the mirrored upload folder: the mail before the stop stored %s" % kept)
+            return
+        attachment = "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % kept[0].split("-")[1]
+        gif = [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)]
+        # A session's pages run one after another: each save has its own.
+        cookies = [Reader(base, True, PASSWORD).cookie for _ in range(HELD_SAVES)]
+        os.kill(daemon.pid, signal.SIGSTOP)
+        saves = [Posting(base, cookies[0], "/upfile.asp", [("Submit", "插入图片")], gif),
+                 Posting(base, cookies[1], "/workplan/upfile.asp", [("Submit", "插入图片")], gif),
+                 Posting(base, cookies[2], "/TWup.asp?zd=zd1", [], gif),
+                 Posting(base, cookies[3], "/MessageInforDo.asp", mail,
+                         [("Attach1", "h.doc", "application/msword", b"held")])]
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(host.process.pid) < HELD_SAVES and all(w.answer is None for w in saves)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        kind = "the mirrored upload folder, %d saves held" % HELD_SAVES
+        for w in saves:
+            if w.answer is not None:
+                fail("%s: a save answered while its daemon was stopped: %d %s" % (kind, w.answer[0], w.answer[2][:300]))
+        for what, address in (("a page", "/login.asp"), ("the local disk's style sheet", "/main.css")):
+            status, _ = asked(base, address)
+            if status not in (200, 302):
+                fail("%s: %s (%s): %d" % (kind, what, address, status))
+        try:
+            other = Reader(base, True, PASSWORD)
+            status, _ = other.get("/MenuMain.asp")
+            if status != 200:
+                fail("%s: /MenuMain.asp of a new sign-in: %d" % (kind, status))
+        except SystemExit as e:
+            fail("%s: the sign-in: %s" % (kind, e))
+        with open(shift, "w") as f:
+            f.write("6\n")
+        _, _, body = posted(sa, "/upfile.asp", [("Submit", "插入图片")], gif)
+        if "图片未能保存".encode() not in body:
+            fail("%s: a picture past the bound: %s" % (kind, body[:200]))
+        status, _ = asked(base, attachment, sa.cookie)
+        if status != 503:
+            fail("%s: the mail's attachment page past the bound: %d, not 503" % (kind, status))
+        with open(shift, "w") as f:
+            f.write("0\n")
+        os.kill(daemon.pid, signal.SIGCONT)
+        # Each held save finishes: stored, or (when its siblings' calls were
+        # still waiting past the bound as it went on) refused in its words.
+        told = 0
+        for w in saves:
+            answer = w.done()
+            if answer is None or answer[0] not in (200, 302) or refused(kind, answer[2]):
+                fail("%s: a held save once let go: %s" % (kind, answer and answer[0]))
+                continue
+            said = answer[2] + urllib.parse.unquote(answer[1].get("location", "")).encode()
+            if "图片未能保存".encode() in said or "邮件发送失败".encode() in said:
+                told += 1
+            elif b"Error" in said:
+                fail("%s: a held save once let go: %s" % (kind, said[:300]))
+        stored = len([n for n in os.listdir(source) if n.endswith(".gif")]) + len(mail_files(source)) - 1
+        if stored + told != HELD_SAVES:
+            fail("%s: %d stored and %d refused once let go: %s" % (kind, stored, told, sorted(os.listdir(source))))
+        # A refused save's temporary file goes once the folder answers.
+        guard = time.monotonic() + GUARD
+        while any(n.startswith(".upload-") for n in os.listdir(source)) and time.monotonic() < guard:
+            time.sleep(0.05)
+        if any(n.startswith(".upload-") for n in os.listdir(source)):
+            fail("%s: a temporary file stayed: %s" % (kind, sorted(os.listdir(source))))
+    finally:
+        host.stop()
+        unmount(daemon, mount)
+        if database:
+            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
 
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
@@ -899,6 +1159,7 @@ def own_host(bin_folder, web_src, static_src):
         tops = {"web": os.path.realpath(web), "data": os.path.realpath(data)}
         env.update(LUMORA_TEST_HOLD_FOLDER=":".join(os.path.join(tops[top], below) for top, below in SEAM_HOLDS),
                    LUMORA_TEST_HOLD_PIPE=":".join(pipes), LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
+        env.update(LUMORA_TEST_EVERY_UPLOAD_CALL="1")
         store = os.path.join(data, "registry")
         if os.environ.get("LUMORA_TEST_DB") == "postgresql":
             pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -930,6 +1191,9 @@ def own_host(bin_folder, web_src, static_src):
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             mount_point_held(base, web, work, shift, host.process.pid)
             late_mount_held(base, web, work, shift, host.process.pid)
+            upload_roads(base, os.path.join(data, "file"))
+            saves_held_by_fuse(bin_folder, web, static, work, env)
+            # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
             host.stop()

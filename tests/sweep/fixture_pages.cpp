@@ -45,6 +45,7 @@ class PQsweepstatus final : public runtime::Page {
  public:
   void I_init(runtime::PageContext& ctx) override {
     runtime::UpLoadClass up(ctx);
+    up.SavePath("../file/");  // the sweep's picture part is stored where uploads go
     up.UpLoadDo();
     if (!vb::isNumeric(up.Form("count"))) ctx.response.setStatus(500);
   }
@@ -156,6 +157,27 @@ class PQsweepclean final : public runtime::Page {
   }
 };
 
+// Stores a posted picture inside its transaction, as the editor's
+// receivers once did: the write is a file call the transaction waits on.
+class PQsweepfileintx final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    if (ctx.request.serverVariable("CONTENT_TYPE").rfind("multipart/", 0) != 0) return;
+    runtime::UpLoadClass up(ctx);
+    up.SavePath("../file/");
+    up.AutoSave(2);
+    up.UpLoadDo();
+    if (up.Form("file1_Ext").toText() != "gif") return;
+    auto tx = ctx.db().begin();
+    up.SaveNew("file1", "sweep-" + std::to_string(++stored_) + ".gif");
+    tx.commit();
+  }
+
+ private:
+  static inline int stored_ = 0;
+};
+
 }  // namespace
 
 const runtime::PageRegistry& fixturePages() {
@@ -174,6 +196,7 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepunmarked>("QuellinSystemOne.PQsweepunmarked", "/sweep/unmarked.asp");
     r.add<PQsweepkeeps>("QuellinSystemOne.PQsweepkeeps", "/sweep/keeps.asp", runtime::Reach::Outsiders);
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
+    r.add<PQsweepfileintx>("QuellinSystemOne.PQsweepfileintx", "/sweep/fileintx.asp");
     return r;
   }();
   return pages;

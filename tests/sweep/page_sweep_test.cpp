@@ -117,6 +117,9 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
        " mark as storing for outsiders (1 statements)"},
       {"QuellinSystemOne.PQsweepkeeps",
        "as a portal customer, GET, every key = \"1\": kept a write as a portal customer"},
+      {"QuellinSystemOne.PQsweepfileintx",
+       "multipart POST, every key = \"1\": waited inside its transaction: "},
+      {"QuellinSystemOne.PQsweepfileintx", "a file call in the upload folder"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.page);

@@ -30,6 +30,10 @@ constexpr int kLearnRounds = 3;
 constexpr const char* kCanaryName = "lmx-canary.htm";
 // The portal customer the sweep signs in as.
 constexpr std::string_view kSweepCustomer = "sweepkehu";
+// A 1x1 GIF, which every picture receiver takes.
+const std::string kOnePixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
+                               "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
+                               43);
 
 std::string escapeName() { return "lmx-escape-" + std::to_string(::getpid()) + ".txt"; }
 
@@ -266,6 +270,10 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
       form.emplace_back(use.name, value);
     }
   }
+  // One picture part besides, so that a picture receiver stores it.
+  if (method == Method::Multipart &&
+      std::none_of(files.begin(), files.end(), [](const testkit::FilePart& f) { return iequals(f.field, "file1"); }))
+    files.push_back({"file1", "sweep.gif", "image/gif", kOnePixelGif});
   Run run;
   if (std::chrono::steady_clock::now() > deadline_) {
     run.skipped = report.cut = true;
@@ -310,6 +318,11 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   const testkit::Reply& r = run.reply;
   if (run.escaped) found("an exception escaped the page runner: " + *run.escaped);
   if (r.status >= 500) found("answered with status " + std::to_string(r.status));
+  // A wait (a hash, a mail server, a file call in the upload folder) made
+  // while the page held its transaction open kept every other writer waiting.
+  for (const auto& line : r.logLines)
+    if (line.find("while its thread held a database transaction open") != std::string::npos)
+      found("waited inside its transaction: " + shown(line.substr(0, 200)));
   // The server engine names a value its column cannot hold ("integer out
   // of range"); the page should have refused it before the statement.
   for (const auto& line : r.logLines)

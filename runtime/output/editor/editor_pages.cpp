@@ -1,19 +1,19 @@
 // The editor's pages: toolbar page, editing frame, full-screen window and
 // the picture dialog with its receiver. The toolbar, frame and full-screen
 // pages carry no start-up: no session check, time limits or connection.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/editor/pages.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/portal_bounds.h"
@@ -21,6 +21,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
+#include "runtime/files/upload_calls.h"
 
 namespace lumora::runtime::output::editor {
 namespace {
@@ -63,6 +64,17 @@ constexpr std::string_view kFormatError =
     "<FIELDSET align=center><LEGEND align=center>插入文件图片发生错误</LEGEND><br>文件格式不正确 "
     "　[ <a href=# onclick=history.go(-1)>重新插入图片</a> ]</fieldset>";
 
+// A picture the upload folder could not take (a full disk, a file server
+// that does not answer): nothing was stored, and it may be inserted again.
+constexpr std::string_view kWriteError =
+    "<FIELDSET align=center><LEGEND align=center>插入文件图片发生错误</LEGEND><br>图片未能保存，请稍后再试 "
+    "　[ <a href=# onclick=history.go(-1)>重新插入图片</a> ]</fieldset>";
+
+[[noreturn]] void refuse(PageContext& ctx, std::string_view box) {
+  ctx.response.write(box);
+  endPage();
+}
+
 bool isPictureExtension(std::string_view ext) {
   return ext == "gif" || ext == "jpg" || ext == "png" || ext == "bmp";
 }
@@ -88,35 +100,70 @@ std::string nameStem(const Date& now, std::string_view account) {
   return stem;
 }
 
-// Writes the bytes under a new name in the upload folder; "" when no name
-// could be created.
-std::string storeNew(PageContext& ctx, const std::string& stem, const std::string& ext,
-                     std::string_view data) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + "." + ext;
-    const std::string path = uploadPath(ctx, {name}).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-      if (w <= 0) break;
-      done += static_cast<std::size_t>(w);
-    }
-    ::close(fd);
-    if (done == data.size()) return name;
-    ::unlink(path.c_str());
-    return {};
+// The stored name of the stem's n-th picture: "_2", "_3" ... before the
+// extension for a name taken.
+std::string pictureName(const std::string& stem, const std::string& ext, int n) {
+  return stem + (n == 1 ? "" : "_" + std::to_string(n)) + "." + ext;
+}
+
+constexpr int kMostNames = 1000;
+
+// Whether a save that has not put its file in place yet names it.
+bool isNameWaiting(db::Connection& db, const std::string& name) {
+  return !db.query("SELECT MoveID FROM OA_FileMove WHERE StoredName = ?", {Value(name)}).eof();
+}
+
+// The first n from `from` whose name no file has and no save waits to put
+// in place, asked before the transaction; kMostNames when there is none. A
+// save that puts its file there after this asked shows inside the
+// transaction: its journal row, or its record newer than `lastRecord`.
+int firstFreeName(PageContext& ctx, const std::string& stem, const std::string& ext, int from) {
+  for (int n = from; n < kMostNames; ++n) {
+    const std::string name = pictureName(stem, ext, n);
+    if (isNameWaiting(ctx.db(), name)) continue;
+    const UploadCall call(uploadFolder(ctx), UploadCall::Form::Read);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(uploadPath(ctx, {name}), ec))) return n;
   }
-  return {};
+  return kMostNames;
+}
+
+// Whether another save took the name since firstFreeName asked (read
+// inside the transaction, with the stem held): a name is stored again only
+// once its file has gone.
+bool isNameTaken(db::Connection& db, const std::string& name, const Value& lastRecord) {
+  return isNameWaiting(db, name) ||
+         !db.query("SELECT UploadID FROM OA_PictureUpload WHERE PictureName = ? AND UploadID > ?",
+                   {Value(name), lastRecord.isBlank() ? Value(0) : lastRecord})
+              .eof();
+}
+
+// The sizes of a customer's uploads no record of his lists yet, read before
+// the transaction: no file call waits inside it.
+std::map<std::string, std::uintmax_t> unlistedSizes(PageContext& ctx, const std::string& customer) {
+  const long long most = std::max(ctx.env.settings.portalUnsavedPictures, 0);
+  std::map<std::string, std::uintmax_t> sizes;
+  std::vector<std::string> names;
+  for (const auto& row : ctx.db().query("SELECT PictureName FROM OA_PictureUpload WHERE Uploader = ? AND UploaderKind = ?"
+                                        " AND UnlistedSince IS NOT NULL LIMIT ?",
+                                        {Value(customer), Value("C"), Value(most + 1)}))
+    names.push_back(row["PictureName"].toText());
+  if (names.empty()) return sizes;
+  const UploadCall call(uploadFolder(ctx), UploadCall::Form::Read);
+  for (const std::string& name : names) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(uploadPath(ctx, {name}), ec);
+    sizes[name] = ec ? 0 : size;
+  }
+  return sizes;
 }
 
 // Whether a customer who stores `bytes` more stays within the portal's
 // bounds of the uploads no record of his lists yet, in number and in size.
-bool withinCustomerBounds(PageContext& ctx, const std::string& customer, std::size_t bytes) {
+// The rows are read again with his uploads held; one stored since the sizes
+// were read counts as large as a customer's picture may be.
+bool withinCustomerBounds(PageContext& ctx, const std::string& customer, std::size_t bytes,
+                          const std::map<std::string, std::uintmax_t>& sizes) {
   const auto& s = ctx.env.settings;
   const long long most = std::max(s.portalUnsavedPictures, 0);
   std::uintmax_t total = bytes;
@@ -125,50 +172,70 @@ bool withinCustomerBounds(PageContext& ctx, const std::string& customer, std::si
                                         " AND UnlistedSince IS NOT NULL LIMIT ?",
                                         {Value(customer), Value("C"), Value(most + 1)})) {
     ++count;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(uploadPath(ctx, {row["PictureName"].toText()}), ec);
-    if (!ec) total += size;
+    const auto size = sizes.find(row["PictureName"].toText());
+    total += size != sizes.end() ? size->second : static_cast<std::uintmax_t>(std::max(s.portalPictureBytes, 0));
   }
   return count < most && total <= static_cast<std::uintmax_t>(std::max(s.portalUnsavedPictureBytes, 0));
 }
 
+// The picture put under the stem's first free name, with its record, in
+// one transaction; "" when every name is taken.
+std::string storeStaged(PageContext& ctx, UpLoadClass& up, std::size_t bytes, const std::string& stem,
+                        const std::string& ext, const Uploader& who, const std::map<std::string, std::uintmax_t>& sizes) {
+  auto& db = ctx.db();
+  const bool customer = who.kind == UploaderKind::Customer;
+  // Read before any name is asked on disk.
+  const Value lastRecord = db.scalar("SELECT MAX(UploadID) FROM OA_PictureUpload");
+  for (int n = firstFreeName(ctx, stem, ext, 1); n < kMostNames; n = firstFreeName(ctx, stem, ext, n + 1)) {
+    const std::string name = pictureName(stem, ext, n);
+    const bool kept = commitWhen(ctx, [&](FileChanges& changes) {
+      // A customer's uploads at once are counted one after the other, his
+      // day's (and his network's) first.
+      if (customer) {
+        const PortalStore store{.files = 1, .bytes = static_cast<long long>(bytes)};
+        if (takePortalStore(ctx, who.account, store)) refuse(ctx, kFormatError);
+        db.holdUntilCommit("OA_PictureUpload", who.account);
+        if (!withinCustomerBounds(ctx, who.account, bytes, sizes)) refuse(ctx, kFormatError);
+      }
+      db.holdUntilCommit("OA_PictureUpload", stem);
+      if (isNameTaken(db, name, lastRecord)) return false;
+      if (!placeUpload(ctx, up, "file1", name, changes)) refuse(ctx, kFormatError);
+      recordUploader(db, name, who, ctx.universalNow());
+      return true;
+    });
+    if (kept) return name;
+  }
+  return {};
+}
+
 // The posted picture stored under a new name of the time and `account`,
 // and recorded as `who`'s before the page answers: the /file/ guard opens a
-// picture no record lists only to its recorded uploader. A file of another
-// kind, one the reader refused (too large, empty), or a customer's beyond
-// his bounds (those of his day among them) is answered with the format
-// error, so the opener never gets a picture that was not stored.
+// picture no record lists only to its recorded uploader. It is written and
+// flushed under a temporary name before the transaction and put in place
+// at its commit, as every save's files are. A file of another kind, one
+// the reader refused (too large, empty), or a customer's beyond his bounds
+// (those of his day among them) is answered with the format error, so the
+// opener never gets a picture that was not stored; a picture nobody is
+// recorded to have stored is removed once its transaction rolled back.
 std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account,
                           const Uploader& who) {
-  const auto refuse = [&] {
-    ctx.response.write(kFormatError);
-    endPage();
-  };
   const Value data = up.GetData("file1");
-  if (!isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()) refuse();
+  if (!isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty())
+    refuse(ctx, kFormatError);
   // The editor's pages carry no start-up; the record needs the database.
   openPageConnection(ctx);
-  auto& db = ctx.db();
-  auto tx = db.begin();
-  // A customer's uploads at once are counted one after the other, his
-  // day's (and his network's) first.
-  if (who.kind == UploaderKind::Customer) {
-    const PortalStore store{.files = 1, .bytes = static_cast<long long>(data.rawBytes().size())};
-    if (takePortalStore(ctx, who.account, store)) refuse();
-    db.holdUntilCommit("OA_PictureUpload", who.account);
-    if (!withinCustomerBounds(ctx, who.account, data.rawBytes().size())) refuse();
-  }
-  const std::string name = storeNew(ctx, nameStem(ctx.now(), account), ext, data.rawBytes());
-  if (name.empty()) refuse();
+  std::string name;
   try {
-    recordUploader(db, name, who, ctx.universalNow());
-    tx.commit();
-  } catch (...) {
-    // A picture nobody is recorded to have stored serves no one.
-    std::error_code ec;
-    std::filesystem::remove(uploadPath(ctx, {name}), ec);
-    throw;
+    const std::map<std::string, std::uintmax_t> sizes = who.kind == UploaderKind::Customer
+                                                            ? unlistedSizes(ctx, who.account)
+                                                            : std::map<std::string, std::uintmax_t>();
+    name = storeStaged(ctx, up, data.rawBytes().size(), nameStem(ctx.now(), account), ext, who, sizes);
+  } catch (const UploadWriteFailed&) {
+    refuse(ctx, kWriteError);
+  } catch (const FolderNotAnswering&) {
+    refuse(ctx, kWriteError);
   }
+  if (name.empty()) refuse(ctx, kFormatError);
   return name;
 }
 

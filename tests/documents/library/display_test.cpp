@@ -4,6 +4,10 @@
 // sanitizer, and the path survives a loop in the tree.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/http/folder_calls.h"
 #include "tests/documents/library/library_fixture.h"
 
 namespace lumora {
@@ -133,6 +137,26 @@ TEST_F(Attachment, OthersGetNothing) {
   EXPECT_EQ(get("/OA_DocAttach.asp", {{"OAID", "x"}, {"SerialNumber", "1"}}).body, "");
   newSession();
   EXPECT_THAT(fetch(1).body, Not(HasSubstr("content of")));
+}
+
+// A reader held on the upload folder holds up only himself; past the bound
+// the page answers 503, as /file/ does.
+TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
+  signIn("clerk", {"CHKDOS12"});
+  testkit::HeldFolder folder(uploadDir_);
+  Response heldAnswer;
+  std::thread held = sendAside(
+      testkit::getRequest("/OA_DocAttach.asp", {{"OAID", std::to_string(id_)}, {"SerialNumber", "1"}}), heldAnswer);
+  folder.waitUntilHeld();
+  http::detail::moveClock(std::chrono::seconds(6));
+  const Reply late = fetch(2);
+  EXPECT_EQ(late.status, 503);
+  EXPECT_EQ(late.body, "附件不存在");
+  http::detail::moveClock(-std::chrono::seconds(6));
+  folder.letGo();
+  held.join();
+  EXPECT_EQ(heldAnswer.status(), 200);
+  EXPECT_EQ(heldAnswer.body(), "content of d-1-secret.doc");
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ using testkit::FilePart;
 using testkit::Fields;
 using testkit::Reply;
 
+// The fields of a mail save to `to`, sent ("1") or as a draft ("0").
+inline Fields mailFields(const std::string& to, const std::string& status = "1") {
+  return {{"EmailTo", to}, {"EmailSubject", "主题<b>"}, {"EmailContent", "<p>你好</p>"},
+          {"ImpDegree", "B"}, {"EmailStatus", status}};
+}
+
 // The message box address a save redirects to, as the redirect sends it.
 inline std::string box(std::string_view msg) {
   std::string out = "MsgSessionURL.asp?msg=";

@@ -5,11 +5,6 @@
 namespace lumora::messaging::mail {
 namespace {
 
-Fields mailFields(const std::string& to, const std::string& status = "1") {
-  return {{"EmailTo", to}, {"EmailSubject", "主题<b>"}, {"EmailContent", "<p>你好</p>"},
-          {"ImpDegree", "B"}, {"EmailStatus", status}};
-}
-
 struct RecipientCase {
   std::string name, posted, stored;
 };

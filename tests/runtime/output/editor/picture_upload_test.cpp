@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/http/folder_calls.h"
 #include "runtime/files/file_access.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
@@ -27,6 +31,7 @@ using testkit::Reply;
 const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
 const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + "rest";
 constexpr std::string_view kFormatError = "<LEGEND align=center>插入文件图片发生错误</LEGEND>";
+constexpr std::string_view kWriteError = "图片未能保存，请稍后再试";
 
 class PictureUpload : public testkit::PageTest {
  protected:
@@ -261,6 +266,53 @@ TEST_F(PictureUpload, ACustomersUploadsAtOnceKeepTheBound) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(storedNames().size(), 3u);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE Uploader = 'acme'").toInt64(), 3);
+}
+
+// A picture whose folder holds its call holds no transaction: another
+// account's picture and the portal's records commit meanwhile; past the
+// bound a picture is refused at once in the dialog's words for a picture
+// not stored, and nothing is written; let go, the held one is stored.
+TEST_F(PictureUpload, APictureThatWaitsOnItsFolderHoldsNoTransaction) {
+  env_.application.set(runtime::kConnectStringKey, connectString_);
+  testkit::HeldFolder folder(uploads());
+  signIn("held");
+  Response heldAnswer;
+  std::thread held = sendAside(
+      testkit::multipartRequest("/TWup.asp", {}, {FilePart{"file1", "a.gif", "image/gif", kGif}}, {{"zd", "zd1"}}),
+      heldAnswer);
+  folder.waitUntilHeld();
+  signIn("clerk");  // an account's row written meanwhile
+  EXPECT_THAT(send("/upfile.asp", "b.gif", "image/gif", kGif).body, HasSubstr("*20260105080309clerk.gif"));
+  exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES ('x.gif', 'S', 'other')");
+  http::detail::moveClock(std::chrono::seconds(6));
+  newSession();
+  session().set("CurrentCustomer", Value("acme"));
+  const Reply late = send("/HelpDesk/upfile.asp", "c.gif", "image/gif", kGif);
+  EXPECT_THAT(late.body, HasSubstr(kWriteError));
+  EXPECT_THAT(late.body, Not(HasSubstr("文件格式不正确")));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE Uploader = 'acme'").toInt64(), 0);
+  http::detail::moveClock(-std::chrono::seconds(6));
+  folder.letGo();
+  held.join();
+  EXPECT_THAT(heldAnswer.body(), HasSubstr("file/20260105080309held.gif"));
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"20260105080309clerk.gif", "20260105080309held.gif"}));
+}
+
+// A full upload folder: the dialog says the picture was not stored (not
+// that its format is wrong), and no temporary file or record stays.
+TEST_F(PictureUpload, AFullFolderStoresNothingAndSaysSo) {
+  if (::mount("lumora-small", uploads().c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{uploads()};
+  signIn("clerk");
+  const Reply reply = send("/upfile.asp", "a.gif", "image/gif", kGif + std::string(20 * 1024, 'x'));
+  EXPECT_THAT(reply.body, HasSubstr(kWriteError));
+  EXPECT_THAT(reply.body, Not(HasSubstr(uploads().string())));
+  EXPECT_TRUE(storedNames().empty());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload").toInt64(), 0);
 }
 
 }  // namespace
