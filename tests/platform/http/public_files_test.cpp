@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -1501,10 +1502,19 @@ TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
     stop = true;
     swapper.join();
     EXPECT_EQ(privateAnswers.load(), 0) << "of " << kAskers * kAsks;
-    // Answered again once the swaps stop (a mirror's kernel may give the
-    // other file's size a while: a part of the public body).
-    const std::string after = answer("/m/pub" + n + "/pic.gif");
-    EXPECT_TRUE(!after.empty() && std::string_view("GIF89a-public").starts_with(after)) << after;
+    // Answered again once the swaps stop: refused while the mirror's kernel
+    // still holds the other folder's entries, which it lets go of in its
+    // own time (the guard is a hang guard, never a measure); it may give
+    // the other file's size a while: a part of the public body.
+    const auto answersAgain = [&](const std::string& body) {
+      return !body.empty() && std::string_view("GIF89a-public").starts_with(body);
+    };
+    std::string after = answer("/m/pub" + n + "/pic.gif");
+    for (const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         !answersAgain(after) && std::chrono::steady_clock::now() < guard;
+         after = answer("/m/pub" + n + "/pic.gif"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(answersAgain(after)) << after;
     std::cout << w.name << ": " << publicAnswers << " answered, " << none << " nothing, " << privateAnswers
               << " with a private byte, of " << kAskers * kAsks << "\n";
   }
