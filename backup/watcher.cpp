@@ -464,6 +464,9 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
   sigemptyset(&watched);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGCONT, SIGTSTP}) sigaddset(&watched, sig);
   ::sigprocmask(SIG_BLOCK, &watched, &before);
+  // The tests' clock file is judged before the fork, so that a refused one
+  // is said once: the child, which reads it too, has said it then.
+  if (std::getenv("LUMORA_BACKUP_CLOCK") != nullptr) (void)toolSteady();
   std::cout.flush();
   std::cerr.flush();
   const pid_t parent = ::getpid();
