@@ -135,6 +135,10 @@ class StagedCopies {
   // in the upload's words for a write that failed, and nothing stays
   // written.
   bool stage(const std::filesystem::path& source);
+  // Before the transaction: writes and flushes `bytes` (a file that comes
+  // from no stored one, a fetched mail's attachment), to be placed by
+  // `label` as a copy is by its source. Fails as stage() does.
+  void stageBytes(const std::string& label, std::string_view bytes);
   // Inside the transaction: has a copy of `source` no save took yet wait,
   // journaled for `storedName`, for the commit, and records it; false when
   // there is none. A stored name that would leave the upload folder is
