@@ -172,8 +172,9 @@ void removeAttachments(PageContext& ctx, const AttachmentTable& table, long long
 void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& table, long long owner,
                       FileChanges& changes, std::initializer_list<std::string_view> others = {});
 
-// After the commit: puts the waiting files in place and forgets their
-// journal rows, then removes the freed files (except a name given again).
+// After the commit: puts the waiting files in place (making the folder of
+// a stored name named by the record's new key) and forgets their journal
+// rows, then removes the freed files (except a name given again).
 // A failure is reported under renamefile or deletefile and the others go on.
 void commitFiles(PageContext& ctx, const FileChanges& changes);
 // After a rollback: removes the new files, at once where the folder
