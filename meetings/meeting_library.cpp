@@ -317,12 +317,55 @@ void writeTitleBar(runtime::PageContext& ctx, const search::BarState& state, std
   search::writeBar(ctx, state, bar);
 }
 
-void listMeetingPictures(runtime::PageContext& ctx, long long meeting, std::string_view posted) {
-  const db::Recordset rs =
-      ctx.db().query("SELECT MeetingDis, HeaderContent FROM OA_MeetingReg WHERE OAID = ?", {Value(meeting)});
-  if (rs.eof()) return;
-  const std::string notice = rs["MeetingDis"].toText(), minutes = rs["HeaderContent"].toText();
-  runtime::listPictures(ctx, Value(meeting), runtime::kMeetingPictures, {notice, minutes}, posted);
+namespace {
+
+// A try whose other body changed after it was read.
+struct OtherBodyChanged {};
+
+std::string_view otherColumn(MeetingBody saved) {
+  return saved == MeetingBody::Notice ? "HeaderContent" : "MeetingDis";
+}
+
+std::string otherBody(runtime::PageContext& ctx, MeetingBody saved, long long meeting) {
+  const db::Recordset rs = ctx.db().query("SELECT " + std::string(otherColumn(saved)) + " AS Body FROM OA_MeetingReg"
+                                          " WHERE OAID = ?",
+                                          {Value(meeting)});
+  return rs.eof() ? std::string() : rs["Body"].toText();
+}
+
+}  // namespace
+
+MeetingPictures::MeetingPictures(runtime::PageContext& ctx, MeetingBody saved, std::string_view body,
+                                 std::string_view posted, std::optional<long long> meeting)
+    : saved_(saved), other_(meeting ? otherBody(ctx, saved, *meeting) : std::string()) {
+  const bool notice = saved == MeetingBody::Notice;
+  const std::string_view noticeBody = notice ? body : std::string_view(other_);
+  const std::string_view minutesBody = notice ? std::string_view(other_) : body;
+  draft_ = runtime::readPictures(ctx, runtime::kMeetingPictures, {noticeBody, minutesBody}, posted);
+}
+
+void MeetingPictures::list(runtime::PageContext& ctx, long long meeting) const {
+  // The row is held by the save's write now: the other body stays as it is
+  // read here until the commit.
+  if (otherBody(ctx, saved_, meeting) != other_) throw OtherBodyChanged{};
+  runtime::listPictures(ctx, Value(meeting), draft_);
+}
+
+void saveMeetingWithPictures(runtime::PageContext& ctx, MeetingBody saved, const runtime::UpLoadClass& up,
+                             std::optional<long long> meeting,
+                             const std::function<void(runtime::FileChanges&, const MeetingPictures&)>& save) {
+  constexpr int kAttempts = 10;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const MeetingPictures pictures(ctx, saved, up.Form("MeetingDis").toText(), up.Form("ContentPicture").toText(),
+                                   meeting);
+    try {
+      runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) { save(files, pictures); });
+      return;
+    } catch (const OtherBodyChanged&) {
+      // Rolled back before any file was stored: read both bodies again.
+    }
+  }
+  throw db::DbError(db::kRowChanged, "The meeting kept changing while it was saved; save it again.");
 }
 
 }  // namespace lumora::meetings

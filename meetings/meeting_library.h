@@ -5,6 +5,7 @@
 // organiser lists.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/db/db.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/status_list.h"
 
@@ -98,10 +100,34 @@ extern const std::string_view kTickedDeleteScript;
 // sendForm(f) shows wait1, hides a1 and submits.
 extern const std::string_view kEditorSendScript;
 
-// Lists the pictures the meeting's notice and minutes show, as its
-// organiser saves one of them: both bodies as they now stand, and the
-// editor's list of this editing's uploads.
-void listMeetingPictures(runtime::PageContext& ctx, long long meeting, std::string_view posted);
+// Which of the meeting's two bodies a save writes.
+enum class MeetingBody { Notice, Minutes };
+
+// The pictures the meeting's notice and minutes show, as its organiser
+// saves one of them: the posted body, the other as the row holds it and
+// the editor's list of this editing's uploads, read before the save's
+// transaction (their file calls wait on the upload folder).
+class MeetingPictures {
+ public:
+  MeetingPictures(runtime::PageContext& ctx, MeetingBody saved, std::string_view body, std::string_view posted,
+                  std::optional<long long> meeting);
+  // Inside the transaction, once the row is written and before any file is
+  // stored: lists them for the meeting. When another save changed the
+  // other body meanwhile, the save is made again (saveMeetingWithPictures).
+  void list(runtime::PageContext& ctx, long long meeting) const;
+
+ private:
+  MeetingBody saved_;
+  std::string other_;  // the other body as read
+  runtime::PictureDraft draft_;
+};
+
+// Runs the save as runtime::saveWithFiles does, with the pictures read
+// before each try; a try whose other body changed before its row was held
+// rolls back and is made again from a fresh reading.
+void saveMeetingWithPictures(runtime::PageContext& ctx, MeetingBody saved, const runtime::UpLoadClass& up,
+                             std::optional<long long> meeting,
+                             const std::function<void(runtime::FileChanges&, const MeetingPictures&)>& save);
 
 // ---- A page of meetings, read as sets ---------------------------------
 

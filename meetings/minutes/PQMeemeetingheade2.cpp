@@ -25,12 +25,13 @@ void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
   if (scope != "0" && scope != "1") throw VbError(vberr::kInvalidCall, "SearchScope must be 0 or 1");
   const std::string title = up.Form("Title").toText();
   if (vb::len(title) > 255) throw db::DbError(db::kProviderError, "String or binary data would be truncated.");
-  runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
+  saveMeetingWithPictures(ctx, MeetingBody::Minutes, up, key, [&](runtime::FileChanges& files,
+                                                                  const MeetingPictures& pictures) {
     if (ctx.db().execute("UPDATE OA_MeetingReg SET HeaderTitle = ?, HeaderContent = ?, SearchScope = ?"
                          " WHERE OAID = ? AND RegMan = ?",
                          {title, up.Form("MeetingDis").toText(), scope, key, ctx.session["UserName"]}) == 0)
       runtime::msgSessionURL(ctx, 1, kGone);
-    listMeetingPictures(ctx, key, up.Form("ContentPicture").toText());
+    pictures.list(ctx, key);
     runtime::removeAttachments(ctx, minutesFiles(), key, "SerialNumber", runtime::tickedValues(up, "SerialNumber"),
                                files);
     runtime::storePostedFiles(ctx, up, minutesFiles(), key, files);

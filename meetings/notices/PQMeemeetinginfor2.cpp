@@ -115,11 +115,14 @@ class NoticeSave {
     kind_ = fitting(up_, "InOrOut", 1);
     place_ = fitting(up_, kind_ == "0" ? "saddress1" : "saddress2", 255);
     const Value posted = up_.Form("EOAID");
-    if (!posted.isBlank()) key_ = runtime::wholeNumber(posted);
+    if (!posted.isBlank()) key_ = posted_ = runtime::wholeNumber(posted);
     participants_ = participantsOf(ctx_, up_);
   }
 
-  void run(runtime::FileChanges& files) {
+  std::optional<long long> key() const { return posted_; }
+
+  void run(runtime::FileChanges& files, const MeetingPictures& pictures) {
+    key_ = posted_;  // a try made again starts from the post
     const std::string user = ctx_.session["UserName"].toText();
     // The update comes first: it holds the row, and a notice that is not the
     // user's, or has gone, is never written again under a new key.
@@ -131,7 +134,7 @@ class NoticeSave {
                              times_.parts[5] * 10000 + times_.parts[6] * 100 + times_.parts[7],
                              runtime::minuteKey(Value(times_.parts[5]), Value(times_.parts[6]), Value(times_.parts[7]),
                                                 Value(times_.parts[8]), Value(times_.parts[9])));
-    listMeetingPictures(ctx_, *key_, up_.Form("ContentPicture").toText());
+    pictures.list(ctx_, *key_);
     // A ticked stored file is named by its serial number alone, under this
     // notice; the posted file name and meeting key are never trusted.
     runtime::removeAttachments(ctx_, noticeFiles(), *key_, "SerialNumber", runtime::tickedValues(up_, "SerialNumber"),
@@ -187,7 +190,7 @@ class NoticeSave {
   runtime::UpLoadClass& up_;
   Times times_;
   std::string title_, degree_, host_, recorder_, kind_, place_;
-  std::optional<long long> key_;
+  std::optional<long long> key_, posted_;
   std::vector<Participant> participants_;
   runtime::RecipientList list_;
 };
@@ -202,7 +205,8 @@ void PQMeemeetinginfor2::I_init(runtime::PageContext& ctx) {
   }
   NoticeSave save(ctx, up);
   save.check();
-  runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) { save.run(files); });
+  saveMeetingWithPictures(ctx, MeetingBody::Notice, up, save.key(),
+                          [&](runtime::FileChanges& files, const MeetingPictures& pictures) { save.run(files, pictures); });
   runtime::msgSessionURL(ctx, 1, "会议保存成功！");
 }
 

@@ -3,9 +3,10 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
+#include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/text/html.h"
 #include "runtime/messages/mail_store.h"
 
@@ -30,13 +31,6 @@ Value dateOf(const runtime::PageContext& ctx, const std::optional<std::time_t>& 
   std::tm t{};
   localtime_r(&*when, &t);
   return Value(Date{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec});
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("attachment file not written");
 }
 
 }  // namespace
@@ -87,32 +81,39 @@ long long storeFetchedMail(runtime::PageContext& ctx, const FetchedMail& mail) {
   row.account = Value(mail.account);
   row.source = Value("2");
 
-  auto tx = ctx.db().begin();
-  const long long key = runtime::storeMail(ctx.db(), row);
-  if (m.attachments.empty()) {
-    tx.commit();
-    return key;
+  // The attachments are written before the transaction, under staged
+  // names; the commit puts them in the folder named by the new key.
+  runtime::StagedCopies staged(ctx);
+  const auto label = [](int serial) { return "attachment-" + std::to_string(serial); };
+  if (!m.attachments.empty()) {
+    // The user's folder too, so that the commit has only the mail's own to make.
+    const std::filesystem::path mine = runtime::uploadPath(ctx, {user});
+    {
+      const runtime::UploadCall call(mine.parent_path(), runtime::UploadCall::Form::Write);
+      std::error_code ec;
+      std::filesystem::create_directories(mine, ec);
+      if (ec) runtime::uploadWriteFailed();
+    }
+    int serial = 0;
+    for (const mail::mime::ParsedAttachment& a : m.attachments) staged.stageBytes(label(++serial), a.content);
   }
-  // The folder is new with the key, so nothing in it belongs to another mail.
-  const std::filesystem::path folder = runtime::uploadPath(ctx, {user, std::to_string(key)});
-  try {
-    std::filesystem::create_directories(folder);
+  long long key = 0;
+  runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+    key = runtime::storeMail(ctx.db(), row);
+    // The folder is new with the key, so nothing in it belongs to another mail.
+    const std::string folder = user + "/" + std::to_string(key) + "/";
     int serial = 0;
     for (const mail::mime::ParsedAttachment& a : m.attachments) {
       const std::string name = storedAttachmentName(++serial, a.name);
       std::string title = attachmentTitle(a.name);
       if (title.empty()) title = name;
-      writeFile(folder / name, a.content);
+      if (!staged.place(label(serial), folder + name, files)) throw std::runtime_error("attachment file not written");
       ctx.db().execute(
           "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (?, ?, ?, ?)",
           {key, serial, name, title});
     }
-    tx.commit();
-  } catch (const std::exception&) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    throw;
-  }
+    return true;
+  });
   return key;
 }
 

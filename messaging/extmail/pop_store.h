@@ -16,8 +16,10 @@ struct FetchedMail {
   const mail::mime::ParsedMessage& message;
 };
 
-// Stores the message in one transaction and returns the mail's key. On a
-// failure nothing stays: no row, no file; the failure is thrown.
+// Stores the message in one transaction and returns the mail's key; its
+// attachments are written before it under staged names, and its commit puts
+// them in the mail's folder. On a failure nothing stays: no row, no file;
+// the failure is thrown.
 long long storeFetchedMail(runtime::PageContext& ctx, const FetchedMail& mail);
 
 // What the mail body is stored as: the plain text in a "<pre>" block for a

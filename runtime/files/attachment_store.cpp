@@ -118,6 +118,29 @@ bool copyNew(const fs::path& source, const fs::path& target) {
   return true;
 }
 
+// Writes the bytes to a new name, as copyNew writes a copy.
+void writeNew(const fs::path& target, std::string_view bytes) {
+  {
+    const UploadCall write(target.parent_path(), UploadCall::Form::Write);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool done = fd >= 0;
+    for (std::size_t at = 0; done && at < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      done = n > 0;
+      if (done) at += static_cast<std::size_t>(n);
+    }
+    done = done && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) done = false;
+    if (!done) {
+      // A name another file had (EEXIST) is never touched.
+      if (fd >= 0) ::unlink(target.c_str());
+      uploadWriteFailed();
+    }
+  }
+  syncFolderOf(target);
+}
+
 void removeUpload(PageContext& ctx, const std::string& name) {
   if (name.empty()) return;
   guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
@@ -230,6 +253,13 @@ bool StagedCopies::stage(const fs::path& source) {
   return true;
 }
 
+void StagedCopies::stageBytes(const std::string& label, std::string_view bytes) {
+  assert(!ctx_.db().inTransaction() && "the file is written before the save's transaction");
+  const std::string temporary = temporaryName();
+  writeNew(uploadPath(ctx_, {temporary}), bytes);
+  copies_.emplace(fs::path(label).lexically_normal().string(), temporary);
+}
+
 bool StagedCopies::place(const fs::path& source, const std::string& storedName, FileChanges& changes) {
   assert(ctx_.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
   uploadPath(ctx_, {storedName});
@@ -301,6 +331,12 @@ void commitFiles(PageContext& ctx, const FileChanges& changes) {
         const UploadCall call(target.parent_path(), UploadCall::Form::Write);
         std::error_code ec;
         fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
+        // A folder named by the record's new key is made at its commit.
+        if (ec == std::errc::no_such_file_or_directory && !fs::exists(target.parent_path())) {
+          fs::create_directories(target.parent_path(), ec);
+          if (!ec) syncFolderOf(target.parent_path());
+          if (!ec) fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
+        }
         // Another host's start may have put it in place first.
         if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target)))
           uploadWriteFailed();  // the words of a write, never the path
@@ -328,6 +364,10 @@ int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
     // rename that fails keeps its row for the next start.
     if (from && to && fs::is_regular_file(fs::symlink_status(*from, ec))) {
       fs::rename(*from, *to, ec);
+      if (ec == std::errc::no_such_file_or_directory && !fs::exists(to->parent_path())) {
+        fs::create_directories(to->parent_path(), ec);
+        if (!ec) fs::rename(*from, *to, ec);
+      }
       if (ec) continue;
       syncFolderOf(*to);
       ++done;

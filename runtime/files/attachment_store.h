@@ -135,6 +135,10 @@ class StagedCopies {
   // in the upload's words for a write that failed, and nothing stays
   // written.
   bool stage(const std::filesystem::path& source);
+  // Before the transaction: writes and flushes `bytes` (a file that comes
+  // from no stored one, a fetched mail's attachment), to be placed by
+  // `label` as a copy is by its source. Fails as stage() does.
+  void stageBytes(const std::string& label, std::string_view bytes);
   // Inside the transaction: has a copy of `source` no save took yet wait,
   // journaled for `storedName`, for the commit, and records it; false when
   // there is none. A stored name that would leave the upload folder is
@@ -168,8 +172,9 @@ void removeAttachments(PageContext& ctx, const AttachmentTable& table, long long
 void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& table, long long owner,
                       FileChanges& changes, std::initializer_list<std::string_view> others = {});
 
-// After the commit: puts the waiting files in place and forgets their
-// journal rows, then removes the freed files (except a name given again).
+// After the commit: puts the waiting files in place (making the folder of
+// a stored name named by the record's new key) and forgets their journal
+// rows, then removes the freed files (except a name given again).
 // A failure is reported under renamefile or deletefile and the others go on.
 void commitFiles(PageContext& ctx, const FileChanges& changes);
 // After a rollback: removes the new files, at once where the folder

@@ -8,6 +8,7 @@
 #include "runtime/files/file_access.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/frame/helpers.h"
 
 namespace lumora::runtime::output {
@@ -51,8 +52,10 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   // A name in another letter case is the file the host serves for it.
   const std::filesystem::path folder = uploadFolder(ctx);
   for (const std::string_view body : bodies)
-    for (std::string& name : picturesShown(body, kind.form))
+    for (std::string& name : picturesShown(body, kind.form)) {
+      const UploadCall call(uploadPath(ctx, {name}).parent_path(), UploadCall::Form::Read);
       addOnce(shown, seen, storedSpelling(folder, name).value_or(std::move(name)));
+    }
   draft.shown.insert(shown.begin(), shown.end());
   // The editor's list names the uploads of this editing, shown or not, so
   // that a picture taken out again still goes with the record.
@@ -62,8 +65,11 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   // Only stored files can be listed; a name nothing was stored under costs
   // no look-up.
   std::vector<std::string> stored;
-  for (const std::string& name : named)
-    if (std::error_code ec; std::filesystem::is_regular_file(uploadPath(ctx, {name}), ec)) stored.push_back(name);
+  for (const std::string& name : named) {
+    const std::filesystem::path file = uploadPath(ctx, {name});
+    const UploadCall call(file.parent_path(), UploadCall::Form::Read);
+    if (std::error_code ec; std::filesystem::is_regular_file(file, ec)) stored.push_back(name);
+  }
   const std::unordered_set<std::string> isStored(stored.begin(), stored.end());
   for (const std::string& name : shown)
     if (isStored.count(name)) draft.showsStored.push_back(name);
@@ -149,11 +155,6 @@ void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft) 
   noteListed(db, listed);
   const std::unordered_set<std::string> stillShown(others.begin(), others.end());
   noteUnlisted(db, without(shownBefore, stillShown), ctx.universalNow());
-}
-
-void listPictures(PageContext& ctx, const Value& id, const PictureKind& kind,
-                  const std::vector<std::string_view>& bodies, std::string_view posted) {
-  listPictures(ctx, id, readPictures(ctx, kind, bodies, posted));
 }
 
 }  // namespace lumora::runtime::output

@@ -51,8 +51,4 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
 // pictures the bodies no longer show stay the record's, unshown.
 void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft);
 
-// Both steps at once, for a save that reads its bodies in its transaction.
-void listPictures(PageContext& ctx, const Value& id, const PictureKind& kind,
-                  const std::vector<std::string_view>& bodies, std::string_view posted = {});
-
 }  // namespace lumora::runtime::output

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "testkit/cases.h"
 #include "tests/meetings/support/meeting_fixture.h"
@@ -152,6 +153,35 @@ TEST_F(Minutes, ExtensionsPicturesAndRefusals) {
   EXPECT_THAT(save({}, {}, "x").body, HasSubstr("Routine : PQMeemeetingheade2.I_init"));
   EXPECT_THAT(save({{"Title", std::string(256, 't')}}).body, HasSubstr("Routine : PQMeemeetingheade2.I_init"));
   EXPECT_THAT(rows(), ElementsAre("1:H-7-1."));
+}
+
+// The save reads both bodies' pictures before its transaction (every upload
+// call inside one is refused here); a notice saved while it reads has its
+// pictures read again, so that none of them is left unlisted.
+TEST_F(Minutes, PicturesAreReadBeforeTheTransactionAndAgainWhenTheNoticeChanged) {
+  const std::string minutes = "20260105080309org.gif", notice = "20260105080310org.jpg";
+  for (const std::string& f : {minutes, notice}) {
+    std::ofstream(uploadDir_ / f) << "p";
+    recordUpload(f, "org");
+  }
+  HeldFolder folder(uploadDir_);
+  Response answer;
+  std::thread saving = sendAside(
+      multipartRequest("/meetingroom/MeetingHeaderInforDo.asp",
+                       {{"OAID", "7"}, {"Title", "纪要"}, {"MeetingDis", "<img src=\"../file/" + minutes + "\">"},
+                        {"SearchScope", "1"}, {"ContentPicture", "*" + minutes}},
+                       {}),
+      answer);
+  folder.waitUntilHeld();
+  exec("UPDATE OA_MeetingReg SET MeetingDis = ? WHERE OAID = 7", {"<img src=\"../file/" + notice + "\">"});
+  folder.letGo();
+  saving.join();
+  EXPECT_EQ(answer.status(), 302) << answer.body();
+  std::vector<std::string> listed;
+  for (const auto& r : query("SELECT PictureName, Shown FROM OA_PictureFile WHERE SourceID = 7 AND Source = 'M'"
+                             " ORDER BY PictureName"))
+    listed.push_back(r["PictureName"].toText() + ":" + r["Shown"].toText());
+  EXPECT_THAT(listed, ElementsAre(minutes + ":1", notice + ":1"));
 }
 
 }  // namespace

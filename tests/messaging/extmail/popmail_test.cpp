@@ -5,6 +5,7 @@
 // claim hold. Also the wait page in front of it.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -437,6 +438,36 @@ TEST_F(ReceiveMail, FailedStoreLeavesNoRowNoFileAndKeepsTheMailbox) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_EmailAttachments").toInt64(), 0);
   EXPECT_THAT(peer_->uids("box1"), ElementsAre("e1", "e2"));
   EXPECT_RECIPIENT_ROWS_MATCH(db());  // the failed one left no recipient row either
+}
+
+// The attachments are written before the store's transaction (an upload
+// call inside one is refused here) and put in place by its commit; a store
+// that fails after writing them leaves no file behind, staged or placed.
+TEST_F(ReceiveMail, AttachmentsAreWrittenBeforeTheTransactionAndAFailedStoreLeavesNone) {
+  const auto everyFile = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(uploadDir_))
+      if (e.is_regular_file()) out.push_back(e.path().lexically_relative(uploadDir_).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const long long account = addAccount("li", "box1", "pw-one", "0");
+  peer_->put("box1", "f1", corpus("mixed_big5.eml"));
+  fetch();
+  ASSERT_THAT(storedUids(account), ElementsAre("f1"));
+  const std::string key = scalar("SELECT ZQID FROM ZQ_Email WHERE MSGID = 'f1'").toText();
+  const std::vector<std::string> stored = {"li/" + key + "/1.pdf", "li/" + key + "/2.doc", "li/" + key + "/3.txt"};
+  EXPECT_THAT(everyFile(), ::testing::ElementsAreArray(stored));
+  EXPECT_EQ(slurp(uploadDir_ / "li" / key / "2.doc"), "DOC-BYTES");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
+
+  peer_->put("box1", "f2", corpus("mixed_big5.eml"));
+  failOn("ZQ_EmailAttachments", "INSERT", "NEW.SerialNumber = 3");
+  fetch();
+  EXPECT_THAT(storedUids(account), ElementsAre("f1"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_EmailAttachments").toInt64(), 3);
+  EXPECT_THAT(everyFile(), ::testing::ElementsAreArray(stored));
+  EXPECT_THAT(peer_->uids("box1"), ElementsAre("f2"));
 }
 
 TEST_F(ReceiveMail, SignedOutGoesToTheLogin) {
