@@ -301,6 +301,10 @@ struct PublicFiles::Impl {
     bool registryOf = false;  // the "registry" folder it holds
   };
   std::unordered_map<int, std::vector<Watched>> watches;
+  // The watches of the walks under way, by descriptor, and how many are
+  // being set: a word of one counts as it would once recorded.
+  std::unordered_multimap<int, Watched> pendingWatches;
+  int settingWatches = 0;
   // Private folders by identity, and the watches that tell of their removal.
   std::map<FileKey, PrivateFolder> privateFolders;
   std::unordered_map<int, FileKey> privateWatches;
@@ -975,8 +979,12 @@ struct PublicFiles::Impl {
         }
         const auto it = watches.find(e->wd);
         if (it == watches.end()) {
-          // A watch a walk under way set and has not recorded yet.
-          if (!walking.empty() && !(e->mask & IN_IGNORED)) forget = true;
+          // A watch a walk under way set and has not recorded yet: judged
+          // as it will be; one whose folder is not known yet forgets all.
+          if (walking.empty()) continue;
+          if (settingWatches > 0 && !(e->mask & IN_IGNORED)) forget = true;
+          for (auto [p, end] = pendingWatches.equal_range(e->wd); p != end; ++p)
+            forget = forget || relevant(p->second, e->mask, name);
           continue;
         }
         for (const Watched& w : it->second) forget = forget || relevant(w, e->mask, name);
@@ -1054,9 +1062,22 @@ struct PublicFiles::Impl {
     for (const std::string& p : w.marks)
       if (const auto it = walking.find(p); it != walking.end()) walking.erase(it);
     w.marks.clear();
+    unpend(w);
+    // One folder's watch is one descriptor: another walk's may be this one.
     for (const NewWatch& n : w.newWatches)
-      if (!watches.count(n.wd) && !privateWatches.count(n.wd)) ::inotify_rm_watch(fd, n.wd);
+      if (!watches.count(n.wd) && !privateWatches.count(n.wd) && !pendingWatches.count(n.wd))
+        ::inotify_rm_watch(fd, n.wd);
     w.newWatches.clear();
+  }
+
+  // The walk's watches are no longer under way; the lock held.
+  void unpend(const Walk& w) {
+    for (const NewWatch& n : w.newWatches)
+      for (auto [p, end] = pendingWatches.equal_range(n.wd); p != end; ++p)
+        if (p->second.folder == n.folder && p->second.registryOf == n.registryOf) {
+          pendingWatches.erase(p);
+          break;
+        }
   }
 
   // Begins a walk along `top` and `parts`: its folders count for the
@@ -1079,6 +1100,7 @@ struct PublicFiles::Impl {
       unmark(w);
       return false;
     }
+    unpend(w);
     for (const NewWatch& n : w.newWatches) watches[n.wd].push_back({n.folder, n.registryOf});
     w.newWatches.clear();
     for (const FileKey& k : w.freed) {
@@ -1219,9 +1241,13 @@ struct PublicFiles::Impl {
     st.st_mtim = {j.sx.stx_mtime.tv_sec, static_cast<long>(j.sx.stx_mtime.tv_nsec)};
     st.st_ctim = {j.sx.stx_ctime.tv_sec, static_cast<long>(j.sx.stx_ctime.tv_nsec)};
     constexpr std::uint32_t kRegistry = 1, kRecord = 2, kManifest = 4;
+    // A told folder's descriptor is the folder judged, and its watch tells
+    // what comes after: a listing of a busy folder (another time each
+    // reading) is its names. Else a reading must be of the status judged.
     bool unsettled = false;
-    std::optional<std::uint32_t> holds = detail::heldEntries(
-        dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember}, &unsettled);
+    std::optional<std::uint32_t> holds =
+        detail::heldEntries(dir, st, path, {"registry", sys::kPlaceOwnerName, sys::kArchiveManifestMember},
+                            j.told ? nullptr : &unsettled);
     // What it holds is not known of the folder judged: nothing answered, nothing kept.
     if (unsettled) return true;
     if (!holds) {
@@ -1268,13 +1294,21 @@ struct PublicFiles::Impl {
   int watch(const std::string& target, const std::string& folder, bool registryOf, Walk& out,
             std::uint32_t extra = 0) {
     if (fd < 0) return -1;
-    if (const int bound = gWatchBound.load(std::memory_order_relaxed); bound >= 0) {
+    {
       std::lock_guard lock(m);
-      if (watchCount() + static_cast<int>(out.newWatches.size()) >= bound) return -1;
+      if (const int bound = gWatchBound.load(std::memory_order_relaxed);
+          bound >= 0 && watchCount() + static_cast<int>(out.newWatches.size()) >= bound)
+        return -1;
+      ++settingWatches;
     }
     fileCall();
     const int w = ::inotify_add_watch(fd, target.c_str(), kFolderWatch | extra);
-    if (w >= 0) out.newWatches.push_back({w, folder, registryOf});
+    std::lock_guard lock(m);
+    --settingWatches;
+    if (w >= 0) {
+      out.newWatches.push_back({w, folder, registryOf});
+      pendingWatches.emplace(w, Watched{folder, registryOf});
+    }
     return w;
   }
 
