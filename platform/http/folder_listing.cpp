@@ -224,6 +224,8 @@ class FoldedNames {
 
 // The tests' change between a lookup's status and its open.
 detail::OnceHook gBetween;
+// The tests' change just before a reading's open through a descriptor.
+detail::OnceHook gReadingOpens;
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -502,6 +504,7 @@ class Listings {
     ++readings_;
     lock.unlock();
     calls.in(path, false);
+    if (via >= 0) gReadingOpens.run();
     detail::fileCall();
     const int dirFd = via >= 0 ? ::openat(via, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -720,6 +723,7 @@ void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
 
 namespace detail {
 void betweenStatusAndOpen(std::function<void()> hook) { gBetween.arm(std::move(hook)); }
+void beforeAReadingsOpen(std::function<void()> hook) { gReadingOpens.arm(std::move(hook)); }
 void watchFolders(bool on) { Listings::process().watch(on); }
 void judgeFoldersShared(bool on) { Listings::process().judgeShared(on); }
 void untoldNames(std::string prefix) { Listings::process().untold(std::move(prefix)); }

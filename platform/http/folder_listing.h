@@ -72,6 +72,9 @@ void untoldNames(std::string prefix);
 // path, and the folder's open to read it: run once, by the next lookup
 // that reads a folder.
 void betweenStatusAndOpen(std::function<void()> hook);
+// The tests' change just before the open of a reading through a
+// descriptor: run once, by the next such reading.
+void beforeAReadingsOpen(std::function<void()> hook);
 // Whether the kernel tells of every change of the folder, as the listings
 // judge it (watches to be had, a file system only this machine writes):
 // what is kept of a folder beside its listing follows it only then.

@@ -279,6 +279,9 @@ struct PublicFiles::Impl {
   // The installation's own private files by identity, on every road.
   std::unordered_set<FileKey, FileKeyHash> ownFiles;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
   // Moves on at every word that may have changed a judgement: a file
   // judged public in an earlier one is judged again.
   std::uint64_t generation = 1;
@@ -1225,6 +1228,10 @@ struct PublicFiles::Impl {
     const auto privateNow = [&] {
       j.isPrivate = true;
       if (!(j.sx.stx_mask & STATX_BTIME)) j.names = namesOf(dir);
+      // Where descriptors may follow the path, what it held may have been
+      // another folder's, swapped there meanwhile: kept only when the
+      // folder is still the one judged.
+      if (!j.told && !stillAsJudged(dir, j.sx)) return true;
       out.way.push_back(std::move(j));
       return true;
     };
@@ -1332,21 +1339,24 @@ struct PublicFiles::Impl {
   // Whether every folder of the way is still the folder judged, asked of
   // the file server after the open.
   static bool wayHolds(const Walk& w) {
-    for (const Judged& j : w.way) {
-      if (j.dir < 0) continue;
-      struct statx now {};
-      fileCall();
-      if (::statx(j.dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0)
-        return false;
-      // Its time and links too: a file server may give two folders at one
-      // path one number, and a coarse clock one change time.
-      if (now.stx_dev_major != j.sx.stx_dev_major || now.stx_dev_minor != j.sx.stx_dev_minor ||
-          now.stx_ino != j.sx.stx_ino || now.stx_ctime.tv_sec != j.sx.stx_ctime.tv_sec ||
-          now.stx_ctime.tv_nsec != j.sx.stx_ctime.tv_nsec || now.stx_mtime.tv_sec != j.sx.stx_mtime.tv_sec ||
-          now.stx_mtime.tv_nsec != j.sx.stx_mtime.tv_nsec || now.stx_nlink != j.sx.stx_nlink)
-        return false;
-    }
+    for (const Judged& j : w.way)
+      if (j.dir >= 0 && !stillAsJudged(j.dir, j.sx)) return false;
     return true;
+  }
+
+  // Whether the folder open at `dir` is still of the status judged, asked
+  // of the file server.
+  static bool stillAsJudged(int dir, const struct statx& judged) {
+    struct statx now {};
+    fileCall();
+    if (::statx(dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0)
+      return false;
+    // Its time and links too: a file server may give two folders at one
+    // path one number, and a coarse clock one change time.
+    return now.stx_dev_major == judged.stx_dev_major && now.stx_dev_minor == judged.stx_dev_minor &&
+           now.stx_ino == judged.stx_ino && now.stx_ctime.tv_sec == judged.stx_ctime.tv_sec &&
+           now.stx_ctime.tv_nsec == judged.stx_ctime.tv_nsec && now.stx_mtime.tv_sec == judged.stx_mtime.tv_sec &&
+           now.stx_mtime.tv_nsec == judged.stx_mtime.tv_nsec && now.stx_nlink == judged.stx_nlink;
   }
 
   // The folders from `top` (a real path: a served folder, or "/") down

@@ -1004,6 +1004,80 @@ class HeldCall {
   std::shared_future<void> go_;
 };
 
+// A judge that goes gives back what the kernel lent it: a host that
+// makes its judge anew (and the tests, many) would otherwise run out of
+// the instances the kernel grants each user to watch folders with, and
+// every folder would go untold.
+TEST(PublicFilesBusy, AJudgeThatGoesLetsGoOfItsWatches) {
+  testsupport::TempFolder dir;
+  write(dir.path() / "web/sub/pic.gif", "GIF89a");
+  const auto watchers = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (fs::read_symlink(e.path(), ec).string() == "anon_inode:inotify") ++n;
+    }
+    return n;
+  };
+  {
+    // The process's own watchers (the listings') made first.
+    PublicFiles first({dir.path() / "web"}, dir.path() / "up", {});
+    EXPECT_EQ(bodyOf(first, "/sub/pic.gif"), "GIF89a");
+  }
+  const int before = watchers();
+  for (int i = 0; i < 5; ++i) {
+    PublicFiles files({dir.path() / "web"}, dir.path() / "up", {});
+    EXPECT_EQ(bodyOf(files, "/sub/pic.gif"), "GIF89a");
+  }
+  EXPECT_EQ(watchers(), before);
+}
+
+// Folders other programs write all the time, on the way to a public file
+// (as /tmp is on a busy machine): each reading of one has another time,
+// and the kernel tells of its changes while the walk that first judges it
+// has not recorded its watch. A first ask of a judge is answered all the
+// same: by the served folder itself, through a folder link, through a
+// file link.
+TEST(PublicFilesBusy, AFolderOthersWriteAllTheTimeOnTheWayIsJudged) {
+  struct Case {
+    const char* name;
+    const char* busy;  // below the test's folder
+    const char* address;
+    const char* body;
+  };
+  const Case cases[] = {{"the served folder", "web", "/pic.gif", "GIF89a-web"},
+                        {"a folder a link leads through", "out", "/share/pic.gif", "GIF89a-share"},
+                        {"the folder of a file link's target", "out/share", "/report.gif", "GIF89a-share"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempFolder dir;
+    const fs::path web = dir.path() / "web", out = dir.path() / "out";
+    write(web / "pic.gif", "GIF89a-web");
+    write(out / "share/pic.gif", "GIF89a-share");
+    fs::create_directory_symlink(out / "share", web / "share");
+    fs::create_symlink(out / "share/pic.gif", web / "report.gif");
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    std::thread churn([&] {
+      const fs::path at = dir.path() / c.busy;
+      for (int i = 0; !stop; ++i) {
+        const std::string f = (at / ("churn-" + std::to_string(i % 8))).string();
+        const int fd = ::open(f.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        ::unlink(f.c_str());
+        ++made;
+      }
+    });
+    while (made.load() < 100) std::this_thread::yield();
+    for (int judge = 0; judge < 20; ++judge) {
+      PublicFiles files({web}, dir.path() / "up", {});
+      EXPECT_EQ(bodyOf(files, c.address), c.body) << "judge " << judge;
+    }
+    stop = true;
+    churn.join();
+  }
+}
+
 // A call held in one folder holds up no answer elsewhere: they are made
 // while it waits; past the bound what lies below that folder is "not
 // answering" at once, the rest is answered; let go, the held answer comes.
@@ -1519,6 +1593,39 @@ TEST_P(Mirrored, AFolderSwappedAtAPublicNameAnswersNoPrivateByte) {
               << " with a private byte, of " << kAskers * kAsks << "\n";
   }
   EXPECT_EQ(answer("/main.css"), "body{}");
+}
+
+// Another installation's data folder swapped in at a public folder's name
+// while that folder is judged, just before its names are read: on a
+// mirror whose descriptors follow the path, the reading is of the other
+// folder, and what the judgement asks by name is too. Nothing of that is
+// kept as the judgement of the public folder: once swapped back, its
+// file answers.
+TEST_P(Mirrored, AFolderSwappedInWhileJudgedIsNotKeptAsTheOneJudged) {
+  if (!GetParam().mirror) GTEST_SKIP() << "a local folder's descriptor is the folder, whatever its path holds";
+  const fs::path pub = source_ / "pub", data = source_ / "data", aside = source_ / "pub.aside";
+  write(pub / "pic.gif", "GIF89a-public");
+  dataCopy(data);
+  ASSERT_EQ(answer("/m/pub/pic.gif"), "GIF89a-public");
+  // Its names read again at the next ask.
+  write(pub / "new.gif", "GIF89a-new");
+  bool swapped = false;
+  detail::beforeAReadingsOpen([&] {
+    fs::rename(pub, aside);
+    fs::rename(data, pub);
+    // As another answer's status would: the kernel's status of the name is the other folder's.
+    struct statx sx {};
+    ::statx(AT_FDCWD, (dir_.path() / "web/m/pub").c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx);
+    swapped = true;
+  });
+  const std::string during = answer("/m/pub/pic.gif");
+  detail::beforeAReadingsOpen({});
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(during.find("PRIVATE"), std::string::npos) << during;
+  fs::rename(pub, data);
+  fs::rename(aside, pub);
+  EXPECT_EQ(answer("/m/pub/pic.gif"), "GIF89a-public") << "swapped back";
+  EXPECT_EQ(answer("/m/data/pic.gif"), "") << "the data folder stays closed";
 }
 
 // An answer says it may wait before a call that may: one below a mirror
