@@ -1236,6 +1236,9 @@ struct PublicFiles::Impl {
       return true;
     };
     const auto publicNow = [&] {
+      // What it held was asked of the folder at the path: of this one only
+      // while it is still the one judged.
+      if (!j.told && !stillAsJudged(dir, j.sx)) return true;
       out.way.push_back(std::move(j));
       return false;
     };
