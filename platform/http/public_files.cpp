@@ -1168,10 +1168,12 @@ struct PublicFiles::Impl {
       if (::fstatat(dir, n.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
     }
     if (path == p.path) return true;
-    struct stat s {};
+    // Asked of the file server: the kernel keeps what one said of a path a while.
+    struct statx s {};
     fileCall();
-    if (::lstat(p.path.c_str(), &s) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return s.st_dev != key.dev || s.st_ino != key.ino;
+    if (::statx(AT_FDCWD, p.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_INO, &s) != 0)
+      return errno == ENOENT || errno == ENOTDIR;
+    return makedev(s.stx_dev_major, s.stx_dev_minor) != key.dev || s.stx_ino != key.ino;
   }
 
   // Whether the folder open at `dir`, reached by `path`, closes what lies

@@ -901,7 +901,9 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
     bool shared;
     const char* address;
     std::uint64_t get, head;  // the previous build's
-    std::uint64_t askedAgain;  // the folders of the way asked again after the open
+    // The folders of the way: each asked again once it is judged (what it
+    // held was asked by name) and after the open.
+    std::uint64_t askedAgain;
   };
   const Case cases[] = {
       {"a file of the web folder", false, "/a.gif", 3, 2, 0},
@@ -933,7 +935,7 @@ TEST(PublicFilesCost, NoAnswerAsksMoreThanThePreviousBuild) {
       const std::uint64_t calls = detail::fileCallsCounted();
       detail::countFileCalls(false);
       EXPECT_TRUE(found);
-      EXPECT_LE(calls, (body ? c.get : c.head) + c.askedAgain) << (body ? "GET" : "HEAD");
+      EXPECT_LE(calls, (body ? c.get : c.head) + 2 * c.askedAgain) << (body ? "GET" : "HEAD");
     }
   }
   detail::judgeFoldersShared(false);
