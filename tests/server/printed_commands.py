@@ -469,7 +469,14 @@ def outside_original(place):
 def copy_of(original, place):
     """The original copied as `cp -a` copies it: its folder, data and store."""
     folder = os.path.join(place, NAME)
-    done = run(["cp", "-a", original, folder], place)
+    # A running host's atomic writes leave a temporary file for a moment:
+    # one that went while cp read the folder fails that copy, and it is
+    # made again, as whoever copies a running installation would.
+    for _ in range(20):
+        done = run(["cp", "-a", original, folder], place)
+        if done.returncode == 0 or "No such file or directory" not in done.stderr:
+            break
+        shutil.rmtree(folder, ignore_errors=True)
     expect(done.returncode == 0, f"the copy: {done.stderr}")
     return folder, os.path.join(folder, "data"), os.path.join(folder, "data", "registry")
 
