@@ -474,7 +474,7 @@ def copy_of(original, place):
     # made again, as whoever copies a running installation would.
     for _ in range(20):
         done = run(["cp", "-a", original, folder], place)
-        if done.returncode == 0 or "No such file or directory" not in done.stderr:
+        if done.returncode == 0:
             break
         shutil.rmtree(folder, ignore_errors=True)
     expect(done.returncode == 0, f"the copy: {done.stderr}")
