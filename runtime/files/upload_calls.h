@@ -59,6 +59,19 @@ class UploadWriteFailed : public VbError {
 };
 [[noreturn]] void uploadWriteFailed();
 
+// One whole step of a page's file work in `folder`: a staged file's open,
+// writes, fsync and close; a copy; a whole file's read; a rename with its
+// folder's fsync; a removal; a look at what lies there. `step` holds copies
+// of what it needs (paths, bytes), never the page's context, session,
+// connection or answer, since it may outlive the page's wait. Past the
+// bound a Write step throws UploadWriteFailed, a Read step
+// FolderNotAnswering.
+template <class Step>
+auto uploadStep(const std::filesystem::path& folder, UploadCall::Form form, Step step) -> decltype(step()) {
+  const UploadCall call(folder, form);
+  return step();
+}
+
 // The whole stored file, read in its folder; none when it is no regular
 // file or cannot be read. A folder past the bound: FolderNotAnswering.
 std::optional<std::string> readUpload(const std::filesystem::path& file);
