@@ -38,6 +38,16 @@ inline void set(Fields& f, const std::string& name, const std::string& value) {
     if (k == name) v = value;
 }
 
+// The names of a received mail's attachments, in order.
+inline std::vector<std::string> attachedNames(const mailtest::Received& mail) {
+  std::vector<std::string> names;
+  for (const std::string& part : mail.all("part")) {
+    const std::size_t a = part.find('|'), b = part.find('|', a + 1);
+    if (part.compare(0, 9, "text/html") != 0) names.push_back(part.substr(a + 1, b - a - 1));
+  }
+  return names;
+}
+
 class SendMail : public ExtSendTest {
  protected:
   static void SetUpTestSuite() {

@@ -128,12 +128,7 @@ TEST_F(SendRoads, EachRoadPastTheBoundAnswersAtOnceInItsWords) {
       ADD_FAILURE() << got.size() << " mails sent";
       continue;
     }
-    std::vector<std::string> names;
-    for (const std::string& part : got[0].all("part")) {
-      const std::size_t a = part.find('|'), b = part.find('|', a + 1);
-      if (part.compare(0, 9, "text/html") != 0) names.push_back(part.substr(a + 1, b - a - 1));
-    }
-    EXPECT_EQ(names, road.sent);
+    EXPECT_EQ(attachedNames(got[0]), road.sent);
   }
 }
 

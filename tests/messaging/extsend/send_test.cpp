@@ -98,12 +98,7 @@ TEST_F(SendMail, CarriedOverFilesAreTheForwardedMailsOwn) {
     EXPECT_EQ(postMultipart("/SA_EmailSendDo.asp", f, {}).location, resultBox("邮件发送成功！"));
     const auto got = sink_->take();
     ASSERT_EQ(got.size(), 1u);
-    std::vector<std::string> names;
-    for (const std::string& part : got[0].all("part")) {
-      const std::size_t a = part.find('|'), b = part.find('|', a + 1);
-      if (part.compare(0, 9, "text/html") != 0) names.push_back(part.substr(a + 1, b - a - 1));
-    }
-    EXPECT_EQ(names, c.expected);
+    EXPECT_EQ(attachedNames(got[0]), c.expected);
   }
 }
 
