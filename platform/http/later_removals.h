@@ -24,7 +24,7 @@ void removeLater(std::string path);
 std::vector<std::string> takeLaterRemovals();
 
 // Removes what lies at `path`: a file or link, or a folder with all it
-// holds (read-only entries too, links not followed). 0, or the errno of
+// holds (read-only files too, links not followed). 0, or the errno of
 // what failed; nothing there is no failure.
 int removeWhole(const std::string& path);
 
