@@ -32,6 +32,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
 #include "platform/http/host.h"
+#include "platform/http/later_removals.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
@@ -805,6 +806,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   } catch (const std::exception& e) {
     std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
   }
+  // What a stop left of the removals handed on is handed on again.
+  http::keepLaterRemovals(registryRoot / http::kLaterRemovalsFile, env.settings.uploadRoot);
   env.settings.registryRoot = registryRoot;
 
   env.log = &log;

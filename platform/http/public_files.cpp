@@ -747,10 +747,11 @@ struct PublicFiles::Impl {
           calls.in(folder, true);
           for (const std::string& p : paths) {
             fileCall();
-            if (::unlink(p.c_str()) != 0 && errno != ENOENT)
-              detail::logError("the file " + p + " handed on for removal could not be removed: " + std::strerror(errno));
+            if (const int e = removeWhole(p))
+              detail::logError("the file " + p + " handed on for removal could not be removed: " + std::strerror(e));
           }
         }
+        removedLater(paths);
         {
           std::lock_guard lock(r->m);
           r->running.erase(folder);

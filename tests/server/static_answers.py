@@ -33,6 +33,7 @@ import lzma
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -1127,6 +1128,102 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
                             'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
 
 
+def external_send_held_by_fuse(bin_folder, web, static, work, env):
+    """A host whose upload folder is a FUSE mirror, its daemon stopped while
+    an attachment open of another session waits in it: past the bound sa's
+    external send carrying an internal mail's attachment is refused at once
+    in the send's words (no raw error, nothing stored), and the send's
+    result box answers."""
+    source, mount = os.path.join(work, "send-source"), os.path.join(work, "send-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the external send's mirrored upload folder", "the upload folder of a send")
+    if not daemon:
+        return
+    data, shift = os.path.join(work, "send-data"), os.path.join(work, "send-shift")
+    with open(shift, "w") as f:
+        f.write("0\n")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_MAIL_ALLOW_PRIVATE_HOSTS="1")
+    kind = "an external send past the bound"
+    # The account's mail server: a send that is tried reaches it (and is
+    # cut at once), so that a refusal is told from a failed send.
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(4)
+    tried = []
+
+    def take():
+        try:
+            while True:
+                c, _ = server.accept()
+                tried.append(1)
+                c.close()
+        except OSError:
+            pass
+
+    threading.Thread(target=take, daemon=True).start()
+    host = None
+    try:
+        host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                        "--data", data], os.path.join(work, "send-host.log"), env, work)
+        base = host.serving()
+        if not base:
+            fail("the host of the external send did not start: " + host.text())
+            return
+        sa, other = Reader(base, True, PASSWORD), Reader(base, True, PASSWORD)
+        posted(sa, "/MessageInforDo.asp", [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"),
+                                           ("ImpDegree", "B"), ("EmailStatus", "1")],
+               [("Attach1", "r.doc", "application/msword", b"carried")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("%s: the mail before the stop stored %s" % (kind, kept))
+            return
+        mail = kept[0].split("-")[1]
+        account = urllib.parse.urlencode({"DisName": "外部", "POPIP": "127.0.0.1", "PopPort": "110", "SMTPIP": "127.0.0.1",
+                                          "SMTPPort": str(server.getsockname()[1]), "EUsername": "", "EPassword": "", "IsBaoLiu": "0",
+                                          "IsDefault": "1", "EmailAddress": "sa@lumora.test", "SenderName": "sa"})
+        sa.request("POST", "/OA_EmailOptionDo.asp", account, {"Content-Type": "application/x-www-form-urlencoded"})
+        _, accounts = sa.get("/ZQ_EmailOption.asp")
+        send_id = accounts.decode("utf-8", "replace").partition("OAID=")[2].split('"')[0]
+        before = sorted(os.path.relpath(os.path.join(d, n), source) for d, ds, ns in os.walk(source) for n in ds + ns)
+        os.kill(daemon.pid, signal.SIGSTOP)
+        # Another session's page waits in the stopped folder; its own pages
+        # go on meanwhile.
+        held = Waiting(base, "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % mail, other.cookie)
+        wait_in_fuse(host.process.pid, [held])
+        with open(shift, "w") as f:
+            f.write("6\n")
+        send = Posting(base, sa.cookie, "/SA_EmailSendDo.asp",
+                       [("ZQID", mail), ("EmailTo", "*a@x.test*"), ("emailcc", ""), ("emailbcc", ""),
+                        ("EmailSubject", "转发"), ("SendID", send_id), ("EmailContent", "<p>见附件</p>"),
+                        ("NowAttach1", "1"), ("FileNowAttach1", kept[0]), ("CFileDis1", "r.doc")], []).done()
+        box = "MessageboxURL.asp?msg=邮件发送失败！&url=SA_EmailSend.asp"
+        if send is None:
+            fail("%s: the send did not answer while its folder does not" % kind)
+        elif send[0] != 302 or urllib.parse.unquote(send[1].get("location", "")) != box or b"Error" in send[2]:
+            fail("%s: %d %s %s" % (kind, send[0], urllib.parse.unquote(send[1].get("location", "")), send[2][:300]))
+        elif tried:
+            fail("%s: the mail was sent without the file it was to carry" % kind)
+        else:
+            print("the external send past the bound is refused in its words", flush=True)
+            answer = Waiting(base, "/" + send[1]["location"], sa.cookie).done()
+            if answer is None or answer[0] != 200 or "邮件发送失败".encode() not in answer[1]:
+                fail("%s: its box: %s" % (kind, answer and answer[0]))
+        with open(shift, "w") as f:
+            f.write("0\n")
+        os.kill(daemon.pid, signal.SIGCONT)
+        held.done()
+        after = sorted(os.path.relpath(os.path.join(d, n), source) for d, ds, ns in os.walk(source) for n in ds + ns)
+        if after != before:
+            fail("%s: the upload folder changed: %s, was %s" % (kind, after, before))
+    finally:
+        server.close()
+        if host:
+            host.stop()
+        unmount(daemon, mount)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -1193,6 +1290,7 @@ def own_host(bin_folder, web_src, static_src):
             late_mount_held(base, web, work, shift, host.process.pid)
             upload_roads(base, os.path.join(data, "file"))
             saves_held_by_fuse(bin_folder, web, static, work, env)
+            external_send_held_by_fuse(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
