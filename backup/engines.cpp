@@ -492,8 +492,9 @@ class PgEngine final : public DriverEngine {
     if (!login_.port.empty()) command += " -p " + config::shellWord(login_.port);
     if (!login_.user.empty()) command += " -O " + config::shellWord(login_.user);
     command += " " + config::shellWord(database);
-    return config::commandStep("数据库服务器 " + t_.server + " 上没有数据库 " + database + "，本程序的用户 " + login_.user +
-                                   " 无法创建它（" + why + "），没有还原任何内容。请数据库服务器的管理员创建它，"
+    const std::string who = login_.user.empty() ? "本程序" : "本程序的用户 " + login_.user + " ";
+    return config::commandStep("数据库服务器 " + t_.server + " 上没有数据库 " + database + "，" + who +
+                                   "无法创建它（" + why + "），没有还原任何内容。请数据库服务器的管理员创建它，"
                                    "之后再运行同一个还原（--restore）；管理员可以运行",
                                command);
   }

@@ -95,7 +95,7 @@ std::optional<std::string> heldLockWords(const std::string& connectString, const
       const std::string program = r["Program"].toText();
       return "数据库 " + t.database + " 的表 " + r["TableName"].toText() + " 被另一个会话锁住（进程 " +
              r["Holder"].toText() + (program.empty() ? "" : "，" + program) + "，" + r["LockMode"].toText() +
-             "），本程序等了 " + boundText(lockWaitMs()) + " 仍没有等到它放开";
+             "），本程序等了 " + boundText(lockWaitMs()) + "仍没有等到它放开";
     }
   } catch (const db::DbError&) {
     // nothing more is known than the wait itself
@@ -118,7 +118,7 @@ std::string lockWaitWords(const std::string& connectString) {
   }
 #ifdef LUMORA_WITH_POSTGRESQL
   return "数据库 " + database + " 中本程序要用的一个表被另一个会话锁住，本程序等了 " + boundText(lockWaitMs()) +
-         " 仍没有等到它放开（那个会话现在已经放开了它）";
+         "仍没有等到它放开（那个会话现在已经放开了它）";
 #else
   return "数据库 " + database + " 中本程序要用的一个表被另一个会话锁住";
 #endif

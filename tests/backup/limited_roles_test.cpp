@@ -1,7 +1,8 @@
 // A role limited the usual ways is backed up and restored as any other,
 // through the real tool on a PostgreSQL server of the test's own
 // (tests/backup/limited_server.h): one pg_hba.conf allows only its own
-// database, one by samerole, and a server without postgres. Each look is
+// database, one by samerole, one by sameuser, and a server without
+// postgres. Each look is
 // made on a connection to the database it is about; a restore onto a
 // database that is not there makes it where the role may, and else says,
 // before anything changes, the createdb that makes it. The pair's other
@@ -195,6 +196,7 @@ TEST_P(LimitedRoles, AreBackedUpAndRestoredAsAnyOther) {
 INSTANTIATE_TEST_SUITE_P(Roles, LimitedRoles,
                          ::testing::Values(Limited{"OwnDatabaseOnly", "lumora_own", "OwnOA", false, false},
                                            Limited{"SameRole", "lumora_member", "TeamOA", false, false},
+                                           Limited{"SameUser", "lumora_self", "lumora_self", false, false},
                                            Limited{"NoPostgres", "lumora_plain", "LumoraOA", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -294,7 +296,7 @@ TEST_F(OwnServer, ARestoreNamesTheTableAnotherSessionHolds) {
   tx.rollback();
   EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
   EXPECT_THAT(r.err, HasSubstr("数据库 OwnOA 的表 bk_item 被另一个会话锁住（进程 ")) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("本程序等了 1 秒 仍没有等到它放开")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("本程序等了 1 秒仍没有等到它放开")) << r.err;
   EXPECT_THAT(r.err, HasSubstr(std::string(kRestoreChangedNothing)));
   held.reset();
   EXPECT_EQ(rowsIn("OwnOA"), rows);

@@ -2,9 +2,10 @@
 // with a PREPARE hook), whose pg_hba.conf limits roles as a shared
 // server's administrator does, the first matching line deciding:
 // lumora_own may use only OwnOA; lumora_member only a database named as a
-// role it is a member of (samerole); lumora_pair is refused LumoraOASample.
-// Started once a process, stopped at its end; its superuser is the
-// server's owner, which signs in without a password.
+// role it is a member of (samerole); lumora_self only the database of its
+// own name (sameuser); lumora_pair is refused LumoraOASample. Started once
+// a process, stopped at its end; its superuser is the server's owner, which
+// signs in without a password.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ inline constexpr const char* kLimitedHba =
     "host all lumora_own 127.0.0.1/32 reject\n"
     "host samerole lumora_member 127.0.0.1/32 scram-sha-256\n"
     "host all lumora_member 127.0.0.1/32 reject\n"
+    "host sameuser lumora_self 127.0.0.1/32 scram-sha-256\n"
+    "host all lumora_self 127.0.0.1/32 reject\n"
     "host LumoraOASample lumora_pair 127.0.0.1/32 reject\n";
 
 // The password of every role the tests make there.

@@ -53,7 +53,7 @@ TEST_F(LockWaits, ABackupNamesTheTableItsCopyWaitsOn) {
   const ToolRun r = guarded({"--backup", byHand.string()});
   EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
   EXPECT_THAT(r.err, HasSubstr("数据库 " + dbName(0) + " 的备份副本没有做成（" + heldWords("bk_item"))) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("AccessExclusiveLock），本程序等了 1 秒 仍没有等到它放开")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("AccessExclusiveLock），本程序等了 1 秒仍没有等到它放开")) << r.err;
   EXPECT_THAT(r.err, HasSubstr("备份没有完成，没有写出新的备份文件")) << r.err;
   EXPECT_FALSE(fs::exists(byHand));
 }
@@ -66,7 +66,7 @@ TEST_F(LockWaits, TheTellersNameTheTableTheirLookWaitsOn) {
   EXPECT_THAT(r.err, HasSubstr("注册表存储中连接字符串指定的数据库 " + dbName(0) + " 无法连接或读取（" +
                                heldWords("oa_schemaversion")))
       << r.err;
-  EXPECT_THAT(r.err, HasSubstr("本程序等了 1 秒 仍没有等到它放开")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("本程序等了 1 秒仍没有等到它放开")) << r.err;
 }
 
 TEST_F(LockWaits, DbLinkSetupsLookNamesTheTableItWaitsOn) {
@@ -90,7 +90,7 @@ TEST_F(LockWaits, DbLinkSetupsLookNamesTheTableItWaitsOn) {
   // Stored, the marks unread, in the look's words.
   EXPECT_EQ(status, 4) << said;
   EXPECT_THAT(said, HasSubstr(heldWords("oa_storemark"))) << said;
-  EXPECT_THAT(said, HasSubstr("本程序等了 1 秒 仍没有等到它放开")) << said;
+  EXPECT_THAT(said, HasSubstr("本程序等了 1 秒仍没有等到它放开")) << said;
 #endif
 }
 
