@@ -65,7 +65,9 @@ TEST_F(RestoreFailure, ABackupWithTheDatabaseServerDownGivesTheWholeReason) {
   EXPECT_THAT(said, HasSubstr("Is the server running"));
   EXPECT_THAT(said, Not(HasSubstr(": \t")));
   EXPECT_EQ(said.find('\n'), std::string::npos) << said;
-  EXPECT_THAT(said, Not(HasSubstr("127.0.0.1")));
+  // The server is named as the tool knows it; the password never.
+  EXPECT_THAT(said, HasSubstr("127.0.0.1"));
+  EXPECT_THAT(said, Not(HasSubstr("***")));
   EXPECT_THAT(said, Not(HasSubstr("secret-word")));
   EXPECT_THAT(o.messages, Not(Contains(std::string(kBackupDone))));
 }
