@@ -39,9 +39,11 @@ inline std::optional<Reach>& reachOfThisTest() {
 inline std::string reached(const std::string& path) {
   const auto& r = reachOfThisTest();
   if (!r) return path;
+  std::error_code ec;
+  const std::string real = fs::weakly_canonical(path, ec).string();  // as the fixture wrote the checkout's
   // The build first: it may lie inside the source tree.
   for (const auto& [from, to] : {std::pair{r->checkoutBuild, r->build}, std::pair{r->checkoutSource, r->source}})
-    if (path == from || path.rfind(from + "/", 0) == 0) return to + path.substr(from.size());
+    if (real == from || real.rfind(from + "/", 0) == 0) return to + real.substr(from.size());
   return path;
 }
 
@@ -74,10 +76,11 @@ struct HostsAccount {
     for (std::string line; std::getline(in, line);)
       if (const auto blank = line.find(' '); blank != std::string::npos)
         values[line.substr(0, blank)] = line.substr(blank + 1);
-    if (!values.count("uid") || !values.count("gid") || !values.count("source") || !values.count("build")) {
-      ADD_FAILURE() << "the hosts account's setting " << setting << " is not there or not whole";
-      return std::nullopt;
-    }
+    for (const char* key : {"uid", "gid", "source", "build", "checkout-source", "checkout-build"})
+      if (values[key].empty()) {
+        ADD_FAILURE() << "the hosts account's setting " << setting << " is not there or not whole";
+        return std::nullopt;
+      }
     a.uid = static_cast<uid_t>(std::stoul(values["uid"]));
     a.gid = static_cast<gid_t>(std::stoul(values["gid"]));
     const passwd* pw = ::getpwuid(a.uid);

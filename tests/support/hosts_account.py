@@ -89,10 +89,11 @@ def reached(path, account=None):
     path = os.path.abspath(path)
     if a.source is None:
         return path
+    real = os.path.realpath(path)  # as setup wrote the checkout's
     # The build first: it may lie inside the source tree.
     for frm, to in ((a.checkout_build, a.build), (a.checkout_source, a.source)):
-        if path == frm or path.startswith(frm + os.sep):
-            return to + path[len(frm):]
+        if real == frm or real.startswith(frm + os.sep):
+            return to + real[len(frm):]
     return path
 
 
@@ -166,13 +167,14 @@ def unreached(uid, gid, files, folder=None):
 
 
 def closed_folder(uid, gid, path):
-    """The first folder on the way to PATH the account cannot enter."""
+    """The first folder on the way to PATH, itself included, the account
+    cannot enter; None."""
     folder = "/"
-    for part in os.path.abspath(path).split(os.sep)[1:]:
+    for part in [""] + os.path.abspath(path).split(os.sep)[1:]:
+        folder = os.path.join(folder, part)
         if unreachable(uid, gid, ["d:" + folder]):
             return folder
-        folder = os.path.join(folder, part)
-    return folder
+    return None
 
 
 def place(files, folder):
@@ -300,10 +302,10 @@ def tell(source, build):
     if not lost:
         return
     closed = closed_folder(nobody, nobody, source)
-    if closed != source and source.startswith(closed):
-        lost = f"{closed} (mode {stat.S_IMODE(os.stat(closed).st_mode):04o})"
-    print(f"The tests run as root act as an unprivileged account, which cannot enter {lost}: what it runs of the "
-          f"checkout (the programs and their libraries, web/, schema/, run.sh, scripts/) is placed for each pass in "
+    if closed:
+        lost = f"{closed} is mode {stat.S_IMODE(os.stat(closed).st_mode):04o}"
+    print(f"The tests run as root act as an unprivileged account, which cannot reach the checkout ({lost}): what it "
+          f"runs of it (the programs and their libraries, web/, schema/, run.sh, scripts/) is placed for each pass in "
           f"{os.path.join(tempfile.gettempdir(), FOLDER_PREFIX)}*")
 
 

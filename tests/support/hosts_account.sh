@@ -39,7 +39,8 @@ hosts_account() {
 }
 
 reached() {
-  local path=$1
+  local path
+  path=$(realpath -m "$1")  # as the fixture wrote the checkout's
   # The build first: it may lie inside the source tree.
   if [ -n "$checkout_build" ] && { [ "$path" = "$checkout_build" ] || [ "${path#"$checkout_build"/}" != "$path" ]; }; then
     printf '%s\n' "$account_build${path#"$checkout_build"}"
