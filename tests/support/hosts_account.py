@@ -19,7 +19,8 @@ the checkout changes.
 The setting, the file LUMORA_TEST_HOSTS_ACCOUNT names, holds "key value"
 lines: uid, gid and name (the account), source and build (where it
 reaches the source tree and the build: that folder, or the checkout's
-own), checkout-source and checkout-build (the paths they stand for).
+own), checkout-source and checkout-build (the paths they stand for), and
+run (the test run's process, ctest, that setup and cleanup belong to).
 Outside root the account is the run's own, the checkout's paths its own.
 
   hosts_account.py setup SETTING SOURCE BUILD
@@ -242,6 +243,19 @@ def remove(values):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def this_run():
+    """The process that runs setup and cleanup (ctest): its id and start."""
+    return f"{os.getppid()} {started(os.getppid())}"
+
+
+def started(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[19]
+    except (OSError, IndexError):
+        return None
+
+
 def write(setting, values):
     with open(setting + ".new", "w", encoding="utf-8") as f:
         f.writelines(f"{k} {v}\n" for k, v in values.items())
@@ -251,10 +265,14 @@ def write(setting, values):
 def setup(setting, source, build):
     source, build = os.path.realpath(source), os.path.realpath(build)
     left = read(setting)
-    if left is not None:  # a run that ended before its cleanup
-        remove(left)
+    if left is not None:
+        pid, _, start = left.get("run", "").partition(" ")
+        if pid.isdigit() and start and started(int(pid)) == start:
+            raise Refused(f"another test run (process {pid}) holds the hosts account of this build ({setting}): "
+                          f"let it end first")
+        remove(left)  # a run that ended before its cleanup
         os.remove(setting)
-    values = {"checkout-source": source, "checkout-build": build}
+    values = {"checkout-source": source, "checkout-build": build, "run": this_run()}
     if os.geteuid() != 0:
         pw = pwd.getpwuid(os.geteuid())
         write(setting, dict(uid=os.geteuid(), gid=os.getegid(), name=pw.pw_name, source=source, build=build,
@@ -286,7 +304,7 @@ def setup(setting, source, build):
 
 def cleanup(setting):
     values = read(setting)
-    if values is None:
+    if values is None or values.get("run") != this_run():  # another run's, or none
         return
     remove(values)
     os.remove(setting)
