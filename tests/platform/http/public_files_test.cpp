@@ -1192,7 +1192,8 @@ TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
 // neither the start nor an answer nor a change of the store's records.
 // Never read, it is closed by its recorded path, and a file on its file
 // system (a hard link) reads its identity first; read once, it keeps its
-// last identity; let go, it is read again and stays closed.
+// last identity while another archive recorded on its file server is read;
+// let go, it is read again and stays closed.
 TEST(PublicFilesPlaces, ARecordedPlaceThatDoesNotAnswerHoldsUpNothing) {
   testsupport::TempFolder dir;
   const fs::path web = dir.path() / "web", store = dir.path() / "store", nas = dir.path() / "nas";
@@ -1218,7 +1219,8 @@ TEST(PublicFilesPlaces, ARecordedPlaceThatDoesNotAnswerHoldsUpNothing) {
     std::unique_ptr<PublicFiles> files = readFirst ? made() : nullptr;
     HeldCall held(sys::realPath(nas).string());
     std::thread start([&] {
-      if (readFirst) sys::RegistryStore(store).write("HKEY_LOCAL_MACHINE\\Software\\x", "1");
+      // An unchanged record keeps its reading: a new one is read.
+      if (readFirst) sys::ArchiveRecord(store).add(nas / "oa2.zip", {});
       else files = made();  // the start
     });
     held.reached();
