@@ -35,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kPathBytes = 4096;
 constexpr auto kSayEvery = std::chrono::minutes(1);
-constexpr long long kHoldWaitsAtMostMs = std::chrono::milliseconds(detail::kHoldWaitsAtMost).count();
 
 // One thread's call under way: the folder it waits in and the link its road
 // passed, written by that thread alone (a sequence lock, so that a reader
@@ -150,10 +149,10 @@ std::atomic<bool> gHoldArmed{false};
 // How long a hold waits for its pipe: the tests shorten it.
 std::chrono::milliseconds holdWait() {
   static const std::chrono::milliseconds wait = [] {
-    const char* ms = std::getenv("LUMORA_TEST_HOLD_WAIT_MS");
-    const long long n = ms && *ms ? std::atoll(ms) : 0;
-    return n > 0 && n < kHoldWaitsAtMostMs ? std::chrono::milliseconds(n)
-                                           : std::chrono::milliseconds(kHoldWaitsAtMostMs);
+    std::chrono::milliseconds most = detail::kHoldWaitsAtMost;
+    if (const char* ms = std::getenv("LUMORA_TEST_HOLD_WAIT_MS"); ms && *ms)
+      if (const long long n = std::atoll(ms); n > 0 && n < most.count()) most = std::chrono::milliseconds(n);
+    return most;
   }();
   return wait;
 }
@@ -443,6 +442,8 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
   // By the clock it is judged by: the tests' clock moved on makes late only
   // the calls begun before.
   const Clock::time_point now = seamNow();
+  // Judged later by the mounts it was made under: read once a process first.
+  if (gMountsGeneration.load(std::memory_order_acquire) == 0) detail::readMounts();
   const Stamp stamp{gMountsGeneration.load(std::memory_order_acquire), gAnswers.load(std::memory_order_acquire)};
   if (!counted_) {
     counted_ = true;

@@ -342,7 +342,6 @@ struct PublicFiles::Impl {
     bool fixed = false;    // given by the start or the store's own: read at every reading of the records
     enum class State { Idle, Queued, Reading } state = State::Idle;
     bool read = false;      // read whole once
-    bool found = false;     // its last reading found it
     bool again = false;     // to be read again once its reading returns
     bool dropped = false;   // no longer recorded
     bool unanswered = false;  // its file system did not answer when it was to be read
@@ -409,7 +408,7 @@ struct PublicFiles::Impl {
     std::unordered_map<detail::MountKey, Marked> marked;
     std::atomic<bool> anyMarked{false};
     bool changed = false;  // a reading returned since the last put in place
-    std::uint64_t placesRead = 0;
+    std::uint64_t placesRead = 0, ownRead = 0;  // the recorded places read, and the installation's own
     std::vector<std::string> said;  // lines for the log, said by the places' thread
 
     void queue(const std::shared_ptr<Place>& p, detail::MountKey on) {
@@ -493,7 +492,7 @@ struct PublicFiles::Impl {
   PrivatePlaces recorded;
   bool roundOpen = false;
   std::chrono::steady_clock::time_point roundBegan;
-  std::uint64_t readAtRound = 0;
+  std::uint64_t readAtRound = 0, ownAtRound = 0;
   // Removals handed on, by the folder they wait in; the folders whose helper runs.
   struct Removals {
     std::mutex m;
@@ -512,7 +511,6 @@ struct PublicFiles::Impl {
   struct Reading {
     bool done = false;  // read whole; else its file system does not answer
     detail::MountKey waitsOn = 0;  // not done: where
-    bool found = false;
     std::string real;
     std::vector<FileKey> keys;
   };
@@ -521,7 +519,7 @@ struct PublicFiles::Impl {
   // of the records, by their recorded path.
   struct Resolved {
     std::uint64_t round = 0;
-    std::unordered_map<std::string, std::string> folders;
+    std::unordered_map<std::string, std::pair<std::string, bool>> folders;  // where it lies, and whether a folder is there
   };
 
   // Where `todo` leads from the real folder `done`, one part at a time: each
@@ -620,22 +618,30 @@ struct PublicFiles::Impl {
     bool there = true;
     const std::string_view folder = parentOf(p->recorded);
     std::string done;
+    bool inFolder = true;
     if (const auto it = memo.folders.find(std::string(folder)); it != memo.folders.end()) {
-      done = it->second;
+      done = it->second.first;
+      inFolder = it->second.second;
     } else {
       std::deque<std::string> parts;
       for (const auto part : detail::splitPath(folder, false))
         if (!part.empty() && part != ".") parts.emplace_back(part);
       done = "/";
+      const bool top = parts.empty();
       if (!resolveFrom(done, std::move(parts), calls, r, me, *p, st, there, out.waitsOn)) return out;
-      if (there && S_ISDIR(st.st_mode)) memo.folders.emplace(std::string(folder), done);
+      inFolder = there && (top || S_ISDIR(st.st_mode));
+      memo.folders.emplace(std::string(folder), std::make_pair(done, inFolder));
     }
-    if (there && p->recorded != "/") {
-      const std::string name(nameOf(p->recorded));
-      if (!resolveFrom(done, {name}, calls, r, me, *p, st, there, out.waitsOn)) return out;
+    if (p->recorded == "/") {
+      st = {};
+      st.st_mode = S_IFDIR;
+    } else if (!inFolder) {
+      done = joined(done, nameOf(p->recorded));
+      there = false;
+    } else if (!resolveFrom(done, {std::string(nameOf(p->recorded))}, calls, r, me, *p, st, there, out.waitsOn)) {
+      return out;
     }
     out.real = done;
-    out.found = there;
     if (!there) {
       out.done = true;
       return out;
@@ -682,12 +688,11 @@ struct PublicFiles::Impl {
       Reading got = readPlace(p, memo, *r, me);
       lock.lock();
       r->helpers[me].reading.reset();
-      ++r->placesRead;
+      ++(p->fixed ? r->ownRead : r->placesRead);
       r->changed = true;
       p->state = Place::State::Idle;
       if (got.done) {
         p->read = true;
-        p->found = got.found;
         p->unanswered = false;
         p->real = std::move(got.real);
         p->keys = std::move(got.keys);
@@ -709,7 +714,7 @@ struct PublicFiles::Impl {
       }
       r->anyMarked.store(!r->marked.empty(), std::memory_order_relaxed);
       r->work.notify_all();
-      if (r->queuedCount == 0 || r->placesRead % 1024 == 0) w->wake();
+      if (r->queuedCount == 0 || (r->placesRead + r->ownRead) % 1024 == 0) w->wake();
     }
   }
 
@@ -779,11 +784,12 @@ struct PublicFiles::Impl {
     return out;
   }
 
-  // A reading of the store's records: what they name anew, or no longer,
-  // and the places the start gave and the store's own files, are read by
-  // the helpers; an unchanged record keeps its reading, but for one whose
-  // place was not there. The answers take it once read, or once the bound
-  // has passed (by the clock the tests move on).
+  // A reading of the store's records: what they name anew, and the places
+  // the start gave and the store's own files, are read by the helpers; an
+  // unchanged record keeps its reading (a file made later at a recorded
+  // path is closed by that path, and an archive by what it holds). The
+  // answers take it once read, or once the bound has passed (by the clock
+  // the tests move on).
   void readRecords() {
     if (places) {
       try {
@@ -824,8 +830,7 @@ struct PublicFiles::Impl {
       }
       slot->fixed = slot->fixed || w.fixed;
       slot->wantedIn = round;
-      if (made || slot->fixed || !slot->found || slot->unanswered)
-        readers->queue(slot, detail::mountHolding(slot->recorded));
+      if (made || slot->fixed) readers->queue(slot, detail::mountHolding(slot->recorded));
     }
     // Places no longer recorded go; one being read is let go when it returns.
     for (auto it = placeStates.begin(); it != placeStates.end();) {
@@ -837,6 +842,7 @@ struct PublicFiles::Impl {
       it = placeStates.erase(it);
     }
     readAtRound = readers->placesRead;
+    ownAtRound = readers->ownRead;
     roundOpen = true;
     roundBegan = detail::callsNow();
     readers->work.notify_all();
@@ -897,8 +903,8 @@ struct PublicFiles::Impl {
   void pass() {
     lookAtHelpers();
     bool due = false, ended = false;
-    std::uint64_t readNow = 0;
-    std::size_t placesNow = 0;
+    std::uint64_t readNow = 0, ownNow = 0;
+    std::size_t recordedNow = 0, ownPlaces = 0;
     std::vector<std::string> said;
     {
       std::lock_guard lock(readers->m);
@@ -910,17 +916,21 @@ struct PublicFiles::Impl {
       } else {
         due = readers->changed && !left;
       }
-      readNow = readers->placesRead;
-      placesNow = placeStates.size();
+      if (ended) {
+        readNow = readers->placesRead - readAtRound;
+        ownNow = readers->ownRead - ownAtRound;
+        for (const auto& [key, p] : placeStates) ++(p->fixed ? ownPlaces : recordedNow);
+      }
     }
     for (const std::string& line : said) detail::logError(line);
     if (!due) return;
     putInPlace();
     if (!ended) return;
     roundOpen = false;
-    detail::logError("the store's records read: " + std::to_string(readNow - readAtRound) + " of the " +
-                     std::to_string(placesNow) + " places it records and the start gave were read, the others "
-                     "kept as they were read before");
+    // How much a change cost, where the tests and the administrator see it.
+    detail::logError("the store's records read: " + std::to_string(readNow) + " of the " +
+                     std::to_string(recordedNow) + " places they name read, the others kept as read before; " +
+                     std::to_string(ownNow) + " of the installation's own " + std::to_string(ownPlaces));
     std::lock_guard lock(pm);
     ++rounds;
     pcv.notify_all();
