@@ -1718,8 +1718,14 @@ struct PublicFiles::Impl {
       // Where changes go untold the kernel may keep one file's pages for a
       // name another file has now (a FUSE file server names its files by
       // path): read past them, from the file this open reached.
-      out.fd = out.told || !namesByPath(dir, out) ? -1 : ::openat(dir, name.c_str(), kFlags | O_DIRECT);
-      if (out.fd < 0) out.fd = ::openat(dir, name.c_str(), kFlags);
+      const bool direct = !out.told && namesByPath(dir, out);
+      out.fd = direct ? ::openat(dir, name.c_str(), kFlags | O_DIRECT) : -1;
+      // Opened again without it only where the file system refuses it: a
+      // name not there, or a link, is so either way.
+      if (out.fd < 0 && (!direct || errno == EINVAL)) {
+        fileCall();
+        out.fd = ::openat(dir, name.c_str(), kFlags);
+      }
       if (out.fd < 0) {
         if (errno == ELOOP) out.kind = Walk::Link;
         return;
@@ -1949,8 +1955,11 @@ struct PublicFiles::Impl {
         return ended(w, Outcome::Refused);
       case Walk::Link: {
         {
+          // The folders before the link were judged as any walk's are: kept
+          // (their watches and words), so that the next answer by this road
+          // judges no folder anew.
           std::lock_guard lock(m);
-          unmark(w);
+          (void)record(w);
         }
         return throughLink(i, path, withBody, calls);
       }
