@@ -667,7 +667,7 @@ struct PublicFiles::Impl {
 
   // A helper: reads the places given to it, one at a time, until the end.
   static void helperRuns(std::shared_ptr<Readers> r, std::shared_ptr<Waker> w, std::size_t me) {
-    detail::tagCalls(me + 1);
+    detail::tagCalls(reinterpret_cast<std::uintptr_t>(&r->helpers[me]));
     // A thread of its own: its calls hand nothing on.
     const std::function<void()> nothing;
     const MayWait quiet(nothing);
@@ -739,8 +739,11 @@ struct PublicFiles::Impl {
     const std::vector<detail::LateCall> late = detail::lateCalls();
     std::lock_guard lock(readers->m);
     for (const detail::LateCall& c : late) {
-      if (c.tag == 0 || c.tag > kPlaceHelpers || c.mount == 0 || readers->marked.count(c.mount)) continue;
-      const std::size_t by = c.tag - 1;
+      // A call of one of its helpers (by the tag each gives its calls).
+      std::size_t by = kPlaceHelpers;
+      for (std::size_t i = 0; i < kPlaceHelpers; ++i)
+        if (c.tag == reinterpret_cast<std::uintptr_t>(&readers->helpers[i])) by = i;
+      if (by == kPlaceHelpers || c.mount == 0 || readers->marked.count(c.mount)) continue;
       if (!readers->helpers[by].reading) continue;
       std::string point;
       (void)detail::mountHolding(c.folder, &point);
