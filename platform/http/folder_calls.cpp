@@ -574,6 +574,8 @@ bool foldersChangesTold(const std::string& folder) {
   return *told;
 }
 
+Clock::time_point callClockNow() { return seamNow(); }
+
 std::string folderOfCallOn(std::string_view path) {
   if (detail::isMountPoint(path)) return std::string(path);
   const std::size_t slash = path.rfind('/');
@@ -666,8 +668,6 @@ void tagCalls(std::uintptr_t tag) { tSlot.slot->tag.store(tag, std::memory_order
 void watcherRuns(bool on) { gWatchers.fetch_add(on ? 1 : -1); }
 
 void moveClock(std::chrono::milliseconds by) { gClockMoved.fetch_add(by.count()); }
-
-std::chrono::steady_clock::time_point callsNow() { return seamNow(); }
 
 void holdFirstCallIn(std::string folder, std::function<void()> hold) {
   std::lock_guard lock(gHoldMutex);

@@ -87,6 +87,9 @@ class MayWait {
 // again once the mount points change.
 bool foldersChangesTold(const std::string& folder);
 
+// The clock a call's wait is judged by (the tests move it on).
+std::chrono::steady_clock::time_point callClockNow();
+
 // The folder a call on `path` itself waits in (its open, status, listing):
 // `path` where a file system is mounted there, since its own file server
 // answers for it, else the folder that holds it. Known from the kernel's
@@ -132,8 +135,6 @@ void lookForLateCalls();
 void watcherRuns(bool on);
 // The tests' clock that tells how long a call has waited, moved on.
 void moveClock(std::chrono::milliseconds by);
-// That clock now.
-std::chrono::steady_clock::time_point callsNow();
 // The tests' file server that stops: the first call counted in `folder`
 // runs `hold` first (the thread's word said before).
 void holdFirstCallIn(std::string folder, std::function<void()> hold);

@@ -847,7 +847,7 @@ struct PublicFiles::Impl {
     readAtRound = readers->placesRead;
     ownAtRound = readers->ownRead;
     roundOpen = true;
-    roundBegan = detail::callsNow();
+    roundBegan = callClockNow();
     readers->work.notify_all();
   }
 
@@ -914,7 +914,7 @@ struct PublicFiles::Impl {
       said.swap(readers->said);
       const bool left = !readers->onlyUnansweredLeft();
       if (roundOpen) {
-        ended = !left || detail::callsNow() - roundBegan > kNotAnsweringAfter;
+        ended = !left || callClockNow() - roundBegan > kNotAnsweringAfter;
         due = ended;
       } else {
         due = readers->changed && !left;
