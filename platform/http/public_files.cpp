@@ -702,7 +702,9 @@ struct PublicFiles::Impl {
         p->unanswered = true;
         r->queue(p, got.waitsOn);
       }
-      // Its calls have returned: the file system it marked answers again.
+      // Its calls have returned: the file system it marked answers again,
+      // and its places go to the helpers.
+      bool freed = false;
       for (auto it = r->marked.begin(); it != r->marked.end();) {
         if (it->second.by != me) {
           ++it;
@@ -711,9 +713,12 @@ struct PublicFiles::Impl {
         r->said.push_back("the file system mounted at " + it->second.point +
                           " answers again: the recorded places on it are read again");
         it = r->marked.erase(it);
+        freed = true;
       }
-      r->anyMarked.store(!r->marked.empty(), std::memory_order_relaxed);
-      r->work.notify_all();
+      if (freed) {
+        r->anyMarked.store(!r->marked.empty(), std::memory_order_relaxed);
+        r->work.notify_all();
+      }
       if (r->queuedCount == 0 || (r->placesRead + r->ownRead) % 1024 == 0) w->wake();
     }
   }
