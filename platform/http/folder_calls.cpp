@@ -235,8 +235,22 @@ struct Mount {
   dev_t dev = 0;
   int id = 0;
   detail::MountKey key = 0;
+  bool afar = false;  // a file server that may stop answering (network, FUSE)
   bool operator==(const Mount& o) const { return dev == o.dev && id == o.id; }
 };
+
+// Whether a file system of the type mountinfo names is served from
+// elsewhere (another machine, a FUSE daemon), as folder_listing's judge
+// of a folder by its magic number.
+bool servedFromAfar(std::string_view type) {
+  static constexpr std::string_view kAfar[] = {"nfs",  "nfs4",  "smb3", "smbfs", "cifs",  "ceph",    "afs",
+                                               "9p",   "coda",  "ncpfs", "gfs2", "ocfs2", "lustre", "orangefs",
+                                               "pvfs2", "virtiofs", "fuse", "fuseblk"};
+  if (type.starts_with("fuse.")) return true;
+  for (const std::string_view t : kAfar)
+    if (type == t) return true;
+  return false;
+}
 // The mount points, each with its mount.
 using MountSet = std::unordered_map<std::string, Mount, PathHash, std::equal_to<>>;
 
@@ -267,7 +281,13 @@ MountSet readMountInfo() {
         point += escaped[i];
       }
     }
-    out.insert_or_assign(std::move(point), Mount{makedev(major, minor), id, 0});
+    // ... optional fields - type source options
+    std::string_view type;
+    if (const std::size_t dash = line.find(" - "); dash != std::string::npos) {
+      type = std::string_view(line).substr(dash + 3);
+      type = type.substr(0, type.find(' '));
+    }
+    out.insert_or_assign(std::move(point), Mount{makedev(major, minor), id, 0, servedFromAfar(type)});
   }
   return out;
 }
@@ -599,6 +619,12 @@ std::vector<std::string> mountPoints() {
 dev_t deviceHolding(std::string_view path) {
   const Mount* m = holding(mounts(), path);
   return m ? m->dev : 0;
+}
+
+bool servedFromAfar(MountKey key) {
+  for (const auto& [point, mount] : mounts())
+    if (mount.key == key) return mount.afar;
+  return true;  // not known: as one that may stop
 }
 
 MountKey mountHolding(std::string_view path, std::string* point) {

@@ -144,6 +144,9 @@ void holdFirstCallIn(std::string folder, std::function<void()> hold);
 using MountKey = std::uint64_t;
 // The mount that holds `path` by the list last read, and its mount point.
 MountKey mountHolding(std::string_view path, std::string* point = nullptr);
+// Whether that mount's files are served from elsewhere (a network file
+// system, a FUSE daemon), by its type: a file server that may stop answering.
+bool servedFromAfar(MountKey key);
 // A call that has waited past the bound (judged as notAnswering judges
 // it), as one walk of the slots found it.
 struct LateCall {

@@ -349,7 +349,7 @@ struct PublicFiles::Impl {
     std::string real;
     std::vector<FileKey> keys;
     // Never read whole: the path with the links before the part under way
-    // resolved, the rest as recorded.
+    // resolved, the rest as recorded (empty: as recorded).
     std::string reached;
   };
   // A place never read whose reading does not return: a file on its file
@@ -381,9 +381,11 @@ struct PublicFiles::Impl {
 
   // The helpers that read the places, a few for every place there is: each
   // reads the places of one file system at a time (its mount, by the
-  // recorded path), so that a file server that does not answer holds one.
-  // One whose call waits past the bound marks that file system, and no
-  // other place on it is given to a helper until it returns; the rest go on.
+  // recorded path), and one served from elsewhere (a network file system,
+  // a FUSE daemon) is read by one helper at a time, so that a file server
+  // that does not answer holds one. One whose call waits past the bound
+  // marks that file system, and no other place on it is given to a helper
+  // until it returns; the rest go on.
   static constexpr std::size_t kPlaceHelpers = 4;
   struct Readers {
     std::mutex m;
@@ -398,7 +400,8 @@ struct PublicFiles::Impl {
       std::shared_ptr<Place> reading;
     };
     std::array<Helper, kPlaceHelpers> helpers;
-    std::unordered_map<detail::MountKey, std::size_t> taken;  // file system -> its helper
+    std::unordered_map<detail::MountKey, std::size_t> taken;  // file system served from afar -> its helper
+    std::unordered_map<detail::MountKey, bool> afar;  // whether it is, by its type
     // The file systems that do not answer: the helper whose call waits
     // there, the mount point, the folder of its call.
     struct Marked {
@@ -420,6 +423,11 @@ struct PublicFiles::Impl {
       p->state = Place::State::Queued;
       queued[on].push_back(p);
       ++queuedCount;
+      if (const auto it = afar.find(on); it == afar.end()) afar.emplace(on, detail::servedFromAfar(on));
+    }
+    bool fromAfar(detail::MountKey k) const {
+      const auto it = afar.find(k);
+      return it == afar.end() || it->second;
     }
     bool answers(detail::MountKey k, std::size_t me) const {
       const auto it = marked.find(k);
@@ -435,7 +443,7 @@ struct PublicFiles::Impl {
           for (const auto& [k, q] : queued)
             if (!q.empty() && !taken.count(k) && answers(k, me)) {
               h.on = k;
-              taken[k] = me;
+              if (fromAfar(k)) taken[k] = me;
               break;
             }
           if (h.on == 0) return nullptr;
@@ -484,7 +492,16 @@ struct PublicFiles::Impl {
   std::uint64_t rounds = 0, syncWanted = 0, syncDone = 0;
   // The places' thread's own: the places by kind and path, its watch of
   // the store, the records' times, the reading of the records under way.
-  std::unordered_map<std::string, std::shared_ptr<Place>> placeStates;
+  // By the path each is recorded by (its own text: a place keeps it) and its kind.
+  struct PlaceKey {
+    std::string_view path;
+    bool file;
+    bool operator==(const PlaceKey&) const = default;
+  };
+  struct PlaceKeyHash {
+    std::size_t operator()(const PlaceKey& k) const { return std::hash<std::string_view>()(k.path) ^ k.file; }
+  };
+  std::unordered_map<PlaceKey, std::shared_ptr<Place>, PlaceKeyHash> placeStates;
   const int placesFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   int storeWatch = -1;
   using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
@@ -519,7 +536,8 @@ struct PublicFiles::Impl {
   // of the records, by their recorded path.
   struct Resolved {
     std::uint64_t round = 0;
-    std::unordered_map<std::string, std::pair<std::string, bool>> folders;  // where it lies, and whether a folder is there
+    // Where each lies, and whether a folder is there.
+    std::unordered_map<std::string, std::pair<std::string, bool>, TextHash, std::equal_to<>> folders;
   };
 
   // Where `todo` leads from the real folder `done`, one part at a time: each
@@ -611,15 +629,14 @@ struct PublicFiles::Impl {
   // (a file's, or the files at the top of a folder), each call counted
   // where it waits. A place's folder resolved once is taken as resolved for
   // the other places in it in the same reading of the records.
-  static Reading readPlace(const std::shared_ptr<Place>& p, Resolved& memo, Readers& r, std::size_t me) {
+  static Reading readPlace(const Place& p, Resolved& memo, Readers& r, std::size_t me, FolderCalls& calls) {
     Reading out;
-    FolderCalls calls;
     struct stat st {};
     bool there = true;
-    const std::string_view folder = parentOf(p->recorded);
+    const std::string_view folder = parentOf(p.recorded);
     std::string done;
     bool inFolder = true;
-    if (const auto it = memo.folders.find(std::string(folder)); it != memo.folders.end()) {
+    if (const auto it = memo.folders.find(folder); it != memo.folders.end()) {
       done = it->second.first;
       inFolder = it->second.second;
     } else {
@@ -628,29 +645,52 @@ struct PublicFiles::Impl {
         if (!part.empty() && part != ".") parts.emplace_back(part);
       done = "/";
       const bool top = parts.empty();
-      if (!resolveFrom(done, std::move(parts), calls, r, me, *p, st, there, out.waitsOn)) return out;
+      if (!resolveFrom(done, std::move(parts), calls, r, me, const_cast<Place&>(p), st, there, out.waitsOn))
+        return out;
       inFolder = there && (top || S_ISDIR(st.st_mode));
       memo.folders.emplace(std::string(folder), std::make_pair(done, inFolder));
     }
-    if (p->recorded == "/") {
+    const std::string_view name = nameOf(p.recorded);
+    if (p.recorded == "/") {
       st = {};
       st.st_mode = S_IFDIR;
     } else if (!inFolder) {
-      done = joined(done, nameOf(p->recorded));
+      done = joined(done, name);
       there = false;
-    } else if (!resolveFrom(done, {std::string(nameOf(p->recorded))}, calls, r, me, *p, st, there, out.waitsOn)) {
-      return out;
+    } else {
+      // The last part alone, as most are: a link goes the whole way.
+      std::string next = joined(done, name);
+      const std::string at = folderOfCallOn(next);
+      if (r.anyMarked.load(std::memory_order_relaxed)) {
+        const detail::MountKey k = detail::mountHolding(at);
+        std::lock_guard lock(r.m);
+        if (!r.answers(k, me)) {
+          out.waitsOn = k;
+          return out;
+        }
+      }
+      calls.in(at, true);
+      fileCall();
+      if (::lstat(next.c_str(), &st) != 0) {
+        there = false;
+        done = std::move(next);
+      } else if (S_ISLNK(st.st_mode)) {
+        if (!resolveFrom(done, {std::string(name)}, calls, r, me, const_cast<Place&>(p), st, there, out.waitsOn))
+          return out;
+      } else {
+        done = std::move(next);
+      }
     }
-    out.real = done;
+    out.real = std::move(done);
     if (!there) {
       out.done = true;
       return out;
     }
-    if (p->file) {
+    if (p.file) {
       // What the resolution ended at, unless it passed the links' bound.
       if (S_ISLNK(st.st_mode) && !statOf(out.real, st)) st = {};
       if (S_ISREG(st.st_mode)) out.keys.push_back(FileKey{st.st_dev, st.st_ino});
-    } else if (p->listed) {
+    } else if (p.listed) {
       if (r.anyMarked.load(std::memory_order_relaxed)) {
         const detail::MountKey k = detail::mountHolding(out.real);
         std::lock_guard lock(r.m);
@@ -672,36 +712,54 @@ struct PublicFiles::Impl {
     const std::function<void()> nothing;
     const MayWait quiet(nothing);
     Resolved memo;
+    // A few places taken at a time, each read in turn.
+    constexpr std::size_t kTaken = 64;
+    std::vector<std::shared_ptr<Place>> taken;
+    std::vector<Reading> got;
     std::unique_lock lock(r->m);
     for (;;) {
-      std::shared_ptr<Place> p;
-      while (!r->stopping && !(p = r->next(me))) {
+      taken.clear();
+      for (std::shared_ptr<Place> p; taken.size() < kTaken && (p = r->next(me));) {
+        p->state = Place::State::Reading;
+        p->again = false;
+        taken.push_back(std::move(p));
+        // One file system at a time.
+        if (!r->queued.count(r->helpers[me].on) || r->queued[r->helpers[me].on].empty()) break;
+      }
+      if (taken.empty()) {
+        if (r->stopping) return;
         if (r->queuedCount == 0) w->wake();
         r->work.wait(lock);
+        continue;
       }
       if (r->stopping) return;
       if (memo.round != r->round) memo = {r->round, {}};
-      p->state = Place::State::Reading;
-      p->again = false;
-      r->helpers[me].reading = p;
+      r->helpers[me].reading = taken.front();
       lock.unlock();
-      Reading got = readPlace(p, memo, *r, me);
+      got.clear();
+      {
+        FolderCalls calls;
+        for (const auto& p : taken) got.push_back(readPlace(*p, memo, *r, me, calls));
+      }
       lock.lock();
       r->helpers[me].reading.reset();
-      ++(p->fixed ? r->ownRead : r->placesRead);
-      r->changed = true;
-      p->state = Place::State::Idle;
-      if (got.done) {
-        p->read = true;
-        p->unanswered = false;
-        p->real = std::move(got.real);
-        p->keys = std::move(got.keys);
-        if (p->again && !p->dropped) r->queue(p, detail::mountHolding(p->recorded));
-      } else if (!p->dropped) {
-        // Read again once its file system answers.
-        p->unanswered = true;
-        r->queue(p, got.waitsOn);
+      for (std::size_t i = 0; i < taken.size(); ++i) {
+        Place& p = *taken[i];
+        ++(p.fixed ? r->ownRead : r->placesRead);
+        p.state = Place::State::Idle;
+        if (got[i].done) {
+          p.read = true;
+          p.unanswered = false;
+          p.real = std::move(got[i].real);
+          p.keys = std::move(got[i].keys);
+          if (p.again && !p.dropped) r->queue(taken[i], detail::mountHolding(p.recorded));
+        } else if (!p.dropped) {
+          // Read again once its file system answers.
+          p.unanswered = true;
+          r->queue(taken[i], got[i].waitsOn);
+        }
       }
+      r->changed = true;
       // Its calls have returned: the file system it marked answers again,
       // and its places go to the helpers.
       bool freed = false;
@@ -719,7 +777,7 @@ struct PublicFiles::Impl {
         r->anyMarked.store(!r->marked.empty(), std::memory_order_relaxed);
         r->work.notify_all();
       }
-      if (r->queuedCount == 0 || (r->placesRead + r->ownRead) % 1024 == 0) w->wake();
+      if (r->queuedCount == 0) w->wake();
     }
   }
 
@@ -823,22 +881,33 @@ struct PublicFiles::Impl {
       if (!f.empty()) wanted.push_back({absoluteOf(f), true, false, false});
     std::lock_guard lock(readers->m);
     const std::uint64_t round = ++readers->round;
+    std::string lastFolder;
+    detail::MountKey lastMount = 0;
+    placeStates.reserve(wanted.size());
     for (Wanted& w : wanted) {
-      std::string key = (w.file ? "f" : "d") + w.path;
-      std::shared_ptr<Place>& slot = placeStates[std::move(key)];
-      if (slot && slot->wantedIn == round) continue;  // named twice
-      const bool made = !slot;
+      const auto found = placeStates.find(PlaceKey{w.path, w.file});
+      if (found != placeStates.end() && found->second->wantedIn == round) continue;  // named twice
+      const bool made = found == placeStates.end();
+      std::shared_ptr<Place> made_;
       if (made) {
-        slot = std::make_shared<Place>();
-        slot->recorded = std::move(w.path);
-        slot->file = w.file;
-        slot->listed = !w.file && slot->recorded != uploadsPath;
-        slot->identityOnly = w.identityOnly;
-        slot->reached = slot->recorded;
+        made_ = std::make_shared<Place>();
+        made_->recorded = std::move(w.path);
+        made_->file = w.file;
+        made_->listed = !w.file && made_->recorded != uploadsPath;
+        made_->identityOnly = w.identityOnly;
+        placeStates.emplace(PlaceKey{made_->recorded, made_->file}, made_);
       }
+      const std::shared_ptr<Place>& slot = made ? made_ : found->second;
       slot->fixed = slot->fixed || w.fixed;
       slot->wantedIn = round;
-      if (made || slot->fixed) readers->queue(slot, detail::mountHolding(slot->recorded));
+      if (made || slot->fixed) {
+        // Most lie in a few folders: the mount of each asked once.
+        if (const std::string_view in = parentOf(slot->recorded); in != lastFolder) {
+          lastFolder = std::string(in);
+          lastMount = detail::mountHolding(slot->recorded);
+        }
+        readers->queue(slot, detail::isMountPoint(slot->recorded) ? detail::mountHolding(slot->recorded) : lastMount);
+      }
     }
     // Places no longer recorded go; one being read is let go when it returns.
     for (auto it = placeStates.begin(); it != placeStates.end();) {
@@ -882,7 +951,7 @@ struct PublicFiles::Impl {
           continue;
         }
         close(p->recorded);
-        const std::string reached = absoluteOf(p->reached);
+        const std::string reached = p->reached.empty() ? p->recorded : absoluteOf(p->reached);
         if (reached != p->recorded) close(reached);
         unreadNow.push_back({reached, p->file, detail::deviceHolding(reached)});
       }
