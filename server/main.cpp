@@ -1161,8 +1161,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
   // A test setting left in a deployed host's environment is named before
-  // anything may wait on it.
-  for (const std::string& line : http::detail::testSettingsSet()) std::cerr << "lumora-server: " << line << std::endl;
+  // anything may wait on it (beside what the start says, not among its refusals).
+  for (const std::string& line : http::detail::testSettingsSet()) std::cout << line << std::endl;
   // A preparation is no host: it waits for no signal and is listed nowhere.
   SignalTaker* taker = nullptr;
   if (o.prepareOnly)

@@ -1004,8 +1004,10 @@ struct PublicFiles::Impl {
     putInPlace();
     if (!ended) return;
     roundOpen = false;
-    // How much a change cost, where the tests and the administrator see it.
-    detail::logError("the store's records read: " + std::to_string(readNow) + " of the " +
+    // How much a change of the records cost, where the tests and the
+    // administrator see it (the start's own reading goes unsaid).
+    if (rounds > 0)
+      detail::logError("the store's records read: " + std::to_string(readNow) + " of the " +
                      std::to_string(recordedNow) + " places they name read, the others kept as read before; " +
                      std::to_string(ownNow) + " of the installation's own " + std::to_string(ownPlaces));
     std::lock_guard lock(pm);

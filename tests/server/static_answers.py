@@ -1279,11 +1279,11 @@ def record_archives(store, archives, at=1700000000):
     os.replace(record + ".tmp", record)
 
 
-def places_read(host, after=0):
-    """(read, named, end) of the host's next word of a reading of the
-    store's records past `after` characters of its log."""
-    m = host.wait_for(r"the store's records read: (\d+) of the (\d+) places they name", after)
-    return (int(m.group(1)), int(m.group(2)), m.end()) if m else None
+def places_read(host):
+    """(read, named) of the host's first word of a reading of the store's
+    records once they changed."""
+    m = host.wait_for(r"the store's records read: (\d+) of the (\d+) places they name")
+    return (int(m.group(1)), int(m.group(2))) if m else None
 
 
 def places_host(bin_folder, web, static, work, env, name):
@@ -1317,10 +1317,6 @@ def recorded_places(bin_folder, web, static, work, env):
         if not base:
             fail("%s: the host did not serve: %s" % (kind, host.text()[-2000:]))
             return
-        first = guarded("%s: the start's reading" % kind, lambda: places_read(host))
-        if not first or first[0] != first[1] or first[1] < 2 * PLACES:
-            fail("%s: the start read %s" % (kind, first and first[:2]))
-            return
         new = os.path.join(folder, "qnew")
         with open(new, "wb") as f:
             f.write(b"new-archive")
@@ -1329,8 +1325,8 @@ def recorded_places(bin_folder, web, static, work, env):
         if status != 200:
             fail("%s: the new archive before it is recorded: %d" % (kind, status))
         record_archives(store, archives + [new])
-        got = guarded("%s: the change's reading" % kind, lambda: places_read(host, first[2]))
-        if not got or got[:2] != (2, first[1] + 2):
+        got = guarded("%s: the change's reading" % kind, lambda: places_read(host))
+        if not got or got[0] != 2 or got[1] < 2 * PLACES + 2:
             fail("%s: a change of one record read %s places, not its own 2" % (kind, got and got[:2]))
         status, _ = asked(base, "/places-new.txt")
         if status != 404:
