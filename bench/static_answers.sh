@@ -130,19 +130,22 @@ for name in "${!PORTS[@]}"; do
 done
 
 cpu_ns() { python3 -c 'import sys; sys.path.insert(0, "bench"); from host_stats import cpu_ns; print(cpu_ns(sys.argv[1]))' "$1"; }
+# The file server's CPU, its ended threads too (a FUSE daemon's workers come
+# and go): in clock ticks, as ns.
+ticks_ns() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"; }
 # fetch NAME ADDRESS SECONDS: "requests/s CPU-ns-an-answer file-server-CPU-ns-an-answer"
 # (the last 0 off the mirror)
 fetch() {
   local before after out daemon=0 served=0
   [[ $1 == *-mirror ]] && daemon=$MIRROR_PID
-  [ "$daemon" = 0 ] || served=$(cpu_ns "$daemon")
+  [ "$daemon" = 0 ] || served=$(ticks_ns "$daemon")
   before=$(cpu_ns "${PIDOF[$1]}")
   case "$2" in
     random:*) out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" -s "$WORK/random-${2#random:}.lua" "http://127.0.0.1:${PORTS[$1]}/") ;;
     *) out=$(wrk -t2 -c"$CONNECTIONS" -d"${3}s" "http://127.0.0.1:${PORTS[$1]}$2") ;;
   esac
   after=$(cpu_ns "${PIDOF[$1]}")
-  [ "$daemon" = 0 ] || served=$(($(cpu_ns "$daemon") - served))
+  [ "$daemon" = 0 ] || served=$(($(ticks_ns "$daemon") - served))
   grep -q 'Non-2xx\|Socket errors' <<<"$out" && { echo "$out" >&2; fail "$1 answered $2 otherwise than 200"; }
   python3 - "$before" "$after" "$out" "$served" <<'PY'
 import re, sys
