@@ -888,16 +888,16 @@ struct PublicFiles::Impl {
       const auto found = placeStates.find(PlaceKey{w.path, w.file});
       if (found != placeStates.end() && found->second->wantedIn == round) continue;  // named twice
       const bool made = found == placeStates.end();
-      std::shared_ptr<Place> made_;
+      std::shared_ptr<Place> fresh;
       if (made) {
-        made_ = std::make_shared<Place>();
-        made_->recorded = std::move(w.path);
-        made_->file = w.file;
-        made_->listed = !w.file && made_->recorded != uploadsPath;
-        made_->identityOnly = w.identityOnly;
-        placeStates.emplace(PlaceKey{made_->recorded, made_->file}, made_);
+        fresh = std::make_shared<Place>();
+        fresh->recorded = std::move(w.path);
+        fresh->file = w.file;
+        fresh->listed = !w.file && fresh->recorded != uploadsPath;
+        fresh->identityOnly = w.identityOnly;
+        placeStates.emplace(PlaceKey{fresh->recorded, fresh->file}, fresh);
       }
-      const std::shared_ptr<Place>& slot = made ? made_ : found->second;
+      const std::shared_ptr<Place>& slot = made ? fresh : found->second;
       slot->fixed = slot->fixed || w.fixed;
       slot->wantedIn = round;
       if (made || slot->fixed) {
