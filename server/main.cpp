@@ -31,6 +31,7 @@
 #include "libs/all_pages.h"
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_calls.h"
 #include "platform/http/host.h"
 #include "platform/http/later_removals.h"
 #include "platform/sys/clock.h"
@@ -62,12 +63,11 @@ using config::strayFileFolderNotice;
 
 namespace {
 
-// The system clock moved on by the seconds a file names (read at every
-// reading; no file, no shift): browser tests pass the chat rooms' idle
-// time with it instead of waiting on the wall clock.
+// The system clock moved on by the seconds a file names (the calls' clock
+// reads the same; no file, no shift): browser tests pass the chat rooms'
+// idle time with it instead of waiting on the wall clock.
 class ShiftedClock final : public sys::Clock {
  public:
-  explicit ShiftedClock(std::string path) : path_(std::move(path)) {}
   double seconds() const override { return base_.seconds() + shift(); }
   double timer() const override {
     const double t = std::fmod(seconds(), 86400.0);
@@ -88,12 +88,10 @@ class ShiftedClock final : public sys::Clock {
   }
 
  private:
-  double shift() const {
-    std::ifstream in(path_);
-    double s = 0;
-    return in >> s ? s : 0;
+  static double shift() {
+    http::detail::ShiftFile* const shift = http::detail::ShiftFile::process();
+    return shift ? shift->seconds() : 0;
   }
-  std::string path_;
   sys::SystemClock base_;
 };
 
@@ -783,7 +781,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
 
   sys::SystemClock systemClock;
   std::optional<ShiftedClock> shiftedClock;
-  if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
+  if (http::detail::ShiftFile::process()) shiftedClock.emplace();
   sys::Clock& clock = shiftedClock ? static_cast<sys::Clock&>(*shiftedClock) : systemClock;
   runtime::setPasswordCheckBytes(
       std::max(set.checkBytes, 4 * static_cast<std::size_t>(std::max(env.settings.passwordMaxLength, 0))));
@@ -1165,6 +1163,9 @@ int main(int argc, char** argv) {
   runtime::keepNewFilesPrivate();
   Options o;
   if (!parse(argc, argv, o)) return usage();
+  // A test setting left in a deployed host's environment is named before
+  // anything may wait on it (beside what the start says, not among its refusals).
+  for (const std::string& line : http::detail::testSettingsSet()) std::cout << line << std::endl;
   // A preparation is no host: it waits for no signal and is listed nowhere.
   SignalTaker* taker = nullptr;
   if (o.prepareOnly)

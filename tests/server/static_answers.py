@@ -1224,6 +1224,250 @@ def external_send_held_by_fuse(bin_folder, web, static, work, env):
         unmount(daemon, mount)
 
 
+# ---- An answer held through a stall is judged anew once its call returns;
+# the host's test settings only wait, and say so; the store's recorded
+# places cost what changed, and a file server that does not answer costs
+# one helper. ----
+
+
+def held_asks_answered(base, web, work, shift, server_pid):
+    """Asks held at once in a stopped mirror, each in a call of its own (in
+    other letter cases, and one as spelled): past the bound what lies beside
+    them is 503; its daemon going on, each held ask is answered from the
+    file, none 503 for its siblings' calls that were still returning."""
+    source, mount = os.path.join(work, "ja-source"), os.path.join(web, "ja")
+    for i in range(4):
+        os.makedirs(os.path.join(source, "k%d" % i))
+        for name in ("pub.txt", "other.txt"):
+            with open(os.path.join(source, "k%d" % i, name), "wb") as f:
+                f.write(b"ja-public-%d" % i)
+    daemon = mirrored(source, mount, "the held asks", "/ja")
+    if not daemon:
+        return
+    kind = "the held asks"
+    addresses = ["/JA/K0/PUB.TXT", "/Ja/k1/Pub.txt", "/ja/K2/pub.TXT", "/ja/k3/pub.txt"]
+    try:
+        # Their folders listed once: no ask waits for another's reading.
+        for a in addresses:
+            status, data = asked(base, a)
+            if status != 200:
+                fail("%s: %s before the stop: %d" % (kind, a, status))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waitings = [Waiting(base, a) for a in addresses]
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(server_pid) < len(waitings) and all(w.answer is None for w in waitings)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        if any(w.answer is not None for w in waitings):
+            fail("%s: an ask answered while its daemon was stopped" % kind)
+        with open(shift, "w") as f:
+            f.write("6\n")
+        got = guarded("%s: beside them past the bound" % kind, lambda: asked(base, "/ja/k0/other.txt"))
+        if got and got[0] != 503:
+            fail("%s: /ja/k0/other.txt past the bound: %d, not 503" % (kind, got[0]))
+        os.kill(daemon.pid, signal.SIGCONT)
+        for i, w in enumerate(waitings):
+            answer = w.done()
+            if answer is None or answer[0] != 200 or answer[1] != b"ja-public-%d" % i:
+                fail("%s: %s once its daemon went on: %s" % (kind, addresses[i], answer and answer[0]))
+    finally:
+        with open(shift, "w") as f:
+            f.write("0\n")
+        unmount(daemon, mount)
+
+
+def mount_taken_away(base, web, work, shift, server_pid):
+    """A mirror taken away (umount -l) while an ask waits in its stopped
+    daemon: past the bound, a file made in the plain folder left at its path
+    answers 200; the held ask ends once the daemon goes on."""
+    source, mount = os.path.join(work, "um-source"), os.path.join(web, "um")
+    os.makedirs(source)
+    with open(os.path.join(source, "pub.txt"), "wb") as f:
+        f.write(b"um-mirror")
+    daemon = mirrored(source, mount, "the mount taken away", "/um")
+    if not daemon:
+        return
+    kind = "the mount taken away"
+    try:
+        status, data = asked(base, "/um/pub.txt")
+        if status != 200 or data != b"um-mirror":
+            fail("%s: /um/pub.txt before the stop: %d" % (kind, status))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/um/pub.txt")
+        wait_in_fuse(server_pid, [waiting])
+        if waiting.answer is not None:
+            fail("%s: answered while its daemon was stopped: %d" % (kind, waiting.answer[0]))
+        if subprocess.run(["umount", "-l", mount], stderr=subprocess.DEVNULL).returncode != 0:
+            subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
+        if os.path.ismount(mount):
+            fail("%s: still mounted" % kind)
+            return
+        with open(os.path.join(mount, "late.txt"), "wb") as f:
+            f.write(b"left-public")
+        with open(shift, "w") as f:
+            f.write("6\n")
+        for a in ("/um/late.txt", "/UM/LATE.TXT"):
+            status, data = asked(base, a)
+            if status != 200 or data != b"left-public":
+                fail("%s: %s in the folder left, past the bound: %d" % (kind, a, status))
+    finally:
+        with open(shift, "w") as f:
+            f.write("0\n")
+        unmount(daemon, mount)
+    if waiting.done() is None:
+        fail("%s: the held ask did not end once its daemon went on" % kind)
+
+
+def seams_left_set(bin_folder, web, static, work, env):
+    """A host whose clock file is a FIFO and whose hold's pipe nobody opens
+    (LUMORA_TEST_HOLD_WAIT_MS shortens the hold's bound): it serves, says in
+    its first lines that the settings are set, and the hold gives up at its
+    bound saying so; the clock file is no setting, said in one line."""
+    kind = "test settings left set"
+    data, clock, pipe = (os.path.join(work, n) for n in ("seams-data", "seams-clock", "seams-hold"))
+    os.mkfifo(clock)
+    os.mkfifo(pipe)
+    held = os.path.join(web, "hw")
+    os.makedirs(held)
+    with open(os.path.join(held, "pub.txt"), "wb") as f:
+        f.write(b"hw-public")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    env.update(LUMORA_TEST_CLOCK_SHIFT_FILE=clock, LUMORA_TEST_HOLD_FOLDER=os.path.realpath(held),
+               LUMORA_TEST_HOLD_PIPE=pipe, LUMORA_TEST_HOLD_WAIT_MS="300",
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "seams-host.log"), env, work)
+    try:
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve: %s" % (kind, host.text()[-2000:]))
+            return
+        got = guarded("%s: an ask of the held folder" % kind, lambda: asked(base, "/hw/pub.txt"))
+        if got and got != (200, b"hw-public"):
+            fail("%s: /hw/pub.txt once the hold gave up: %d" % (kind, got[0]))
+        text = host.text()
+        serving = text.find("Lumora serving")
+        for name in ("LUMORA_TEST_CLOCK_SHIFT_FILE", "LUMORA_TEST_HOLD_FOLDER", "LUMORA_TEST_HOLD_PIPE"):
+            at = text.find("%s（只供测试使用）已设置" % name)
+            if at < 0 or at > serving:
+                fail("%s: %s not named before the host serves: %s" % (kind, name, text[:2000]))
+        said = [line for line in text.splitlines() if ("指定的 %s " % clock) in line]
+        if len(said) != 1 or "LUMORA_TEST_CLOCK_SHIFT_FILE" not in said[0] or "命名管道" not in said[0]:
+            fail("%s: the clock's FIFO said in one line: %s" % (kind, said))
+        said = [line for line in text.splitlines() if ("指定的 %s " % pipe) in line]
+        if len(said) != 1 or "LUMORA_TEST_HOLD_PIPE" not in said[0] or "300 毫秒" not in said[0]:
+            fail("%s: the hold given up said in one line: %s" % (kind, said))
+    finally:
+        host.stop()
+        shutil.rmtree(held, ignore_errors=True)
+
+
+PLACES = 9000  # recorded archives, as a schedule keeping dated backups leaves them
+
+
+def record_archives(store, archives, at=1700000000):
+    """The store's record of archives as the tool writes it: an entry an
+    archive, with its partial file; replaced at once."""
+    os.makedirs(store, exist_ok=True)
+    record = os.path.join(store, "archives")
+    with open(record + ".tmp", "w") as f:
+        for a in archives:
+            f.write("%d\t%s\t%s.tmp\n" % (at, a, a))
+    os.replace(record + ".tmp", record)
+
+
+def places_read(host):
+    """(read, named) of the host's first word of a reading of the store's
+    records once they changed."""
+    m = host.wait_for(r"the store's records read: (\d+) of the (\d+) places they name")
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def places_host(bin_folder, web, static, work, env, name):
+    """The command, environment and store of a host of its own for the
+    recorded places' rows."""
+    data = os.path.join(work, name + "-data")
+    store = os.path.join(data, "registry")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    env.update(LUMORA_REGISTRY_ROOT=store)
+    return [os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+            "--data", data], env, store
+
+
+def recorded_places(bin_folder, web, static, work, env):
+    """9,000 recorded archives: a change of one record reads its places
+    again, and only them (the host says how many it read), closing its
+    archive."""
+    kind = "9,000 recorded archives"
+    folder = os.path.join(work, "a")
+    os.makedirs(folder)
+    archives = [os.path.join(folder, "q%04d" % i) for i in range(PLACES)]
+    for a in archives:
+        with open(a, "wb") as f:
+            f.write(b"kept")
+    command, env, store = places_host(bin_folder, web, static, work, env, "places")
+    record_archives(store, archives)
+    host = Started(command, os.path.join(work, "places-host.log"), env, work)
+    link = os.path.join(web, "places-new.txt")
+    try:
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve: %s" % (kind, host.text()[-2000:]))
+            return
+        new = os.path.join(folder, "qnew")
+        with open(new, "wb") as f:
+            f.write(b"new-archive")
+        os.symlink(new, link)
+        status, _ = asked(base, "/places-new.txt")
+        if status != 200:
+            fail("%s: the new archive before it is recorded: %d" % (kind, status))
+        record_archives(store, archives + [new])
+        got = guarded("%s: the change's reading" % kind, lambda: places_read(host))
+        if not got or got[0] != 2 or got[1] < 2 * PLACES + 2:
+            fail("%s: a change of one record read %s places, not its own 2" % (kind, got and got[:2]))
+        status, _ = asked(base, "/places-new.txt")
+        if status != 404:
+            fail("%s: the new archive once recorded: %d" % (kind, status))
+    finally:
+        host.stop()
+        if os.path.lexists(link):
+            os.remove(link)
+
+
+def places_on_a_stopped_mirror(bin_folder, web, static, work, env):
+    """9,000 recorded archives on a mirror stopped when a host starts: it
+    serves, its threads bounded, while the one helper that waits there
+    holds up nothing else."""
+    source, nas = os.path.join(work, "m-source"), os.path.join(work, "m")
+    os.makedirs(source)
+    daemon = mirrored(source, nas, "the stopped NAS at the start", nas)
+    if not daemon:
+        return
+    kind = "9,000 recorded archives on a stopped mirror at the start"
+    for i in range(PLACES):
+        with open(os.path.join(source, "q%04d" % i), "wb") as f:
+            f.write(b"kept")
+    command, env, store = places_host(bin_folder, web, static, work, env, "places-held")
+    record_archives(store, [os.path.join(nas, "q%04d" % i) for i in range(PLACES)])
+    host = None
+    try:
+        os.kill(daemon.pid, signal.SIGSTOP)
+        host = Started(command, os.path.join(work, "places-held-host.log"), env, work)
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve" % kind)
+            return
+        answers_meanwhile(kind, base)
+        threads = len(os.listdir("/proc/%d/task" % host.process.pid))
+        if threads > 2 * (os.cpu_count() or 1) + 200:
+            fail("%s: %d threads" % (kind, threads))
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        if host:
+            host.stop()
+        unmount(daemon, nas)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -1288,9 +1532,14 @@ def own_host(bin_folder, web_src, static_src):
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             mount_point_held(base, web, work, shift, host.process.pid)
             late_mount_held(base, web, work, shift, host.process.pid)
+            held_asks_answered(base, web, work, shift, host.process.pid)
+            mount_taken_away(base, web, work, shift, host.process.pid)
             upload_roads(base, os.path.join(data, "file"))
             saves_held_by_fuse(bin_folder, web, static, work, env)
             external_send_held_by_fuse(bin_folder, web, static, work, env)
+            seams_left_set(bin_folder, web, static, work, env)
+            recorded_places(bin_folder, web, static, work, env)
+            places_on_a_stopped_mirror(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
