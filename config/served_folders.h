@@ -29,6 +29,10 @@ struct ServedFolders {
 // inside one of them; or when the upload folder is a served folder or holds one, or lies
 // inside the checkout's own web folder. Links resolved.
 std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std::string& connectText);
+// Its judgement of the upload folder alone, which servedFolderRefusal
+// leaves out while that folder is closed until judged (the host's
+// judgement of the folder makes it).
+std::optional<std::string> uploadFolderServedRefusal(const ServedFolders& f);
 
 // The refusal of a start, in one line naming it, when a served folder lies
 // inside a registry store, a data folder (this installation's, one its

@@ -58,9 +58,23 @@ class FolderCalls {
 };
 
 // Whether a call made in a folder that holds `path`, or through a link on
-// its road, has waited past the bound. Said in the log once a folder and
-// minute.
+// its road, has waited past the bound, or `path` lies in a folder closed
+// until judged. Said in the log once a folder and minute.
 bool notAnswering(std::string_view path);
+
+// A folder closed until judged: the upload folder while a start (or a
+// restart) judges it on a helper of its own. Until it is opened, what lies
+// in it is not answering, as below a folder past the bound, and the later
+// removals in it wait; one refused stays closed, its waiting removals
+// dropped. Memory only: no call is made in the folder.
+void closeUntilJudged(std::string folder);
+void openJudged(std::string_view folder);
+void refuseJudged(std::string_view folder);
+// Whether `path` lies in a folder closed until judged.
+bool closedUntilJudged(std::string_view path);
+// notAnswering() without the folders closed until judged: whether a call
+// there has itself waited past the bound.
+bool callWaitsPastTheBound(std::string_view path);
 
 // The thread's word, told once before its first call that may wait long,
 // while this lives (the host's busy mark of a socket thread).

@@ -1,5 +1,8 @@
 #include "platform/http/later_removals.h"
 
+#include "platform/http/folder_calls.h"
+#include "platform/http/http_util.h"
+
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,7 +36,10 @@ void removeLater(std::string path) {
 
 std::vector<std::string> takeLaterRemovals() {
   std::lock_guard<std::mutex> lock(laterMutex());
-  return std::exchange(later(), {});
+  std::vector<std::string> taken, waiting;
+  for (std::string& path : later()) (closedUntilJudged(path) ? waiting : taken).push_back(std::move(path));
+  later() = std::move(waiting);
+  return taken;
 }
 
 namespace detail {
@@ -48,6 +54,17 @@ int wakeOnRemovals(std::function<void()> wake) {
 void stopWakingOnRemovals(int id) {
   std::lock_guard<std::mutex> lock(laterMutex());
   wakes().erase(id);
+}
+
+void wakeLaterRemovals() {
+  std::lock_guard<std::mutex> lock(laterMutex());
+  if (later().empty()) return;
+  for (const auto& [id, wake] : wakes()) wake();
+}
+
+void dropLaterRemovalsIn(std::string_view folder) {
+  std::lock_guard<std::mutex> lock(laterMutex());
+  std::erase_if(later(), [folder](const std::string& path) { return detail::isInside(path, folder); });
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora::http {
@@ -14,7 +15,8 @@ namespace lumora::http {
 void removeLater(std::string path);
 
 // The paths handed on since the last take, taken; a path that still cannot
-// be removed is handed on again by whoever took it.
+// be removed is handed on again by whoever took it. Those in a folder
+// closed until judged (http::closedUntilJudged) wait until it is opened.
 std::vector<std::string> takeLaterRemovals();
 
 namespace detail {
@@ -22,6 +24,11 @@ namespace detail {
 // stopped by the number this gives.
 int wakeOnRemovals(std::function<void()> wake);
 void stopWakingOnRemovals(int id);
+// The folder closed until judged was opened: its waiting paths are taken
+// at the next take.
+void wakeLaterRemovals();
+// The folder was refused: the paths waiting in it are dropped.
+void dropLaterRemovalsIn(std::string_view folder);
 }  // namespace detail
 
 }  // namespace lumora::http

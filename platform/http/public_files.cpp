@@ -547,7 +547,8 @@ struct PublicFiles::Impl {
           steps = p->steps;
         }
         lock.unlock();
-        const bool late = http::notAnswering(reached);
+        // A folder closed until judged is not late for that: its reading is waited for.
+        const bool late = http::callWaitsPastTheBound(reached);
         lock.lock();
         const auto [at, first] = seen.try_emplace(p.get(), steps);
         if (!late || first || at->second != steps) waiting = true;
@@ -1808,7 +1809,9 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   for (const fs::path& root : roots)
     if (!root.empty()) m.roots.push_back({realPath(root).string()});
   if (!uploads.empty()) {
-    m.uploadsPath = realPath(uploads).string();
+    // As given: where it really lies is read as a place's is, since its file
+    // server may not answer at the start.
+    m.uploadsPath = Impl::absoluteOf(uploads);
     m.fixedClosed.push_back(m.uploadsPath);
   }
   for (const fs::path& folder : privateFolders)
