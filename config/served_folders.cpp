@@ -156,11 +156,11 @@ std::vector<fs::path> privateFilesOf(const ServedFolders& f) {
   return out;
 }
 
-std::optional<std::string> strayFileFolderNotice(const ServedFolders& f) {
+std::optional<std::string> strayFileFolderNotice(const ServedFolders& f, const std::optional<fs::path>& uploadsReal) {
   if (f.served.empty() || f.served.front().empty()) return std::nullopt;
   const fs::path web = f.served.front();
   // By its path while its host judges it.
-  const fs::path uploads = realPlaceUnlessClosed(f.uploads);
+  const fs::path uploads = uploadsReal ? *uploadsReal : realPlaceUnlessClosed(f.uploads);
   std::string found;
   std::error_code ec;
   for (fs::directory_iterator it(web, ec), end; !ec && it != end; it.increment(ec)) {

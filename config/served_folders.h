@@ -55,8 +55,11 @@ std::vector<std::filesystem::path> privateFilesOf(const ServedFolders& f);
 
 // The folders at the top of the web folder named "file" in any letter case
 // that are not the upload folder, in one line saying that no address
-// serves them and where uploads are kept; none when there is none.
-std::optional<std::string> strayFileFolderNotice(const ServedFolders& f);
+// serves them and where uploads are kept; none when there is none. The
+// upload folder where it really lies, when its host has read that
+// (`uploadsReal`), is asked nothing more.
+std::optional<std::string> strayFileFolderNotice(const ServedFolders& f,
+                                                 const std::optional<std::filesystem::path>& uploadsReal = {});
 
 // A folder a host of the installation serves, with that host's line of the
 // store's list (platform/sys/registry_served.h); no line for the web

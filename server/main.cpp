@@ -622,6 +622,11 @@ class UploadJudge {
     std::lock_guard lock(s_->m);
     s_->real = real.string();
   }
+  std::optional<fs::path> liesWhere() const {
+    std::lock_guard lock(s_->m);
+    if (s_->real.empty()) return std::nullopt;
+    return fs::path(s_->real);
+  }
 
  private:
   struct Job {
@@ -1175,7 +1180,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   judge->ended(judged, http::kNotAnsweringAfter);
   // What the start has to say about its folders comes before the line that
   // tells it answers: a reader of that line has read them too.
-  if (const auto stray = strayFileFolderNotice(folders)) {
+  if (const auto stray = strayFileFolderNotice(folders, judge->liesWhere())) {
     std::cerr << "lumora-server: " << *stray << std::endl;
     log.info(*stray);
   }

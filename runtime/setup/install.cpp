@@ -254,7 +254,10 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}};
   // The repairs ask the upload folder about every name the bodies show, by
   // the host's one listing of it, made when the first of them runs (a start
-  // with nothing to upgrade asks nothing there) and let go when they end.
+  // with nothing to upgrade asks nothing there) and let go when they end. A
+  // new database has no bodies and no accounts to give the folder's files:
+  // its steps ask nothing there (its host judges the folder once it serves).
+  const bool fresh = !conn.tableExists("ZQ_UserInfor");
   std::optional<http::ListingForATask> listing;
   const auto uploads = [&]() -> const std::filesystem::path& {
     if (!listing) listing.emplace(uploadFolder);
@@ -262,15 +265,20 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   };
   // In this order: each step reads what the steps before it wrote.
   std::vector<db::Migration> migrations = steps;
-  migrations.push_back({20, [&uploads](db::Connection& c) { listStoredPictures(c, uploads()); }});
+  migrations.push_back({20, [&uploads, fresh](db::Connection& c) {
+    if (!fresh) listStoredPictures(c, uploads());
+  }});
   migrations.push_back({21, showPicturesAsPagesShow});
   migrations.push_back({22, keepSignInsInTheDatabase});
   // The uploads earlier builds stamped get one clock before this start
   // stamps any.
   migrations.push_back({23, restartUnlistedClock});
-  migrations.push_back({21, [&uploads](db::Connection& c) { recordEarlierUploaders(c, uploads()); }});
-  migrations.push_back({23, [&uploads, pages](db::Connection& c) {
+  migrations.push_back({21, [&uploads, fresh](db::Connection& c) {
+    if (!fresh) recordEarlierUploaders(c, uploads());
+  }});
+  migrations.push_back({23, [&uploads, pages, fresh](db::Connection& c) {
     // A new database has no picture rows and nothing to tell.
+    if (fresh) return;
     const bool stored = !c.query("SELECT SourceID FROM OA_PictureFile LIMIT 1").eof();
     const PictureRepair repair = giveBackShownPictures(c, uploads(), pages);
     if (stored || repair.given > 0 || repair.recordedMissing.names > 0 || repair.unrecorded.names > 0)
