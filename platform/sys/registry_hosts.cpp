@@ -194,8 +194,8 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
       continue;
     }
     if (h.pid == host.pid || !runsHere(h, here) || !mine.insert(h.pid).second) continue;
-    if (keep && h.uploadFolder != host.uploadFolder && host.upload != kUnjudgedFolder &&
-        (h.upload == kUnjudgedFolder || h.upload != host.upload))
+    // One not yet judged is judged by its refresh.
+    if (keep && h.upload != host.upload && h.uploadFolder != host.uploadFolder && host.upload != kUnjudgedFolder)
       throw UploadFolderConflict(h.uploadFolder);
     text += lineOf(h);
   }

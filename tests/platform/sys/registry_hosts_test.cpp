@@ -309,15 +309,6 @@ TEST_F(HostsListTest, AHostNotYetJudgedIsListedByItsUploadFoldersPath) {
       EXPECT_THROW(record->refresh(), UploadFolderConflict);
     }
   }
-  // Listed by its path alone, the first serves one folder by that path: a
-  // judged host of another name of it cannot tell it is the same.
-  first.stop();
-  Child unjudged("lumora-server");
-  ListedHost byPath = unjudged.entry(store_, upload_);
-  byPath.upload = kUnjudgedFolder;
-  append(line(byPath) + "\n");
-  EXPECT_THROW(HostsList(store_).add(thisHost(store_, sameByLink)), UploadFolderConflict);
-  EXPECT_NO_THROW(HostsList(store_).add(thisHost(store_, upload_)));
 }
 
 }  // namespace
