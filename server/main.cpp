@@ -617,10 +617,12 @@ class UploadJudge {
               },
               {}, false});
   }
-  // Where the folder really lies, as the step under way read it.
+  // Where the folder really lies, as the step under way read it: closed
+  // there too until the step has passed.
   void liesAt(const fs::path& real) {
     std::lock_guard lock(s_->m);
     s_->real = real.string();
+    http::closeUntilJudged(s_->real);
   }
   std::optional<fs::path> liesWhere() const {
     std::lock_guard lock(s_->m);
@@ -642,10 +644,10 @@ class UploadJudge {
     std::condition_variable cv;
     std::deque<Job> jobs;
     std::string real;
-    // The job under way (0: none), the last posted and the last ended, and
-    // whether the one under way was said past the bound.
+    // The job under way (0: none), the last posted and the last ended,
+    // whether the one under way judges, and whether it was said past the bound.
     std::uint64_t running = 0, posted = 0, done = 0;
-    bool saidLate = false;
+    bool judging = false, saidLate = false;
 
     std::vector<std::string> paths() const {
       std::vector<std::string> out{folder.string()};
@@ -675,6 +677,7 @@ class UploadJudge {
           job = std::move(jobs.front());
           jobs.pop_front();
           running = done + 1;
+          judging = job.judges;
           saidLate = false;
         }
         cv.notify_all();
@@ -722,9 +725,11 @@ class UploadJudge {
         const std::uint64_t job = running;
         if (cv.wait_for(lock, http::kNotAnsweringAfter, [&] { return running != job; })) continue;
         saidLate = true;
+        const bool closed = judging;
         lock.unlock();
-        say("the upload folder " + folder.string() + " does not answer: until it does and is judged, it is closed"
-            " (its pages refuse their files, /file/ answers 503)");
+        say("the upload folder " + folder.string() + " does not answer" +
+            (closed ? ": until it does and is judged, it is closed (its pages refuse their files, /file/ answers 503)"
+                    : ""));
         lock.lock();
       }
     }
