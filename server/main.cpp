@@ -603,6 +603,9 @@ class UploadJudge {
   // line refused the folder: it stays closed, the removals that wait in it
   // are dropped, and `refused` is given the line. Returns its turn.
   std::uint64_t judge(Step step, Refused refused) { return s_->post({std::move(step), std::move(refused), true}); }
+  // The same, except that a step that passes leaves the folder closed, for
+  // the step that follows it.
+  std::uint64_t check(Step step, Refused refused) { return s_->post({std::move(step), std::move(refused), false}); }
   // Whether the turn has ended within `bound`.
   bool ended(std::uint64_t turn, std::chrono::steady_clock::duration bound) {
     std::unique_lock lock(s_->m);
@@ -634,7 +637,7 @@ class UploadJudge {
   struct Job {
     Step step;
     Refused refused;
-    bool judges;
+    bool opens;  // the folder, once the step has passed
   };
   struct State {
     State(fs::path f, sys::EventLog& l) : folder(std::move(f)), log(l) {}
@@ -648,6 +651,8 @@ class UploadJudge {
     // whether the one under way judges, and whether it was said past the bound.
     std::uint64_t running = 0, posted = 0, done = 0;
     bool judging = false, saidLate = false;
+    // A folder once refused stays closed: no step is made there after.
+    bool refused = false;
 
     std::vector<std::string> paths() const {
       std::vector<std::string> out{folder.string()};
@@ -671,16 +676,23 @@ class UploadJudge {
     void run() {
       for (;;) {
         Job job;
+        bool skipped = false;
         {
           std::unique_lock lock(m);
           cv.wait(lock, [this] { return !jobs.empty(); });
           job = std::move(jobs.front());
           jobs.pop_front();
           running = done + 1;
-          judging = job.judges;
+          judging = job.opens || job.refused;
           saidLate = false;
+          if (refused) {
+            running = 0;
+            ++done;
+            skipped = true;
+          }
         }
         cv.notify_all();
+        if (skipped) continue;
         std::optional<std::string> refusal;
         {
           // Counted in the folder, as a place's helper is.
@@ -703,11 +715,15 @@ class UploadJudge {
         cv.notify_all();
         if (late)
           say("the upload folder " + folder.string() + " answers again" +
-              (job.judges && !refusal ? ": it is judged and served" : ""));
-        if (job.judges && refusal) {
+              (job.opens && !refusal ? ": it is judged and served" : ""));
+        if (refusal && job.refused) {
+          {
+            std::lock_guard lock(m);
+            refused = true;
+          }
           for (const std::string& p : judged) http::refuseJudged(p);
-          if (job.refused) job.refused(*refusal);
-        } else if (job.judges) {
+          job.refused(*refusal);
+        } else if (job.opens) {
           for (const std::string& p : judged) http::openJudged(p);
         }
         {
@@ -793,7 +809,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // installation's folder, not even the folder itself; a twin is told apart
   // after, once the store is in place. A host makes it once it serves
   // (UploadJudge), a preparation now.
-  const auto uploadsBefore = [registryRoot, uploadRoot, &folders,
+  const auto uploadsBefore = [registryRoot, uploadRoot, folders,
                               named = set.uploads.has_value()]() -> std::optional<std::string> {
     try {
       sys::folderSetting("LUMORA_UPLOAD_DIR");
@@ -859,7 +875,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A place another installation's store names is never written, wherever
   // it really lies; a twin of this installation that uses it first makes
   // this one an installation of its own.
-  const auto ownIdAgainst = [&registryRoot](const fs::path& twin) {
+  const auto ownIdAgainst = [registryRoot](const fs::path& twin) {
     try {
       runtime::takeOwnStoreId(registryRoot, twin, config::storeId(registryRoot));
     } catch (const std::exception& e) {
@@ -933,6 +949,48 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       log.error(line);
     }
     served.set(text);
+  }
+
+  // The upload folder's judgement: what it refuses before anything is
+  // made of this start, then, once the database is prepared, the folder's
+  // records and sweep. The start waits for each as for the places, until the
+  // bound at most, and not at all for the second once the first has not
+  // answered: past it, the host serves with the folder closed, and a
+  // refusal then ends it with a failed start's status.
+  bool uploadsAnswer = true;
+  struct UploadRefusal {
+    std::mutex m;
+    std::optional<std::string> line;         // said before the host served
+    std::function<void(const std::string&)> end;  // once it serves
+  };
+  const auto uploadRefusal = std::make_shared<UploadRefusal>();
+  const auto uploadsRefused = [uploadRefusal](const std::string& line) {
+    std::unique_lock lock(uploadRefusal->m);
+    if (!uploadRefusal->end) {
+      uploadRefusal->line = line;
+      return;
+    }
+    const auto end = uploadRefusal->end;
+    lock.unlock();
+    end(line);
+  };
+  const auto refusedBy = [&judge, uploadRefusal, &uploadsAnswer](std::uint64_t turn) -> std::optional<std::string> {
+    if (!uploadsAnswer || !judge->ended(turn, http::kNotAnsweringAfter)) {
+      uploadsAnswer = false;
+      return std::nullopt;
+    }
+    std::lock_guard lock(uploadRefusal->m);
+    return uploadRefusal->line;
+  };
+  if (judge) {
+    const std::uint64_t checked = judge->check(
+        [uploadsBefore, uploadsAfter]() -> std::optional<std::string> {
+          const config::WholeTreesJudgedOnce once;
+          if (auto refusal = uploadsBefore()) return refusal;
+          return uploadsAfter();
+        },
+        uploadsRefused);
+    if (const auto refusal = refusedBy(checked)) throw StartFailure(*refusal);
   }
 
   // The backup tool saves exactly the folders the hosts serve; recorded at
@@ -1110,6 +1168,47 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          "）：请让运行服务器的账户可以写入它。");
     }
   }
+  // Where the upload folder really lies, its records and its sweep, before
+  // the host answers unless the folder has not answered within the bound.
+  if (judge) {
+    const int longestSave = std::max(env.settings.longestSaveSeconds, 0);
+    const std::uint64_t judged = judge->judge(
+        [&, longestSave]() -> std::optional<std::string> {
+          const config::WholeTreesJudgedOnce once;
+          try {
+            listed.record->refresh();
+          } catch (const sys::UploadFolderConflict& e) {
+            return conflictLine(e);
+          } catch (const std::exception& e) {
+            log.error(std::string("the hosts list could not be written: ") + e.what());
+          }
+          const fs::path real = sys::realPath(uploadRoot);
+          judge->liesAt(real);
+          host.uploadFolderJudged(real);
+          // A folder of an older version is brought to the same modes.
+          runtime::makePrivate(uploadRoot);
+          recordUploads();
+          // Files of saves that committed just before the last stop may
+          // still wait under their temporary names; those of saves it cut
+          // short go, unless young enough to be another host's save under way.
+          try {
+            runtime::sweepUploadFolder(*factory->open(served.get()), uploadRoot,
+                                       started - std::chrono::seconds(longestSave));
+          } catch (const std::exception& e) {
+            std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
+          }
+          return std::nullopt;
+        },
+        uploadsRefused);
+    if (const auto refusal = refusedBy(judged)) {
+      try {
+        sys::ServedList(registryRoot).withdraw(servedData);
+      } catch (const std::exception&) {
+        // the line names this process, which the next start finds ended
+      }
+      throw StartFailure(*refusal);
+    }
+  }
   try {
     host.start();
   } catch (const std::exception& e) {
@@ -1144,45 +1243,21 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     std::cerr.flush();
     std::_Exit(status);
   };
-  // The upload folder's judgement, now that the host answers: until it has
-  // passed, the folder is closed on every road. The line that tells the
-  // host serves waits for it as for a place, at most the bound: a reader of
-  // that line finds the folder judged unless its file server does not answer.
-  const int longestSave = std::max(env.settings.longestSaveSeconds, 0);
-  const std::uint64_t judged = judge->judge(
-      [&, uploadsBefore, uploadsAfter, longestSave]() -> std::optional<std::string> {
-        const config::WholeTreesJudgedOnce once;
-        if (auto refusal = uploadsBefore()) return refusal;
-        if (auto refusal = uploadsAfter()) return refusal;
-        try {
-          listed.record->refresh();
-        } catch (const sys::UploadFolderConflict& e) {
-          return conflictLine(e);
-        } catch (const std::exception& e) {
-          log.error(std::string("the hosts list could not be written: ") + e.what());
-        }
-        const fs::path real = sys::realPath(uploadRoot);
-        judge->liesAt(real);
-        host.uploadFolderJudged(real);
-        // A folder of an older version is brought to the same modes.
-        runtime::makePrivate(uploadRoot);
-        recordUploads();
-        // Files of saves that committed just before the last stop may still
-        // wait under their temporary names; those of saves it cut short go,
-        // unless young enough to be another host's save under way.
-        try {
-          runtime::sweepUploadFolder(*factory->open(served.get()), uploadRoot, started - std::chrono::seconds(longestSave));
-        } catch (const std::exception& e) {
-          std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
-        }
-        return std::nullopt;
-      },
-      [&log, endHost](const std::string& line) {
+  // A refusal of the upload folder from now on ends the host; one said
+  // while it was being started, at once.
+  if (judge) {
+    std::optional<std::string> said;
+    {
+      std::lock_guard lock(uploadRefusal->m);
+      said = uploadRefusal->line;
+      uploadRefusal->end = [&log, endHost](const std::string& line) {
         std::cerr << "lumora-server: " << line << std::endl;
         log.error(line);
         endHost(1);
-      });
-  judge->ended(judged, http::kNotAnsweringAfter);
+      };
+    }
+    if (said) uploadRefusal->end(*said);
+  }
   // What the start has to say about its folders comes before the line that
   // tells it answers: a reader of that line has read them too.
   if (const auto stray = strayFileFolderNotice(folders, judge->liesWhere())) {

@@ -547,8 +547,7 @@ struct PublicFiles::Impl {
           steps = p->steps;
         }
         lock.unlock();
-        // A folder closed until judged is not late for that: its reading is waited for.
-        const bool late = http::callWaitsPastTheBound(reached);
+        const bool late = http::notAnswering(reached);
         lock.lock();
         const auto [at, first] = seen.try_emplace(p.get(), steps);
         if (!late || first || at->second != steps) waiting = true;
@@ -644,7 +643,9 @@ struct PublicFiles::Impl {
       };
       if (p->running) {
         p->late = true;
-        if (saidUnanswered.insert(p->recorded).second)
+        // One closed until its host judges it (the upload folder) is not said
+        // for that: it is closed by its path meanwhile.
+        if (!closedUntilJudged(p->recorded) && saidUnanswered.insert(p->recorded).second)
           detail::logError("the recorded place " + p->recorded +
                            " does not answer: until it does it is closed as it was last read, else by its path,"
                            " and it is read again once it answers");
