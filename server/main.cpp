@@ -695,9 +695,11 @@ class UploadJudge {
         if (skipped) continue;
         std::optional<std::string> refusal;
         {
-          // Counted in the folder, as a place's helper is.
+          // Counted in the folder, as a place's helper is; its own calls are
+          // the judgement, which the folder's being closed does not refuse.
           http::FolderCalls calls;
           calls.in(folder.string(), true);
+          const http::Judging judging;
           try {
             refusal = job.step();
           } catch (const std::exception& e) {

@@ -176,6 +176,7 @@ std::unordered_map<std::string, Clock::time_point> gSaid;
 std::atomic<int> gClosedCount{0};
 std::mutex gClosedMutex;
 std::vector<std::string> gClosed;
+thread_local int tJudging = 0;
 
 // ---- the mount points ----
 
@@ -362,8 +363,11 @@ void openJudged(std::string_view folder) {
 
 void refuseJudged(std::string_view folder) { detail::dropLaterRemovalsIn(folder); }
 
+Judging::Judging() { ++tJudging; }
+Judging::~Judging() { --tJudging; }
+
 bool closedUntilJudged(std::string_view path) {
-  if (gClosedCount.load(std::memory_order_acquire) == 0) return false;
+  if (gClosedCount.load(std::memory_order_acquire) == 0 || tJudging > 0) return false;
   std::lock_guard lock(gClosedMutex);
   for (const std::string& folder : gClosed)
     if (detail::isInside(path, folder)) return true;

@@ -72,6 +72,15 @@ void openJudged(std::string_view folder);
 void refuseJudged(std::string_view folder);
 // Whether `path` lies in a folder closed until judged.
 bool closedUntilJudged(std::string_view path);
+// The calls of a folder's own judgement, made on its helper while this
+// lives there: for them no folder is closed.
+class Judging {
+ public:
+  Judging();
+  ~Judging();
+  Judging(const Judging&) = delete;
+  Judging& operator=(const Judging&) = delete;
+};
 // notAnswering() without the folders closed until judged: whether a call
 // there has itself waited past the bound.
 bool callWaitsPastTheBound(std::string_view path);

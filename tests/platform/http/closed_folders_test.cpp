@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/folder_calls.h"
@@ -50,6 +51,22 @@ TEST(ClosedUntilJudged, WhatLiesInItDoesNotAnswerUntilItIsOpened) {
     EXPECT_FALSE(closedUntilJudged(r.path));
     EXPECT_FALSE(notAnswering(r.path));
   }
+}
+
+// The judgement's own calls (its sweep puts committed saves' files in place)
+// are made in the folder it keeps closed to every other thread.
+TEST(ClosedUntilJudged, TheJudgementsOwnCallsAreNotRefused) {
+  const std::string uploads = folderNamed("judged");
+  closeUntilJudged(uploads);
+  {
+    const Judging judging;
+    EXPECT_FALSE(notAnswering(uploads + "/.upload-a"));
+    bool elsewhere = false;
+    std::thread([&] { elsewhere = notAnswering(uploads + "/.upload-a"); }).join();
+    EXPECT_TRUE(elsewhere) << "another thread's call was let in while the folder is judged";
+  }
+  EXPECT_TRUE(notAnswering(uploads + "/.upload-a"));
+  openJudged(uploads);
 }
 
 TEST(ClosedUntilJudged, TheRemovalsInItWaitUntilItIsOpenedAndGoWithARefusal) {
