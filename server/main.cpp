@@ -204,8 +204,8 @@ struct StartSettings {
 StartSettings readStartSettings(runtime::Settings& settings, int pageThreads, bool uploadsJudgedLater) {
   StartSettings o;
   readSettings(settings);
-  // A host's by its path: what is there is judged with the folder, once it
-  // serves (UploadJudge).
+  // A host's by its path: what is there is judged with the folder, on its
+  // judge's helper (UploadJudge).
   o.uploads = sys::folderSetting("LUMORA_UPLOAD_DIR", uploadsJudgedLater ? sys::FolderUse::Path : sys::FolderUse::Made);
   o.proxySecret = sys::textSetting("LUMORA_PROXY_SECRET", "");
   // Half the page threads may hash passwords at once, each in a helper
@@ -576,9 +576,9 @@ std::optional<std::string> claimOutsideFolder(const fs::path& registryRoot, cons
 // folder (the setting's check, whether it is another installation's, its
 // making, its identity in the hosts list, where it really lies, its modes,
 // its record, the sweep of cut-short saves), and those of each restart, are
-// made in one step on a helper of the judge's own, one step after the other,
-// so that a folder whose file server does not answer holds up no start, no
-// restart and no stop. Until a step has ended and passed, the folder is
+// made in steps on a helper of the judge's own, one after the other, so
+// that a folder whose file server does not answer holds up a start no
+// longer than the bound, and no restart and no stop. Until a step has ended and passed, the folder is
 // closed on every road (http::closeUntilJudged): pages refuse their file
 // work there in their own words, /file/ is 503, the later removals in it
 // wait. A step still under way past the bound is said once in the log, and
@@ -780,8 +780,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          fs::path(LUMORA_SOURCE_DIR) / "web"};
   };
   sys::SyslogEventLog log("lumora");
-  // A host judges its upload folder once it serves, and makes no call there
-  // before: closed on every road until then.
+  // A host makes no call on its upload folder but on its judge's helper: the
+  // folder is closed on every road until the judge has passed it.
   std::optional<UploadJudge> judge;
   if (signals) {
     judge.emplace(servedFoldersOf(fs::absolute(o.data).lexically_normal()).uploads, log);
@@ -809,8 +809,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // The upload folder's judgement before anything is made there: the
   // setting's check (a file at its path), and nothing made in another
   // installation's folder, not even the folder itself; a twin is told apart
-  // after, once the store is in place. A host makes it once it serves
-  // (UploadJudge), a preparation now.
+  // after, once the store is in place. A host makes it on its judge's
+  // helper, a preparation now.
   const auto uploadsBefore = [registryRoot, uploadRoot, folders,
                               named = set.uploads.has_value()]() -> std::optional<std::string> {
     try {
@@ -1223,7 +1223,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
     throw StartFailure(std::string("无法启动Web服务器（") + e.what() + "）。");
   }
-  // A stop asked from now until the host takes stops itself closes its sockets first.
+  // A stop asked before the host takes stops itself closes its sockets first.
   if (signals)
     signals->whileStarting([&host, record = listed.record] {
       host.close(std::chrono::duration_cast<std::chrono::milliseconds>(http::kNotAnsweringAfter));
