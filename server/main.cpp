@@ -985,14 +985,34 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     return uploadRefusal->line;
   };
   if (judge) {
+    // The hosts of one store serve one upload folder: this one's, by what it
+    // is, before the store records it as the one served.
     const std::uint64_t checked = judge->check(
-        [uploadsBefore, uploadsAfter]() -> std::optional<std::string> {
+        [uploadsBefore, uploadsAfter, record = listed.record, conflictLine, &log]() -> std::optional<std::string> {
           const config::WholeTreesJudgedOnce once;
           if (auto refusal = uploadsBefore()) return refusal;
-          return uploadsAfter();
+          if (auto refusal = uploadsAfter()) return refusal;
+          try {
+            record->refresh();
+          } catch (const sys::UploadFolderConflict& e) {
+            return conflictLine(e);
+          } catch (const std::exception& e) {
+            log.error(std::string("the hosts list could not be written: ") + e.what());
+          }
+          return std::nullopt;
         },
         uploadsRefused);
     if (const auto refusal = refusedBy(checked)) throw StartFailure(*refusal);
+    // Not judged within the bound: by its path alone, as another host sees it.
+    if (!uploadsAnswer) {
+      try {
+        listed.record->confirmByPath();
+      } catch (const sys::UploadFolderConflict& e) {
+        throw StartFailure(conflictLine(e));
+      } catch (const std::exception& e) {
+        log.error(std::string("the hosts list could not be written: ") + e.what());
+      }
+    }
   }
 
   // The backup tool saves exactly the folders the hosts serve; recorded at
@@ -1177,13 +1197,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     const std::uint64_t judged = judge->judge(
         [&, longestSave]() -> std::optional<std::string> {
           const config::WholeTreesJudgedOnce once;
-          try {
-            listed.record->refresh();
-          } catch (const sys::UploadFolderConflict& e) {
-            return conflictLine(e);
-          } catch (const std::exception& e) {
-            log.error(std::string("the hosts list could not be written: ") + e.what());
-          }
           const fs::path real = sys::realPath(uploadRoot);
           judge->liesAt(real);
           host.uploadFolderJudged(real);
@@ -1202,14 +1215,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           return std::nullopt;
         },
         uploadsRefused);
-    if (const auto refusal = refusedBy(judged)) {
-      try {
-        sys::ServedList(registryRoot).withdraw(servedData);
-      } catch (const std::exception&) {
-        // the line names this process, which the next start finds ended
-      }
-      throw StartFailure(*refusal);
-    }
+    if (const auto refusal = refusedBy(judged)) throw StartFailure(*refusal);
   }
   try {
     host.start();

@@ -178,7 +178,7 @@ bool isRunningHere(const ListedHost& host, const std::string& store) {
 
 HostsList::HostsList(fs::path registryRoot) : root_(std::move(registryRoot)) {}
 
-void HostsList::rewrite(const ListedHost& host, bool keep) {
+void HostsList::rewrite(const ListedHost& host, bool keep, bool byPathAlone) {
   ensureStoreFolder(root_);
   // Serialises the writers of one list, across processes.
   const FileLock lock(root_ / "hosts.lock");
@@ -194,8 +194,9 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
       continue;
     }
     if (h.pid == host.pid || !runsHere(h, here) || !mine.insert(h.pid).second) continue;
-    // One not yet judged is judged by its refresh.
-    if (keep && h.upload != host.upload && h.uploadFolder != host.uploadFolder && host.upload != kUnjudgedFolder)
+    // One not yet judged is judged by its refresh, or by its path alone.
+    const bool unjudged = host.upload == kUnjudgedFolder;
+    if (keep && h.uploadFolder != host.uploadFolder && (unjudged ? byPathAlone : h.upload != host.upload))
       throw UploadFolderConflict(h.uploadFolder);
     text += lineOf(h);
   }
@@ -203,9 +204,9 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
   replaceStoreFile(file(), text);
 }
 
-void HostsList::add(const ListedHost& host) {
+void HostsList::add(const ListedHost& host, bool byPathAlone) {
   if (!host.isWhole()) throw std::runtime_error("A host is listed with its start, boot, machine and store");
-  rewrite(host, true);
+  rewrite(host, true, byPathAlone);
 }
 
 void HostsList::remove(const ListedHost& host) { rewrite(host, false); }
@@ -249,6 +250,11 @@ void HostRecord::refresh() {
   if (!listed_) return;
   list_.add(now);
   self_ = now;
+}
+
+void HostRecord::confirmByPath() {
+  std::lock_guard lock(m_);
+  if (listed_) list_.add(self_, true);
 }
 
 HostRecord::~HostRecord() { remove(); }

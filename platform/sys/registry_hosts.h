@@ -77,7 +77,8 @@ bool isRunningHere(const ListedHost& host, const std::string& store);
 // would be added: another path, and no other name of the same folder. One
 // path counts as one folder whatever is at it, since the hosts open their
 // files by path. An entry whose folder is not yet judged is one folder
-// with its path alone; one added so is judged when it is refreshed.
+// with its path alone; one added so is judged when it is refreshed, or by
+// its path alone when asked (HostRecord::confirmByPath).
 class UploadFolderConflict : public std::runtime_error {
  public:
   explicit UploadFolderConflict(std::filesystem::path served)
@@ -104,7 +105,7 @@ class HostsList {
   // Both throw std::runtime_error when the list cannot be written; add
   // throws UploadFolderConflict, adding nothing, when a running host of
   // the store serves another upload folder.
-  void add(const ListedHost& host);
+  void add(const ListedHost& host, bool byPathAlone = false);
   void remove(const ListedHost& host);
 
   // The listed hosts of this store that run on this machine now, each
@@ -114,7 +115,7 @@ class HostsList {
   std::filesystem::path file() const { return root_ / "hosts"; }
 
  private:
-  void rewrite(const ListedHost& host, bool keep);
+  void rewrite(const ListedHost& host, bool keep, bool byPathAlone = false);
   std::filesystem::path root_;
 };
 
@@ -140,6 +141,9 @@ class HostRecord {
   // Lists the entry again with the upload folder as it is now (one put in
   // place of the folder at its path since the start); throws as add.
   void refresh();
+  // An entry listed without asking its upload folder, judged against the
+  // running hosts by its path alone: another path is another folder.
+  void confirmByPath();
 
  private:
   HostsList list_;

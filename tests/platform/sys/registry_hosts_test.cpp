@@ -303,6 +303,13 @@ TEST_F(HostsListTest, AHostNotYetJudgedIsListedByItsUploadFoldersPath) {
     ASSERT_NE(self, listed.end());
     EXPECT_EQ(self->upload, kUnjudgedFolder);
     EXPECT_EQ(self->uploadFolder, c.folder);
+    // Judged by its path alone (its folder did not answer in time), another
+    // name is another folder.
+    if (c.folder == upload_) {
+      EXPECT_NO_THROW(record->confirmByPath());
+    } else {
+      EXPECT_THROW(record->confirmByPath(), UploadFolderConflict);
+    }
     if (c.sameFolder) {
       EXPECT_NO_THROW(record->refresh());
     } else {
