@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "platform/http/folder_listing.h"
 #include "platform/http/host.h"
 #include "platform/http/http_util.h"
+#include "platform/http/later_removals.h"
 #include "platform/sys/local_files.h"
 
 namespace lumora::http {
@@ -222,6 +224,13 @@ std::atomic<int> gLate{0};
 
 std::mutex gSaidMutex;
 std::unordered_map<std::string, Clock::time_point> gSaid;
+
+// ---- the folders closed until judged ----
+
+std::atomic<int> gClosedCount{0};
+std::mutex gClosedMutex;
+std::vector<std::string> gClosed;
+thread_local int tJudging = 0;
 
 // ---- the mount points ----
 
@@ -511,7 +520,9 @@ void FolderCalls::in(std::string_view folder, bool mayBeSlow) {
 
 void FolderCalls::through(std::string_view road) { write(*tSlot.slot, nullptr, &road); }
 
-bool notAnswering(std::string_view path) {
+bool notAnswering(std::string_view path) { return closedUntilJudged(path) || callWaitsPastTheBound(path); }
+
+bool callWaitsPastTheBound(std::string_view path) {
   if (gWatchers.load(std::memory_order_relaxed) == 0 || seamClock()) detail::lookForLateCalls();
   if (gLate.load(std::memory_order_relaxed) == 0) return false;
   const Clock::time_point now = seamNow();
@@ -547,6 +558,36 @@ bool notAnswering(std::string_view path) {
     detail::logError("the folder " + found + " has not answered a call for " +
                      std::to_string(kNotAnsweringAfter.count()) + " s: what lies in it is answered 503 until it does");
   return true;
+}
+
+void closeUntilJudged(std::string folder) {
+  std::lock_guard lock(gClosedMutex);
+  if (std::find(gClosed.begin(), gClosed.end(), folder) != gClosed.end()) return;
+  gClosed.push_back(std::move(folder));
+  gClosedCount.store(static_cast<int>(gClosed.size()), std::memory_order_release);
+}
+
+void openJudged(std::string_view folder) {
+  {
+    std::lock_guard lock(gClosedMutex);
+    std::erase(gClosed, folder);
+    gClosedCount.store(static_cast<int>(gClosed.size()), std::memory_order_release);
+  }
+  // What waited in it is handed on now.
+  detail::wakeLaterRemovals();
+}
+
+void refuseJudged(std::string_view folder) { detail::dropLaterRemovalsIn(folder); }
+
+Judging::Judging() { ++tJudging; }
+Judging::~Judging() { --tJudging; }
+
+bool closedUntilJudged(std::string_view path) {
+  if (gClosedCount.load(std::memory_order_acquire) == 0 || tJudging > 0) return false;
+  std::lock_guard lock(gClosedMutex);
+  for (const std::string& folder : gClosed)
+    if (detail::isInside(path, folder)) return true;
+  return false;
 }
 
 MayWait::MayWait(const std::function<void()>& word) : before_(tWord), marked_(tMarked) {

@@ -60,13 +60,37 @@ class FolderCalls {
 };
 
 // Whether a call made in a folder that holds `path`, or through a link on
-// its road, has waited past the bound. Said in the log once a folder and
-// minute. A call is judged anew by what came since it began: it counts only
-// while the file system it waits on is still mounted where it was (a mount
-// taken away, `umount -l`, leaves a plain folder at its path), and once
-// another call there that had waited past the bound returned (its file
-// server answers again), only when it has waited past the bound since.
+// its road, has waited past the bound, or `path` lies in a folder closed
+// until judged. Said in the log once a folder and minute. A call is judged
+// anew by what came since it began: it counts only while the file system it
+// waits on is still mounted where it was (a mount taken away, `umount -l`,
+// leaves a plain folder at its path), and once another call there that had
+// waited past the bound returned (its file server answers again), only when
+// it has waited past the bound since.
 bool notAnswering(std::string_view path);
+
+// A folder closed until judged: the upload folder while a start (or a
+// restart) judges it on a helper of its own. Until it is opened, what lies
+// in it is not answering, as below a folder past the bound, and the later
+// removals in it wait; one refused stays closed, its waiting removals
+// dropped. Memory only: no call is made in the folder.
+void closeUntilJudged(std::string folder);
+void openJudged(std::string_view folder);
+void refuseJudged(std::string_view folder);
+// Whether `path` lies in a folder closed until judged.
+bool closedUntilJudged(std::string_view path);
+// The calls of a folder's own judgement, made on its helper while this
+// lives there: for them no folder is closed.
+class Judging {
+ public:
+  Judging();
+  ~Judging();
+  Judging(const Judging&) = delete;
+  Judging& operator=(const Judging&) = delete;
+};
+// notAnswering() without the folders closed until judged: whether a call
+// there has itself waited past the bound.
+bool callWaitsPastTheBound(std::string_view path);
 
 // The thread's word, told once before its first call that may wait long,
 // while this lives (the host's busy mark of a socket thread).

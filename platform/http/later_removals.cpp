@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/http/folder_calls.h"
 #include "platform/http/http_util.h"
 #include "platform/sys/registry.h"
 
@@ -162,7 +163,10 @@ void removeLater(std::string path) {
 
 std::vector<std::string> takeLaterRemovals() {
   std::lock_guard<std::mutex> lock(laterMutex());
-  return std::exchange(later(), {});
+  std::vector<std::string> taken, waiting;
+  for (std::string& path : later()) (closedUntilJudged(path) ? waiting : taken).push_back(std::move(path));
+  later() = std::move(waiting);
+  return taken;
 }
 
 int removeWhole(const std::string& path) {
@@ -226,6 +230,26 @@ void forgetLaterRemovals() {
   }
   std::lock_guard<std::mutex> lock(laterMutex());
   later().clear();
+}
+
+void wakeLaterRemovals() {
+  std::lock_guard<std::mutex> lock(laterMutex());
+  if (later().empty()) return;
+  for (const auto& [id, wake] : wakes()) wake();
+}
+
+void dropLaterRemovalsIn(std::string_view folder) {
+  std::vector<std::string> dropped;
+  {
+    std::lock_guard<std::mutex> lock(laterMutex());
+    std::erase_if(later(), [&](std::string& path) {
+      if (!detail::isInside(path, folder)) return false;
+      dropped.push_back(std::move(path));
+      return true;
+    });
+  }
+  // Nor kept for a later start, which might find another folder there.
+  removedLater(dropped);
 }
 
 }  // namespace detail

@@ -20,7 +20,8 @@ namespace lumora::http {
 void removeLater(std::string path);
 
 // The paths handed on since the last take, taken; a path that still cannot
-// be removed is handed on again by whoever took it.
+// be removed is handed on again by whoever took it. Those in a folder
+// closed until judged (http::closedUntilJudged) wait until it is opened.
 std::vector<std::string> takeLaterRemovals();
 
 // Removes what lies at `path`: a file or link, or a folder with all it
@@ -51,6 +52,11 @@ void awaitLaterRemovalsKept();
 // The tests' stop of a process: what was handed on is forgotten and
 // nothing more is kept, the record staying as it is.
 void forgetLaterRemovals();
+// The folder closed until judged was opened: its waiting paths are taken
+// at the next take.
+void wakeLaterRemovals();
+// The folder was refused: the paths waiting in it are dropped.
+void dropLaterRemovalsIn(std::string_view folder);
 }  // namespace detail
 
 }  // namespace lumora::http

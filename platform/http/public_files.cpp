@@ -2192,7 +2192,9 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   for (const fs::path& root : roots)
     if (!root.empty()) m.roots.push_back({realPath(root).string()});
   if (!uploads.empty()) {
-    m.uploadsPath = realPath(uploads).string();
+    // As given: where it really lies is read as a place's is, since its file
+    // server may not answer at the start.
+    m.uploadsPath = Impl::absoluteOf(uploads);
     m.fixedClosed.push_back(m.uploadsPath);
   }
   for (const fs::path& folder : privateFolders)

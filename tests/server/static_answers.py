@@ -31,6 +31,7 @@ import gzip
 import http.client
 import lzma
 import os
+import re
 import shutil
 import signal
 import socket
@@ -1468,6 +1469,224 @@ def places_on_a_stopped_mirror(bin_folder, web, static, work, env):
         unmount(daemon, nas)
 
 
+# ---- a start whose upload folder's file server does not answer, and a stop
+# with a call held in one ----
+
+
+def start_database(tag, store):
+    """On PostgreSQL a database of its own, written into the new store
+    `store` as its connection text: the drop to call once done (None on
+    SQLite)."""
+    if os.environ.get("LUMORA_TEST_DB") != "postgresql":
+        return None
+    pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+    database = "lumora_%s_%d" % (tag, os.getpid())
+    subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                    'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+    os.makedirs(store)
+    with open(os.path.join(store, "registry"), "w") as f:
+        f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                % (pg["host"], pg["port"], database, pg["user"]))
+    return lambda: subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                                   'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+
+def host_on(bin_folder, web, static, work, name, env, uploads):
+    """A host of an installation of its own (`work`/`name`) whose upload
+    folder is `uploads`: (the started host, its store, the drop of its
+    database)."""
+    data = os.path.join(work, name)
+    store = os.path.join(data, "registry")
+    drop = start_database(name.replace("-", "_"), store)
+    env = dict(env, LUMORA_UPLOAD_DIR=uploads, LUMORA_REGISTRY_ROOT=store)
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], data + ".log", env, work)
+    return host, store, drop
+
+
+def listed_upload(store, pid):
+    """(identity, path) of the upload folder the hosts list names for the
+    process, or None when it is not listed."""
+    try:
+        with open(os.path.join(store, "hosts"), encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                fields = line.split(" ", 6)
+                if fields[0] == str(pid) and len(fields) == 7:
+                    return fields[5], fields[6]
+    except OSError:
+        pass
+    return None
+
+
+def until(what, done):
+    """Until done() holds: a hang guard only (GUARD)."""
+    guard = time.monotonic() + GUARD
+    while not done():
+        if time.monotonic() > guard:
+            fail("%s: not within the hang guard" % what)
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def start_held(host, kind, mount, daemon, cookie_of):
+    """The host started while its upload folder's daemon is stopped: pages,
+    a sign-in and the local disk answer; the folder is closed (/file/ 503, a
+    picture's save refused in its words), named by its path in the hosts
+    list and said once in the log; let go, its file answers. The host's
+    base, or None when it never served."""
+    base = guarded("%s: the start" % kind, host.serving)
+    if not base:
+        return None
+    answers_meanwhile(kind, base)
+    sa = Reader(base, True, PASSWORD)
+    cookie_of.append(sa.cookie)
+    status, _ = asked(base, "/file/sa/held.gif", sa.cookie)
+    if status != 503:
+        fail("%s: /file/ while the folder is not judged: %d, not 503" % (kind, status))
+    _, _, body = posted(sa, "/upfile.asp", [("Submit", "插入图片")], [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)])
+    if "图片未能保存".encode() not in body:
+        fail("%s: a picture saved while the folder is not judged: %s" % (kind, body[:200]))
+    line = "the upload folder %s does not answer" % mount
+    if not guarded("%s: the log's line" % kind, lambda: host.wait_for(re.escape(line))):
+        fail("%s: the log does not say the folder does not answer: %s" % (kind, host.text()))
+    return base
+
+
+def restarted_while_held(host, kind, base, daemon):
+    """A restart (SIGHUP) while the folder's daemon is stopped is made
+    without waiting on it."""
+    after = len(host.text())
+    os.kill(daemon.pid, signal.SIGSTOP)
+    os.kill(host.process.pid, signal.SIGHUP)
+    if not guarded("%s: the restart" % kind, lambda: host.wait_for(r"^Lumora restarted", after)):
+        fail("%s: the restart waited on the folder: %s" % (kind, host.text()[after:]))
+    answers_meanwhile(kind + ", restarted", base)
+    os.kill(daemon.pid, signal.SIGCONT)
+
+
+def stopped_while_held(host, kind, base, store, daemon, cookie):
+    """SIGTERM while an answer waits on the stopped daemon: the process ends,
+    its port is free and the hosts list is without it."""
+    os.kill(daemon.pid, signal.SIGSTOP)
+    waiting = Waiting(base, "/file/sa/held.gif", cookie)
+    wait_in_fuse(host.process.pid, [waiting])
+    if waiting.answer is not None:
+        fail("%s: the file answered while its daemon was stopped: %d" % (kind, waiting.answer[0]))
+    pid = host.process.pid
+    host.process.terminate()
+    try:
+        host.process.wait(GUARD)
+    except subprocess.TimeoutExpired:
+        fail("%s: SIGTERM did not end the host while a call waits" % kind)
+        os.kill(daemon.pid, signal.SIGCONT)
+        return
+    port = urllib.parse.urlsplit(base).port
+    s = socket.socket()
+    try:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", port))
+        s.listen()
+    except OSError as e:
+        fail("%s: its port once it ended: %s" % (kind, e))
+    finally:
+        s.close()
+    if listed_upload(store, pid):
+        fail("%s: the hosts list still names the host once it ended" % kind)
+    os.kill(daemon.pid, signal.SIGCONT)
+
+
+def starts_held(bin_folder, web, static, work, env):
+    """A host started with its upload folder on a stopped FUSE mirror serves
+    at once and judges the folder once it answers; a restart and a stop do
+    not wait on it; a folder that answers and is another installation's
+    stops the start, nothing in it touched."""
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    source, mount = os.path.join(work, "held-start-source"), os.path.join(work, "held-start")
+    os.makedirs(os.path.join(source, "sa"))
+    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
+        f.write(PICTURE)
+    daemon = mirrored(source, mount, "the upload folder stopped at the start", mount)
+    if not daemon:
+        return
+    drops = []
+    kind = "an upload folder stopped at the start"
+    try:
+        os.kill(daemon.pid, signal.SIGSTOP)
+        host, store, drop = host_on(bin_folder, web, static, work, "held-start-data", env, mount)
+        drops.append(drop)
+        try:
+            cookie = []
+            base = start_held(host, kind, mount, daemon, cookie)
+            if base:
+                if listed_upload(store, host.process.pid) != ("0:0", mount):
+                    fail("%s: the hosts list before its judgement: %s" % (kind, listed_upload(store, host.process.pid)))
+                os.kill(daemon.pid, signal.SIGCONT)
+                until(kind + ": its file once let go",
+                      lambda: asked(base, "/file/sa/held.gif", cookie[0]) == (200, PICTURE))
+                said = host.text()
+                if said.count("the upload folder %s does not answer" % mount) != 1 or \
+                        "the upload folder %s answers again" % mount not in said:
+                    fail("%s: the log's lines on the folder: %s" % (kind, said))
+                if (listed_upload(store, host.process.pid) or ("0:0",))[0] == "0:0":
+                    fail("%s: the hosts list once judged: %s" % (kind, listed_upload(store, host.process.pid)))
+                restarted_while_held(host, kind, base, daemon)
+                until(kind + ": its file once the restart judged it",
+                      lambda: asked(base, "/file/sa/held.gif", cookie[0]) == (200, PICTURE))
+                stopped_while_held(host, kind, base, store, daemon, cookie[0])
+        finally:
+            os.kill(daemon.pid, signal.SIGCONT)
+            host.stop()
+        # The folder is that installation's now: another one started while
+        # it is held ends once it answers.
+        kind = "another installation's upload folder"
+        before = tree_of(source)
+        if not any(n == ".lumora-owner" for n, *_ in before):
+            fail("%s: its host recorded nothing: %s" % (kind, before))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        ours, _, drop = host_on(bin_folder, web, static, work, "ours-data", env, mount)
+        drops.append(drop)
+        try:
+            base = guarded(kind + ": the start", ours.serving)
+            if base:
+                answers_meanwhile(kind, base)
+                status, _ = asked(base, "/file/sa/held.gif", Reader(base, True, PASSWORD).cookie)
+                if status != 503:
+                    fail("%s: /file/ while the folder is not judged: %d, not 503" % (kind, status))
+            os.kill(daemon.pid, signal.SIGCONT)
+            try:
+                status = ours.process.wait(GUARD)
+            except subprocess.TimeoutExpired:
+                status = None
+            if status != 1 or "属于另一个安装" not in ours.text():
+                fail("%s: the start ended with %s: %s" % (kind, status, ours.text()))
+        finally:
+            os.kill(daemon.pid, signal.SIGCONT)
+            ours.stop()
+        if tree_of(source) != before:
+            fail("%s: the refused start changed the folder: %s, not %s" % (kind, tree_of(source), before))
+    finally:
+        unmount(daemon, mount)
+        for drop in drops:
+            if drop:
+                drop()
+
+
+def tree_of(folder):
+    """[(path, mode, size, time, bytes)] of everything below the folder."""
+    out = []
+    for top, dirs, names in os.walk(folder):
+        for n in sorted(dirs + names):
+            p = os.path.join(top, n)
+            st = os.lstat(p)
+            data = b""
+            if os.path.isfile(p) and not os.path.islink(p):
+                with open(p, "rb") as f:
+                    data = f.read()
+            out.append((os.path.relpath(p, folder), st.st_mode, st.st_size, st.st_mtime_ns, data))
+    return sorted(out)
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -1540,6 +1759,7 @@ def own_host(bin_folder, web_src, static_src):
             seams_left_set(bin_folder, web, static, work, env)
             recorded_places(bin_folder, web, static, work, env)
             places_on_a_stopped_mirror(bin_folder, web, static, work, env)
+            starts_held(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
