@@ -89,9 +89,9 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
   try {
     bytes = runtime::readUpload(path);
   } catch (const runtime::FolderNotAnswering&) {
-    // As /file/ answers a folder whose file server does not answer.
-    ctx.response.setStatus(503);
-    notFound(ctx);
+    // As /file/ answers a folder whose file server does not answer; the
+    // file is not said to be missing.
+    runtime::fileNotReadableNow(ctx);
   }
   if (!bytes) notFound(ctx);
 

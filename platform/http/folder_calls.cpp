@@ -378,6 +378,15 @@ bool foldersChangesTold(const std::string& folder) {
   return *told;
 }
 
+std::optional<bool> foldersChangesToldKnown(const std::string& folder) {
+  if (gMountsGeneration.load(std::memory_order_acquire) == 0) detail::readMounts();
+  std::lock_guard lock(gToldMutex);
+  if (const auto it = gTold.find(folder); it != gTold.end()) return it->second;
+  return std::nullopt;
+}
+
+Clock::time_point callClockNow() { return seamNow(); }
+
 std::string folderOfCallOn(std::string_view path) {
   if (detail::isMountPoint(path)) return std::string(path);
   const std::size_t slash = path.rfind('/');
@@ -444,6 +453,12 @@ void moveClock(std::chrono::milliseconds by) { gClockMoved.fetch_add(by.count())
 void holdFirstCallIn(std::string folder, std::function<void()> hold) {
   std::lock_guard lock(gHoldMutex);
   if (hold) gHolds.push_back({std::move(folder), std::move(hold)});
+  gHoldArmed.store(!gHolds.empty());
+}
+
+void dropHoldsIn(const std::string& folder) {
+  std::lock_guard lock(gHoldMutex);
+  std::erase_if(gHolds, [&](const Hold& h) { return h.folder == folder; });
   gHoldArmed.store(!gHolds.empty());
 }
 

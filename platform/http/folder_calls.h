@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,12 @@ class MayWait {
 // the call counted in it): a file system only this machine writes. Judged
 // again once the mount points change.
 bool foldersChangesTold(const std::string& folder);
+// That judgement where it was made already (no call is made); none when
+// foldersChangesTold would have to ask the folder's file system.
+std::optional<bool> foldersChangesToldKnown(const std::string& folder);
+
+// The clock a call's wait is judged by (the tests move it on).
+std::chrono::steady_clock::time_point callClockNow();
 
 // The folder a call on `path` itself waits in (its open, status, listing):
 // `path` where a file system is mounted there, since its own file server
@@ -129,6 +136,8 @@ void moveClock(std::chrono::milliseconds by);
 // The tests' file server that stops: the first call counted in `folder`
 // runs `hold` first (the thread's word said before).
 void holdFirstCallIn(std::string folder, std::function<void()> hold);
+// The holds no call has reached yet in `folder`, dropped.
+void dropHoldsIn(const std::string& folder);
 }  // namespace detail
 
 }  // namespace lumora::http
