@@ -235,6 +235,8 @@ void PageTest::uploadsOnAFileServer() {
   uploadsShared_ = true;
 }
 
+void PageTest::uploadsOnThisDisk() { http::foldersChangesTold(uploadDir_.lexically_normal().string()); }
+
 void PageTest::newSession() { session_ = std::make_shared<Session>("TESTSESSION" + uniqueName()); }
 
 void PageTest::addUser(const std::string& user, const std::string& password,

@@ -90,6 +90,9 @@ class PageTest : public ::testing::Test {
   // machines write (its changes untold), so that the pages' steps there
   // are made aside; before the first call there, as its judgement is kept.
   void uploadsOnAFileServer();
+  // The upload folder judged now, a local disk's: its calls are made on the
+  // page's thread, unbounded, from the first one a test holds.
+  void uploadsOnThisDisk();
 
   Reply get(const std::string& path, const Fields& query = {});
   Reply post(const std::string& path, const Fields& form, const Fields& query = {});

@@ -143,6 +143,7 @@ TEST_F(Attachment, OthersGetNothing) {
 // A reader held on the upload folder holds up only himself; past the bound
 // the page answers 503, as /file/ does.
 TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
+  uploadsOnThisDisk();
   signIn("clerk", {"CHKDOS12"});
   testkit::HeldFolder folder(uploadDir_);
   Response heldAnswer;

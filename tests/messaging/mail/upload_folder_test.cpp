@@ -27,6 +27,7 @@ Fields forwardOf(Fields f, long long source, const std::string& file) {
 }
 
 TEST_F(MailTest, AFolderThatHoldsACallHoldsUpOnlyWhatLiesInIt) {
+  uploadsOnThisDisk();
   signIn("u2", {}, 12);
   const long long source = addMail("u1", "*u2-1-0-0*");
   const std::string file = "E-" + std::to_string(source) + "-1.doc";

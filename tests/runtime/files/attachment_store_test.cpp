@@ -349,6 +349,7 @@ TEST_F(AttachmentStore, ConcurrentSavesGetDistinctSerials) {
 // past the bound a new upload fails in its words for a failed write, before
 // its transaction, and stores nothing; let go, the waiting one is saved.
 TEST_F(AttachmentStore, AnUploadThatWaitsHoldsNoTransaction) {
+  uploadsOnThisDisk();
   stored(37, "1", 1, "old1");
   std::promise<void> entered, letGo;
   std::shared_future<void> go = letGo.get_future().share();
