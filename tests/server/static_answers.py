@@ -1133,11 +1133,14 @@ HELD_OPENS = 2  # attachment opens held, and as many forwards
 def signed_in_as(base, account, password):
     """The cookie of a new session signed in as `account`; None when the
     sign-in did not end on the main page."""
-    reader = Reader(base, False, password)
-    reader.get("/login.asp")
-    status, headers, _ = reader.request("POST", "/loginverify.asp",
-                                        urllib.parse.urlencode({"UserName": account, "password": password}),
-                                        {"Content-Type": "application/x-www-form-urlencoded"})
+    try:
+        reader = Reader(base, False, password)
+        reader.get("/login.asp")
+        status, headers, _ = reader.request("POST", "/loginverify.asp",
+                                            urllib.parse.urlencode({"UserName": account, "password": password}),
+                                            {"Content-Type": "application/x-www-form-urlencoded"})
+    except OSError:
+        return None
     return reader.cookie if status == 302 and "main.asp" in headers.get("location", "") else None
 
 
