@@ -16,6 +16,7 @@
 #include "platform/db/statement_count.h"
 #include "platform/http/http_util.h"
 #include "platform/http/later_removals.h"
+#include "platform/sys/local_files.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/page_runner.h"
 
@@ -273,23 +274,13 @@ std::optional<std::string> readWhole(const fs::path& file) {
   } closed{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    at += static_cast<std::size_t>(n);
-  }
-  bytes.resize(at);
+  std::optional<std::string> bytes = sys::readUpTo(fd, static_cast<std::size_t>(st.st_size));
   // What it grew by since its status.
-  for (char more[16 * 1024];;) {
-    const ssize_t n = ::read(fd, more, sizeof more);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    bytes.append(more, static_cast<std::size_t>(n));
+  while (bytes) {
+    const std::optional<std::string> more = sys::readUpTo(fd, 16 * 1024);
+    if (!more) return std::nullopt;
+    if (more->empty()) break;
+    *bytes += *more;
   }
   return bytes;
 }

@@ -57,18 +57,31 @@ TEST_F(MailTest, AFolderThatHoldsACallHoldsUpOnlyWhatLiesInIt) {
   EXPECT_FALSE(leftWaiting());
 }
 
+// u2 signed in, u1's mail to him with one attachment.
+class AsideTest : public MailTest {
+ protected:
+  struct Sent {
+    long long source;
+    std::string file;
+    Fields attachment;  // its open's
+  };
+  Sent mailWithAFile() {
+    signIn("u2", {}, 12);
+    const long long source = addMail("u1", "*u2-1-0-0*");
+    const std::string file = "E-" + std::to_string(source) + "-1.doc";
+    addAttachment(source, 1, file, "方案", "HELD BYTES");
+    return {source, file, {{"ZQID", std::to_string(source)}, {"SerialNumber", "1"}}};
+  }
+};
+
 // On a file server others write (its changes untold) a page's steps wait
 // aside. Held from its first call there, each page holds no connection of
 // the pool while it waits, and another save commits meanwhile; once the
 // calls' clock is past the bound it answers in its words, storing nothing;
 // let go, what its left step wrote goes to the later removals.
-TEST_F(MailTest, OnAFileServerAPageWaitsAsideAndAnswersAtTheBound) {
+TEST_F(AsideTest, OnAFileServerAPageWaitsAsideAndAnswersAtTheBound) {
   uploadsOnAFileServer();
-  signIn("u2", {}, 12);
-  const long long source = addMail("u1", "*u2-1-0-0*");
-  const std::string file = "E-" + std::to_string(source) + "-1.doc";
-  addAttachment(source, 1, file, "方案", "HELD BYTES");
-  const Fields attachment = {{"ZQID", std::to_string(source)}, {"SerialNumber", "1"}};
+  const auto [source, file, attachment] = mailWithAFile();
   const std::string gif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
   struct Case {
     std::string what;
@@ -123,16 +136,13 @@ TEST_F(MailTest, OnAFileServerAPageWaitsAsideAndAnswersAtTheBound) {
 
 // The steps waiting on one file server take at most their share: past it
 // a page's step there is refused at once, as past the bound.
-TEST_F(MailTest, PastItsShareAFileServersStepIsRefusedAtOnce) {
+TEST_F(AsideTest, PastItsShareAFileServersStepIsRefusedAtOnce) {
   uploadsOnAFileServer();
   struct Share {
     Share() { runtime::detail::setStepsAsideInOneFileSystem(2); }
     ~Share() { runtime::detail::setStepsAsideInOneFileSystem(0); }
   } share;
-  signIn("u2", {}, 12);
-  const long long source = addMail("u1", "*u2-1-0-0*");
-  addAttachment(source, 1, "E-" + std::to_string(source) + "-1.doc", "方案", "HELD BYTES");
-  const Fields attachment = {{"ZQID", std::to_string(source)}, {"SerialNumber", "1"}};
+  const Fields attachment = mailWithAFile().attachment;
   testkit::HeldFolder first(uploadDir_), second(uploadDir_);
   auto one = requestAside(testkit::getRequest("/MessageAttach.asp", attachment));
   ASSERT_TRUE(testkit::heldOrAnswered(first, *one));
