@@ -8,18 +8,20 @@
 # Each line prints the medians of the wall time of a save and of an open,
 # the host's CPU time a request, its peak resident memory, and the ratios
 # this build / BEFORE_BIN.
-#   BEFORE_BIN=DIR/lumora-server bench/upload_steps.sh [--rounds N] [--saves N]
+#   BEFORE_BIN=DIR/lumora-server bench/upload_steps.sh [--rounds N] [--saves N] [--rows "local:1 mirror:20 ..."]
 # SERVER_BIN names this build's server (common.sh builds a Release one
 # without it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=5
 SAVES=10
+ROWS="local:1 local:20 mirror:1 mirror:20"
 usage() { sed -n 11,11p "$0" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
     --saves) SAVES=$2; shift 2 ;;
+    --rows) ROWS=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -57,7 +59,7 @@ uploads() {
 save() {
   local url=http://127.0.0.1:${PORTS[$1]}
   curl -s -o /dev/null -D "$WORK/save.head" -w '%{time_total}\n' -H "Cookie: ${COOKIES[$1]}" \
-    -F EmailTo=sa -F EmailSubject=附件 -F "EmailContent=<p>见附件</p>" -F ImpDegree=C -F EmailStatus=1 \
+    -F EmailTo=sa -F EmailSubject=附件 --form-string "EmailContent=<p>见附件</p>" -F ImpDegree=C -F EmailStatus=1 \
     -F "Attach1=@$2;type=application/octet-stream" "$url/MessageInforDo.asp"
   python3 -c 'import sys, urllib.parse; sys.exit("邮件发送成功" not in urllib.parse.unquote(open(sys.argv[1]).read()))' \
     "$WORK/save.head" || { echo "FAIL: $1 did not save the mail" >&2; exit 1; }
@@ -122,11 +124,11 @@ row() {
     ${SAVE_MS[after]} / ${SAVE_MS[before]}, ${OPEN_MS[after]} / ${OPEN_MS[before]},
     ${CPU_MS[after]} / max(${CPU_MS[before]}, 0.001), ${PEAK[after]} / ${PEAK[before]}))"
   for name in after before; do kill "${PIDOF[$name]}" 2>/dev/null || true; wait "${PIDOF[$name]}" 2>/dev/null || true; done
-  for m in "${MOUNTS[@]}"; do fusermount -u -z "$m" 2>/dev/null || true; done
+  # The servers have gone: the mirrors are unused.
+  for m in "${MOUNTS[@]}"; do fusermount -u "$m" 2>/dev/null || fusermount -u -z "$m" 2>/dev/null || true; done
   MOUNTS=()
-  rm -rf "$WORK"/*-uploads "$WORK"/*-mirror "$file"
+  rm -rf "$WORK"/*-uploads "$file"
+  rmdir "$WORK"/*-mirror 2>/dev/null || true
 }
 
-for kind in local mirror; do
-  for mib in 1 20; do row "$kind" "$mib"; done
-done
+for r in $ROWS; do row "${r%%:*}" "${r#*:}"; done

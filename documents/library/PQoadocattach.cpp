@@ -66,7 +66,7 @@ void PQoadocattach::I_init(runtime::PageContext& ctx) {
     out.addHeader("Content-Disposition", "attachment; filename=\"file" + (ext.empty() ? "" : "." + url::param(ext)) +
                                              "\"; filename*=UTF-8''" + url::param(shown));
   }
-  out.binaryWrite(*bytes);
+  out.binaryWrite(std::move(*bytes));
 }
 
 }  // namespace lumora::documents::library

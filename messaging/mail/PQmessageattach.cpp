@@ -109,7 +109,7 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
                   "attachment; filename=\"attachment" +
                       (dot == std::string::npos ? "" : url::param(stored.substr(dot))) +
                       "\"; filename*=UTF-8''" + url::param(fileName));
-  out.binaryWrite(*bytes);
+  out.binaryWrite(std::move(*bytes));
 }
 
 }  // namespace lumora::messaging::mail

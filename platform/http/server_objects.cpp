@@ -270,6 +270,11 @@ void Response::binaryWrite(std::string_view bytes) {
   if (streamAt_ && body_.size() >= streamAt_) flush();
 }
 
+void Response::binaryWrite(std::string&& bytes) {
+  if (!body_.empty() || streamAt_) return binaryWrite(std::string_view(bytes));
+  body_ = std::move(bytes);
+}
+
 void Response::streamPast(std::size_t bytes) {
   if (!sink_) return;
   streamAt_ = std::max<std::size_t>(bytes, 1);

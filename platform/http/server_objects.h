@@ -210,6 +210,11 @@ class Response {
   void write(const std::string& text) { write(std::string_view(text)); }
   void write(const Value& v) { write(std::string_view(v.toText())); }
   void binaryWrite(std::string_view bytes);
+  void binaryWrite(const char* bytes) { binaryWrite(std::string_view(bytes)); }
+  void binaryWrite(const std::string& bytes) { binaryWrite(std::string_view(bytes)); }
+  // The same for bytes the page has done with (a stored file it read
+  // whole): taken as the body, when it is the first, without a copy.
+  void binaryWrite(std::string&& bytes);
   // Writes at most `most` bytes straight into the body: fill(char* to)
   // puts them and returns their end. One copy fewer for a page that writes
   // rows by the hundred thousand.
