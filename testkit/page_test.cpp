@@ -379,7 +379,13 @@ void HeldFolder::waitUntilHeld() { state_->entered.get_future().wait(); }
 
 bool HeldFolder::held() const { return state_->reached; }
 
-void HeldFolder::disarm() { http::detail::dropHoldsIn(folder_); }
+void HeldFolder::disarm() {
+  if (held()) return;
+  // The first call there takes the hold, let go: this one makes it.
+  letGo();
+  http::FolderCalls calls;
+  calls.in(folder_, false);
+}
 
 bool stepsAsideReturned(std::chrono::milliseconds guard) { return runtime::files::detail::waitUntilNoStepAside(guard); }
 

@@ -136,8 +136,8 @@ class HeldFolder {
   // Whether a call has come to wait there.
   bool held() const;
   void letGo();
-  // The holds of the folder that no call has reached, this one among them,
-  // dropped: the next call there goes on.
+  // Where no call has reached it, the hold let go and taken by a call of
+  // this thread's, so that the next call there goes on.
   void disarm();
 
  private:

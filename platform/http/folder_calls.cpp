@@ -343,6 +343,13 @@ MayWait::~MayWait() {
   tMarked = marked_;
 }
 
+std::optional<bool> foldersChangesToldKnown(const std::string& folder) {
+  if (gMountsGeneration.load(std::memory_order_acquire) == 0) detail::readMounts();
+  std::lock_guard lock(gToldMutex);
+  if (const auto it = gTold.find(folder); it != gTold.end()) return it->second;
+  return std::nullopt;
+}
+
 bool foldersChangesTold(const std::string& folder) {
   // Asked at each upload's answer and write: each thread keeps what it
   // was told, so that only its first ask of a folder takes the lock; what
@@ -376,13 +383,6 @@ bool foldersChangesTold(const std::string& folder) {
   }
   mine.emplace(folder, *told);
   return *told;
-}
-
-std::optional<bool> foldersChangesToldKnown(const std::string& folder) {
-  if (gMountsGeneration.load(std::memory_order_acquire) == 0) detail::readMounts();
-  std::lock_guard lock(gToldMutex);
-  if (const auto it = gTold.find(folder); it != gTold.end()) return it->second;
-  return std::nullopt;
 }
 
 Clock::time_point callClockNow() { return seamNow(); }
@@ -453,12 +453,6 @@ void moveClock(std::chrono::milliseconds by) { gClockMoved.fetch_add(by.count())
 void holdFirstCallIn(std::string folder, std::function<void()> hold) {
   std::lock_guard lock(gHoldMutex);
   if (hold) gHolds.push_back({std::move(folder), std::move(hold)});
-  gHoldArmed.store(!gHolds.empty());
-}
-
-void dropHoldsIn(const std::string& folder) {
-  std::lock_guard lock(gHoldMutex);
-  std::erase_if(gHolds, [&](const Hold& h) { return h.folder == folder; });
   gHoldArmed.store(!gHolds.empty());
 }
 

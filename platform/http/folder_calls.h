@@ -81,9 +81,6 @@ class MayWait {
 // the call counted in it): a file system only this machine writes. Judged
 // again once the mount points change.
 bool foldersChangesTold(const std::string& folder);
-// That judgement where it was made already (no call is made); none when
-// foldersChangesTold would have to ask the folder's file system.
-std::optional<bool> foldersChangesToldKnown(const std::string& folder);
 
 // The clock a call's wait is judged by (the tests move it on).
 std::chrono::steady_clock::time_point callClockNow();
@@ -93,6 +90,10 @@ std::chrono::steady_clock::time_point callClockNow();
 // answers for it, else the folder that holds it. Known from the kernel's
 // list of mounts, never by a call on `path`.
 std::string folderOfCallOn(std::string_view path);
+
+// The judgement foldersChangesTold makes, where it was made already (no
+// call is made); none when it would have to ask the folder's file system.
+std::optional<bool> foldersChangesToldKnown(const std::string& folder);
 
 namespace detail {
 // A tests' hook, run once by the next that reaches it.
@@ -136,8 +137,6 @@ void moveClock(std::chrono::milliseconds by);
 // The tests' file server that stops: the first call counted in `folder`
 // runs `hold` first (the thread's word said before).
 void holdFirstCallIn(std::string folder, std::function<void()> hold);
-// The holds no call has reached yet in `folder`, dropped.
-void dropHoldsIn(const std::string& folder);
 }  // namespace detail
 
 }  // namespace lumora::http
