@@ -472,7 +472,7 @@ bool PageSweep::heldRun(const runtime::PageRegistry::Entry& page, Identity who, 
   const int taken = db::handlesTaken();
   testkit::HeldFolder folder(uploadDir_);
   const auto aside = requestAside(testkit::multipartRequest(page.address, asked.form, asked.files, asked.query));
-  if (!testkit::heldOrAnswered(folder, *aside, heldGuard_))
+  if (!testkit::heldOrAnswered(folder, *aside, std::chrono::minutes(1)))
     found("neither answered nor made a call in the folder within the hang guard");
   bool moved = false;
   if (folder.held()) ++report.held;
