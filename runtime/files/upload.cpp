@@ -238,8 +238,11 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 // Creates the file only when no file of that name exists; false on a clash.
-// The bytes reach the disk before it returns.
-bool writeNew(const std::filesystem::path& path, PostedBytes bytes) {
+// The bytes reach the disk before it returns. A file of a `temporary` name
+// (one no other file has) that a write left past the bound made goes once
+// its folder answers; another name may be another's file.
+enum class Named { Temporary, Stored };
+bool writeNew(const std::filesystem::path& path, PostedBytes bytes, Named named) {
   enum class Outcome { Written, Clash, Failed };
   const Outcome outcome = uploadStep(
       path.parent_path(), UploadCall::Form::Write,
@@ -253,7 +256,7 @@ bool writeNew(const std::filesystem::path& path, PostedBytes bytes) {
         }
         return Outcome::Written;
       },
-      {path});
+      named == Named::Temporary ? std::vector<std::filesystem::path>{path} : std::vector<std::filesystem::path>{});
   if (outcome == Outcome::Failed) writeFailed();
   return outcome == Outcome::Written;
 }
@@ -337,7 +340,7 @@ void UpLoadClass::StageFiles(const std::function<std::string()>& name) {
     for (int attempt = 0;; ++attempt) {
       const std::string temporary = name();
       if (!isPlainFileName(temporary) || attempt == 100) writeFailed();
-      if (writeNew(folder / temporary, data)) {
+      if (writeNew(folder / temporary, data, Named::Temporary)) {
         staged_->byField[field] = temporary;
         break;
       }
@@ -598,7 +601,7 @@ std::string UpLoadClass::store(const FileEntry& f, std::string name, bool genera
       writeReplacing(path, data);
       return name;
     }
-    if (writeNew(path, data)) return name;
+    if (writeNew(path, data, Named::Stored)) return name;
   }
   writeFailed();
 }
@@ -641,7 +644,7 @@ UpLoadClass::NewFile UpLoadClass::SaveNew(std::string_view item, const std::stri
   if (path.filename() != name) throw VbError(kBadFileName, "Bad file name or number");
   const PostedBytes data{request_.sharedBody(),
                          body_.substr(static_cast<std::size_t>(f.from), static_cast<std::size_t>(f.size))};
-  if (!writeNew(path, data)) return NewFile::NameTaken;
+  if (!writeNew(path, data, name.starts_with(".upload-") ? Named::Temporary : Named::Stored)) return NewFile::NameTaken;
   syncFolder(path.parent_path());
   f.saved = name;
   return NewFile::Written;
