@@ -600,6 +600,13 @@ MayWait::~MayWait() {
   tMarked = marked_;
 }
 
+std::optional<bool> foldersChangesToldKnown(const std::string& folder) {
+  if (gMountsGeneration.load(std::memory_order_acquire) == 0) detail::readMounts();
+  std::lock_guard lock(gToldMutex);
+  if (const auto it = gTold.find(folder); it != gTold.end()) return it->second;
+  return std::nullopt;
+}
+
 bool foldersChangesTold(const std::string& folder) {
   // Asked at each upload's answer and write: each thread keeps what it
   // was told, so that only its first ask of a folder takes the lock; what

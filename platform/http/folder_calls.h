@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -119,6 +120,10 @@ std::chrono::steady_clock::time_point callClockNow();
 // answers for it, else the folder that holds it. Known from the kernel's
 // list of mounts, never by a call on `path`.
 std::string folderOfCallOn(std::string_view path);
+
+// The judgement foldersChangesTold makes, where it was made already (no
+// call is made); none when it would have to ask the folder's file system.
+std::optional<bool> foldersChangesToldKnown(const std::string& folder);
 
 namespace detail {
 // A tests' hook, run once by the next that reaches it.

@@ -374,7 +374,7 @@ class WorkerPool {
 
  private:
   // Beyond this many threads standing aside, waits hold page threads again.
-  static constexpr std::size_t kMaxExtra = 1024;
+  static constexpr std::size_t kMaxExtra = kMaxExtraPageThreads;
   static constexpr auto kLinger = std::chrono::seconds(30);
 
   // Starts a thread already counted in live_.

@@ -212,6 +212,10 @@ std::filesystem::path resolveUpload(const std::filesystem::path& uploads, std::s
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 
+// How many page threads at most stand aside in slow work (SlowWork) beside
+// the pool's own; beyond them such waits hold page threads again.
+inline constexpr std::size_t kMaxExtraPageThreads = 1024;
+
 // Made on a page thread that is about to wait on slow work (a password
 // hash): while it lives, the host has another thread take page requests,
 // so that such waits cannot hold every page thread; on a socket thread,

@@ -1687,6 +1687,136 @@ def tree_of(folder):
     return sorted(out)
 
 
+HELD_OPENS = 2  # attachment opens held, and as many forwards
+
+
+def signed_in_as(base, account, password):
+    """The cookie of a new session signed in as `account`; None when the
+    sign-in did not end on the main page."""
+    try:
+        reader = Reader(base, False, password)
+        reader.get("/login.asp")
+        status, headers, _ = reader.request("POST", "/loginverify.asp",
+                                            urllib.parse.urlencode({"UserName": account, "password": password}),
+                                            {"Content-Type": "application/x-www-form-urlencoded"})
+    except OSError:
+        return None
+    return reader.cookie if status == 302 and "main.asp" in headers.get("location", "") else None
+
+
+def account_like_sa(data, database, account):
+    """An account of the host's database that signs in with sa's password."""
+    statement = ("INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty, DepartMentID)"
+                 " SELECT '%s', UserPassWord, '1', '%s', '', DepartMentID FROM ZQ_UserInfor WHERE UserName = 'sa'"
+                 % (account, account))
+    if database:
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=" + database, "-c",
+                        "SET search_path = lumora; " + statement], check=True)
+        return
+    import sqlite3
+    db = sqlite3.connect(os.path.join(data, "LumoraOA.db"), timeout=GUARD)
+    db.create_collation("OA", lambda a, b: (a.lower().rstrip() > b.lower().rstrip()) -
+                        (a.lower().rstrip() < b.lower().rstrip()))
+    with db:
+        db.execute(statement)
+    db.close()
+
+
+def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
+    """A host with two database connections whose upload folder is a FUSE
+    mirror, its daemon stopped while two attachment opens and two forwards
+    of a mail with its attachment wait in it, each in a session of its own:
+    meanwhile the first session's menu and inbox, /login.asp and lina's
+    sign-in answer; at the bound the opens are 503 in words that the file
+    cannot be read now and the forwards are refused in their words."""
+    source, mount = os.path.join(work, "opens-source"), os.path.join(work, "opens-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the upload folder of the opens and forwards", "the upload folder")
+    if not daemon:
+        return
+    data = os.path.join(work, "opens-data")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_") and k != "LUMORA_TEST_CLOCK_SHIFT_FILE"}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_DB_CONNECTIONS="2")
+    database = None
+    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+        database = "lumora_of_%d" % os.getpid()
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+        os.makedirs(os.path.join(data, "registry"))
+        with open(os.path.join(data, "registry", "registry"), "w") as f:
+            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                    % (pg["host"], pg["port"], database, pg["user"]))
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "opens-host.log"), env, work)
+    kind = "%d attachment opens and %d forwards held" % (HELD_OPENS, HELD_OPENS)
+    try:
+        base = host.serving()
+        if not base:
+            fail("the host of the held opens and forwards did not start: " + host.text())
+            return
+        account_like_sa(data, database, "lina")
+        sa = Reader(base, True, PASSWORD)
+        mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+                ("EmailStatus", "1")]
+        posted(sa, "/MessageInforDo.asp", mail, [("Attach1", "r.doc", "application/msword", b"kept")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("%s: the mail before the stop stored %s" % (kind, kept))
+            return
+        key = kept[0].split("-")[1]
+        attachment = "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % key
+        forward = mail + [("ZQID", key), ("isToOther", "1"), ("NowAttach1", "1"), ("FileNowAttach1", kept[0]),
+                          ("CFileDis1", "r.doc")]
+        # A session's pages run one after another: each held page has its own.
+        cookies = [Reader(base, True, PASSWORD).cookie for _ in range(2 * HELD_OPENS)]
+        os.kill(daemon.pid, signal.SIGSTOP)
+        opens = [Waiting(base, attachment, cookies[i]) for i in range(HELD_OPENS)]
+        forwards = [Posting(base, cookies[HELD_OPENS + i], "/MessageInforDo.asp", forward, [])
+                    for i in range(HELD_OPENS)]
+        held = opens + forwards
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(host.process.pid) < len(held) and all(w.answer is None for w in held)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        for w in held:
+            if w.answer is not None:
+                fail("%s: a page answered before its call could wait: %d" % (kind, w.answer[0]))
+        # The first open's session: its next pages queue behind it in its lane.
+        first = cookies[0]
+        for what, address in (("its menu", "/MenuMain.asp"), ("its inbox", "/MessageList.asp")):
+            got = guarded("%s: the first session's %s" % (kind, what), lambda a=address: asked(base, a, first))
+            if got and got[0] != 200:
+                fail("%s: the first session's %s (%s): %d" % (kind, what, address, got[0]))
+        got = guarded("%s: /login.asp" % kind, lambda: asked(base, "/login.asp"))
+        if got and got[0] not in (200, 302):
+            fail("%s: /login.asp: %d" % (kind, got[0]))
+        if guarded("%s: lina's sign-in" % kind, lambda: signed_in_as(base, "lina", PASSWORD) or "refused") == "refused":
+            fail("%s: lina's sign-in did not succeed" % kind)
+        for w in opens:
+            answer = w.done()
+            if answer is None or answer[0] != 503 or "暂时无法读取".encode() not in answer[1]:
+                fail("%s: an open past the bound: %s" % (kind, answer and (answer[0], answer[1][:200])))
+        for w in forwards:
+            w.thread.join(GUARD)
+            answer = w.answer
+            said = answer and urllib.parse.unquote(answer[1].get("location", ""))
+            if answer is None or answer[0] != 302 or "邮件发送失败" not in said:
+                fail("%s: a forward past the bound: %s" % (kind, answer and (answer[0], said, answer[2][:200])))
+        os.kill(daemon.pid, signal.SIGCONT)
+        if len(mail_files(source)) != 1:
+            fail("%s: a refused forward stored its mail's file: %s" % (kind, mail_files(source)))
+        print("%s: the sessions, the sign-ins and the pages answered" % kind, flush=True)
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        host.stop()
+        unmount(daemon, mount)
+        if database:
+            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -1760,6 +1890,7 @@ def own_host(bin_folder, web_src, static_src):
             recorded_places(bin_folder, web, static, work, env)
             places_on_a_stopped_mirror(bin_folder, web, static, work, env)
             starts_held(bin_folder, web, static, work, env)
+            opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
