@@ -182,7 +182,9 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   }
 
   try {
-    if (const auto failure = core.save(form)) {
+    const auto failure = core.save(form);
+    if (core.uploadsUnanswered()) err << *core.uploadsUnanswered() << std::endl;
+    if (failure) {
       err << asLines(failure->message) << "\n";
       return kExitCheckFailed;
     }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <stdexcept>
 #include <vector>
@@ -29,13 +30,16 @@
 #include "platform/sys/local_files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_restarts.h"
+#include "platform/sys/restore_room.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/shell_word.h"
+#include "runtime/files/upload_calls.h"
 
 extern char** environ;
 
 namespace lumora::config::dblink {
 namespace fs = std::filesystem;
+namespace files = runtime::files;
 
 namespace {
 
@@ -385,6 +389,38 @@ std::string existingStoreId(const fs::path& registryRoot) {
   return readStoreId(registryRoot).value_or("");
 }
 
+void SetupCore::lookAtUploads() {
+  if (uploadsLooked_) return;
+  uploadsLooked_ = true;
+  fs::path uploads;
+  for (const Place& p : placesOf(registryRoot()))
+    if (p.kind == PlaceKind::Uploads) uploads = p.path;
+  if (uploads.empty()) return;
+  std::error_code ec;
+  std::string folder = fs::absolute(uploads, ec).lexically_normal().string();
+  if (ec) return;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // What the judgement asks of it: where it really lies, its listing and
+  // its record, each of which its file server must answer.
+  try {
+    files::uploadStep(folder, files::UploadCall::Form::Read, [folder] {
+      const fs::path real = realPlace(folder);
+      std::error_code ec;
+      fs::directory_iterator listing(real, ec);
+      std::ifstream(real / std::string(sys::kPlaceOwnerName)).peek();
+    });
+  } catch (const files::FolderNotAnswering&) {
+    // Closed as its hosts close it while they judge it: the judgement makes
+    // no call there, and decides by its path where it can.
+    http::closeUntilJudged(folder);
+    uploadsUnanswered_ = "上传文件夹 " + folder + " 在 " + std::to_string(http::kNotAnsweringAfter.count()) +
+                         " 秒内没有回应（它的文件服务器可能停止了），本程序不再等它，按它的路径继续："
+                         "Web服务器在它回应之后自己判断它。";
+  }
+}
+
+bool callsLeftWaiting() { return files::detail::stepsAside() > 0; }
+
 std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   notice_.reset();
   wayBack_.reset();
@@ -416,6 +452,7 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
                             "没有保存任何设置：请先用 --data 启动一次本安装的Web服务器，或用 --folder 指定数据库所在的绝对路径。",
                         Field::Server};
   const std::string text = buildText(stored, dataFolder_);
+  lookAtUploads();
   // A folder of embedded databases is judged where it really lies, with
   // its whole tree (once, however often): it becomes this installation's.
   const WholeTreesJudgedOnce judgedOnce;

@@ -204,6 +204,10 @@ class SetupCore {
   const std::optional<std::string>& notice() const { return notice_; }
   const std::optional<std::string>& wayBack() const { return wayBack_; }
 
+  // The line said when the upload folder the hosts serve did not answer
+  // within their bound: the judgement went on without it.
+  const std::optional<std::string>& uploadsUnanswered() const { return uploadsUnanswered_; }
+
   // Why the marks of the database could not be read when OK stored its
   // text (the database server is down): the hosts judge it at their restart.
   const std::optional<std::string>& marksUnread() const { return marksUnread_; }
@@ -228,7 +232,12 @@ class SetupCore {
   // stored or claimed there.
   std::optional<std::string> embeddedFolderAccountRefusal(const std::string& text) const;
 
+  // Looks at the upload folder once, aside and within the hosts' bound.
+  void lookAtUploads();
+
   quellin component_;
+  bool uploadsLooked_ = false;
+  std::optional<std::string> uploadsUnanswered_;
   std::filesystem::path dataFolder_;
   std::string current_;
   // What the server says of a role it refuses for the database (28000)
@@ -253,6 +262,10 @@ class SetupCore {
   std::string asked_;
   std::string askFailed_;
 };
+
+// Whether a call the tool left past its bound still waits on a thread of
+// its own: the tool then ends without waiting for it (_Exit).
+bool callsLeftWaiting();
 
 // The installation's store id, when it has one yet; never made here.
 std::string existingStoreId(const std::filesystem::path& registryRoot);

@@ -1,6 +1,7 @@
 // DbLinkSetup: sets the database connection of the web part. Without
 // arguments it shows the set-up window; with flags it runs one OK.
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <langinfo.h>
@@ -64,14 +65,21 @@ int main(int argc, char** argv) {
     std::cerr << "DbLinkSetup: " << e.what() << "\n";
     return kExitUsage;
   }
+  // A call left past its bound may never return: its thread is not waited for.
+  const auto end = [](int status) {
+    if (!callsLeftWaiting()) return status;
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+  };
   if (argc > 1) {
-    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout, std::cerr,
-                          [](const std::string& prompt) { return lumora::config::term::askSecret(prompt); });
+    return end(runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout, std::cerr,
+                              [](const std::string& prompt) { return lumora::config::term::askSecret(prompt); }));
   }
   // Said before the window opens, which it would hide.
   if (const auto problem = startProblem(root)) {
     std::cerr << *problem << "\n";
     return kExitCheckFailed;
   }
-  return runScreen(root, script, {LUMORA_VENDOR_COMPANY, LUMORA_VENDOR_URL, LUMORA_VENDOR_EMAIL});
+  return end(runScreen(root, script, {LUMORA_VENDOR_COMPANY, LUMORA_VENDOR_URL, LUMORA_VENDOR_EMAIL}));
 }

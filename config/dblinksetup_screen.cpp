@@ -118,6 +118,7 @@ class SetupWindow {
   void move(int step);
 
   SetupCore core_;
+  bool uploadsSaid_ = false;
   fs::path script_;
   Vendor vendor_;
   WINDOW* win_ = nullptr;
@@ -355,6 +356,11 @@ void SetupWindow::pressOk() {
   } catch (const std::exception& e) {
     say(e.what());
     return;
+  }
+  // Said on the terminal once the window ends, whatever OK does next.
+  if (core_.uploadsUnanswered() && !uploadsSaid_) {
+    uploadsSaid_ = true;
+    term::printAfterWindow(*core_.uploadsUnanswered());
   }
   if (failure) {
     show(f);

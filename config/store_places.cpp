@@ -449,6 +449,44 @@ std::map<std::pair<fs::path, fs::path>, std::vector<fs::path>>& passedOver() {
   return unread;
 }
 
+// The folders closed until judged that lie strictly below `real`, by the
+// places the store names: none is asked anything.
+std::vector<fs::path> closedBelow(const fs::path& real) {
+  std::vector<fs::path> out;
+  for (const std::string& f : http::foldersClosedUntilJudged())
+    if (const fs::path p = withoutTrailingSlash(fs::path(f)); isInside(p, real) && p != withoutTrailingSlash(real))
+      out.push_back(p);
+  return out;
+}
+
+// Where a walk of `top` starts so that it never reaches the folders
+// `closed`: `top` itself when none lies below it, else each entry of the
+// folders on the way down to them but those folders themselves (their
+// names read from the listing, never asked of them).
+std::vector<std::string> rootsAround(const fs::path& top, const std::vector<fs::path>& closed) {
+  if (closed.empty()) return {top.string()};
+  std::vector<std::string> roots;
+  std::error_code ec;
+  for (fs::directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path entry = it->path();
+    if (std::find(closed.begin(), closed.end(), entry) != closed.end()) continue;
+    std::vector<fs::path> within;
+    for (const fs::path& c : closed)
+      if (isInside(c, entry) && c != entry) within.push_back(c);
+    if (within.empty()) {
+      roots.push_back(entry.string());
+      continue;
+    }
+    std::error_code te;
+    if (it->is_symlink(te) || !it->is_directory(te)) {
+      roots.push_back(entry.string());
+      continue;
+    }
+    for (std::string& r : rootsAround(entry, within)) roots.push_back(std::move(r));
+  }
+  return roots;
+}
+
 // The whole tree below `real`, links not followed, every folder at any
 // depth and of any size: the first store or place record of another
 // installation, as a backup's walk finds it (InnerPlaces). A folder that
@@ -466,9 +504,15 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
   std::vector<fs::path> ownTops;
   for (const Place& p : placesOf(root))
     if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) ownTops.push_back(realPlaceUnlessClosed(p.path));
-  std::string top = real.string();
-  char* const tops[] = {top.data(), nullptr};
-  FTS* fts = ::fts_open(tops, FTS_PHYSICAL | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
+  // A folder closed until judged (an upload folder that did not answer) is
+  // judged whole by its own judgement: the walk makes no call in it, not
+  // even the status the listing of its parent would ask of it.
+  std::vector<std::string> roots = rootsAround(real, closedBelow(real));
+  std::vector<char*> tops;
+  for (std::string& r : roots) tops.push_back(r.data());
+  tops.push_back(nullptr);
+  if (tops.size() == 1) return std::nullopt;
+  FTS* fts = ::fts_open(tops.data(), FTS_PHYSICAL | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
   if (!fts) return std::nullopt;
   std::optional<Anothers> out;
   std::vector<std::string> unread;
@@ -512,7 +556,9 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
 // An upload folder closed until its host judges it (its file server may
 // not answer) is asked on a thread of its own, within the bound: past it,
 // the store is not known to have been there first.
-bool thereFirst(const fs::path& root, const std::optional<std::string>& storePlace, std::string_view mine) {
+// `unanswered` names the folder when that is why it is not known.
+bool thereFirst(const fs::path& root, const std::optional<std::string>& storePlace, std::string_view mine,
+                fs::path* unanswered = nullptr) {
   if (!storePlace || storePlace->empty() || mine.empty() || !isStoreAt(*storePlace, root)) return false;
   for (const Place& p : placesOf(root)) {
     if (p.kind != PlaceKind::Uploads) continue;
@@ -528,7 +574,9 @@ bool thereFirst(const fs::path& root, const std::optional<std::string>& storePla
     } catch (const std::system_error&) {
       return false;
     }
-    return answer.wait_for(http::kNotAnsweringAfter) == std::future_status::ready && answer.get();
+    if (answer.wait_for(http::kNotAnsweringAfter) == std::future_status::ready) return answer.get();
+    if (unanswered) *unanswered = p.path;
+    return false;
   }
   return false;
 }
@@ -550,6 +598,17 @@ std::string holdsWhy(const Anothers& o) {
 std::string heldByWhy(const Anothers& o) {
   return o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
                   : "其中有它的注册表存储 " + o.store.string();
+}
+
+// A place whose judgement needs the upload folder's record, while that
+// folder's file server does not answer.
+PlaceRefusal unansweredRefusal(PlaceKind kind, const fs::path& place, const fs::path& real, const fs::path& uploads) {
+  return PlaceRefusal{"上传文件夹 " + uploads.string() + " 在 " + std::to_string(http::kNotAnsweringAfter.count()) +
+                          " 秒内没有回应（它的文件服务器可能停止了），本程序读不到它的位置记录，无法判断" +
+                          labelOf(kind, place, real) +
+                          "是否属于本安装，没有保存任何设置，数据库连接没有改变：请在它回应之后再运行本程序。",
+                      false,
+                      {}};
 }
 
 // What a place lies in or holds of another installation, in one line
@@ -649,17 +708,23 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
   // Whether it was there first reads its upload folder's record: while
   // that folder is closed until judged, it is asked only where it decides.
   std::optional<bool> firstKnown;
+  fs::path unanswered;
   const auto first = [&] {
-    if (!firstKnown) firstKnown = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
+    if (!firstKnown) firstKnown = ownFolder() && thereFirst(root, storePlace, mine.value_or(""), &unanswered);
     return *firstKnown;
+  };
+  // A tool does not take a folder that did not answer for another's: it
+  // says which folder it could not read.
+  const auto around = [&](const Anothers& other) {
+    if (!unanswered.empty() && reader != PlaceReader::Host) return unansweredRefusal(kind, place.path, real, unanswered);
+    return aroundRefusal(kind, place.path, real, other, reader, root);
   };
   if (!uploadsClosed(root)) first();
   if (!firstKnown.value_or(false))
-    if (const auto other = anothersAbove(kind, real, root, mine.value_or("")); other && !first())
-      return aroundRefusal(kind, place.path, real, *other, reader, root);
+    if (const auto other = anothersAbove(kind, real, root, mine.value_or("")); other && !first()) return around(*other);
   if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !firstKnown.value_or(false))) {
     const auto other = whole ? anothersBelow(root, real, told) : anothersNear(real, root, mine.value_or(""));
-    if (other && (whole || !first())) return aroundRefusal(kind, place.path, real, *other, reader, root);
+    if (other && (whole || !first())) return around(*other);
   }
   // The store this one was copied from, whatever its id now, while it is
   // there.

@@ -582,6 +582,12 @@ void refuseJudged(std::string_view folder) { detail::dropLaterRemovalsIn(folder)
 Judging::Judging() { ++tJudging; }
 Judging::~Judging() { --tJudging; }
 
+std::vector<std::string> foldersClosedUntilJudged() {
+  if (gClosedCount.load(std::memory_order_acquire) == 0 || tJudging > 0) return {};
+  std::lock_guard lock(gClosedMutex);
+  return gClosed;
+}
+
 bool closedUntilJudged(std::string_view path) {
   if (gClosedCount.load(std::memory_order_acquire) == 0 || tJudging > 0) return false;
   std::lock_guard lock(gClosedMutex);

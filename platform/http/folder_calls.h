@@ -80,6 +80,8 @@ void openJudged(std::string_view folder);
 void refuseJudged(std::string_view folder);
 // Whether `path` lies in a folder closed until judged.
 bool closedUntilJudged(std::string_view path);
+// The folders closed until judged now.
+std::vector<std::string> foldersClosedUntilJudged();
 // The calls of a folder's own judgement, made on its helper while this
 // lives there: for them no folder is closed.
 class Judging {
