@@ -5,12 +5,15 @@
 #include <csignal>
 #include <functional>
 #include <cstdlib>
+#include <future>
 #include <optional>
 
 #include "config/dblinksetup_core.h"
 #include "config/tool_command.h"
 #include "platform/db/db.h"
+#include "platform/http/folder_calls.h"
 #include "platform/sys/registry.h"
+#include "runtime/files/upload_calls.h"
 #include "tests/config/config_test_util.h"
 
 namespace lumora::config::dblink {
@@ -556,6 +559,69 @@ TEST(DbLinkRestart, PollReportsTheEndOnce) {
   while (!run.poll()) ::usleep(10000);
   EXPECT_EQ(run.result().code, 2);
   EXPECT_TRUE(run.poll());
+}
+
+}  // namespace
+}  // namespace lumora::config::dblink
+
+namespace lumora::config::dblink {
+namespace {
+
+// The upload folder the hosts serve (the data folder's own, inside the
+// embedded databases' folder) held by its file server: OK waits for it at
+// most the hosts' bound, says so naming it, and judges the rest without a
+// call there; once it answers, what lies in it is judged again. The
+// folder holds another installation's store, which only a walk into it
+// finds.
+TEST_F(DbLinkSave, AnUploadFolderThatDoesNotAnswerIsLeftOutOfTheJudgement) {
+  const std::string stored = "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=";
+  quellin(root()).writeConnectString(stored);
+  const fs::path uploads = fs::absolute(dir_.path() / "file").lexically_normal();
+  fs::create_directories(uploads / "kept" / "registry");
+  sys::RegistryStore(uploads / "kept" / "registry").write(std::string(kQuellinKey) + std::string(kStoreIdValue), "bbbb");
+
+  std::promise<void> held, release;
+  auto heldNow = held.get_future();
+  std::shared_future<void> released = release.get_future().share();
+  http::detail::holdFirstCallIn(uploads.string(), [&held, released] {
+    held.set_value();
+    released.wait();
+  });
+  SetupCore core(root());
+  Form f = core.load();
+  f.database = Database::Production;
+  auto saved = std::async(std::launch::async, [&] { return core.save(f); });
+  const auto guard = std::chrono::seconds(60);
+  if (heldNow.wait_for(guard) != std::future_status::ready) {
+    http::detail::holdFirstCallIn(uploads.string(), {});
+    release.set_value();
+    FAIL() << "the upload folder was never asked aside";
+  }
+  http::detail::moveClock(std::chrono::duration_cast<std::chrono::milliseconds>(http::kNotAnsweringAfter) +
+                          std::chrono::seconds(1));
+  ASSERT_EQ(saved.wait_for(guard), std::future_status::ready) << "OK waited on the held folder";
+  const auto failure = saved.get();
+  EXPECT_FALSE(failure) << failure->message;
+  ASSERT_TRUE(core.uploadsUnanswered());
+  EXPECT_NE(core.uploadsUnanswered()->find("上传文件夹 " + uploads.string() + " 在 5 秒内没有回应"), std::string::npos)
+      << *core.uploadsUnanswered();
+  EXPECT_EQ(core.uploadsUnanswered()->find('\n'), std::string::npos);
+  EXPECT_TRUE(callsLeftWaiting());
+  EXPECT_NE(storedText()->find("LumoraOA;"), std::string::npos) << *storedText();
+  release.set_value();
+  EXPECT_TRUE(runtime::files::detail::waitUntilNoStepAside(guard));
+  EXPECT_FALSE(callsLeftWaiting());
+
+  // Answering again (as the hosts open it once judged): the store in it refuses.
+  http::openJudged(uploads.string());
+  SetupCore again(root());
+  Form g = again.load();
+  g.database = Database::Sample;
+  const auto refused = again.save(g);
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->message.find((uploads / "kept").string()), std::string::npos) << refused->message;
+  EXPECT_FALSE(again.uploadsUnanswered());
+  EXPECT_NE(storedText()->find("LumoraOA;"), std::string::npos);
 }
 
 }  // namespace
