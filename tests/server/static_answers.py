@@ -1672,6 +1672,57 @@ def starts_held(bin_folder, web, static, work, env):
                 drop()
 
 
+def restart_tool_held(bin_folder, web, static, work, env):
+    """DbLinkSetup --restart yes while the hosts' upload folder is on a
+    stopped FUSE mirror: it ends within its bound, saying so in one line
+    naming the folder, and the host restarts; once let go, the file
+    answers."""
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    source, mount = os.path.join(work, "held-tool-source"), os.path.join(work, "held-tool")
+    os.makedirs(os.path.join(source, "sa"))
+    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
+        f.write(PICTURE)
+    daemon = mirrored(source, mount, "the set-up tool on a stopped upload folder", mount)
+    if not daemon:
+        return
+    kind = "DbLinkSetup on a stopped upload folder"
+    host, store, drop = host_on(bin_folder, web, static, work, "held-tool-data", env, mount)
+    try:
+        base = guarded(kind + ": the start", host.serving)
+        if not base:
+            return
+        cookie = Reader(base, True, PASSWORD).cookie
+        until(kind + ": the folder judged", lambda: asked(base, "/file/sa/held.gif", cookie) == (200, PICTURE))
+        after = len(host.text())
+        os.kill(daemon.pid, signal.SIGSTOP)
+        tool = subprocess.Popen([os.path.join(bin_folder, "DbLinkSetup"), "--restart", "yes"],
+                                env=dict(env, LUMORA_REGISTRY_ROOT=store), cwd=work, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            out, err = tool.communicate(timeout=GUARD)
+        except subprocess.TimeoutExpired:
+            fail("%s: it waited on the folder" % kind)
+            os.kill(daemon.pid, signal.SIGCONT)
+            tool.kill()
+            tool.communicate()
+            return
+        said = err.decode("utf-8", "replace")
+        line = "上传文件夹 %s 在 5 秒内没有回应" % mount
+        if tool.returncode != 0 or sum(line in l for l in said.splitlines()) != 1:
+            fail("%s: it ended with %d: %s %s" % (kind, tool.returncode, out.decode("utf-8", "replace"), said))
+        if not guarded(kind + ": the restart", lambda: host.wait_for(r"^Lumora restarted", after)):
+            fail("%s: the host did not restart: %s" % (kind, host.text()[after:]))
+        answers_meanwhile(kind, base)
+        os.kill(daemon.pid, signal.SIGCONT)
+        until(kind + ": its file once let go", lambda: asked(base, "/file/sa/held.gif", cookie) == (200, PICTURE))
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        host.stop()
+        unmount(daemon, mount)
+        if drop:
+            drop()
+
+
 def tree_of(folder):
     """[(path, mode, size, time, bytes)] of everything below the folder."""
     out = []
@@ -1891,6 +1942,7 @@ def own_host(bin_folder, web_src, static_src):
             places_on_a_stopped_mirror(bin_folder, web, static, work, env)
             starts_held(bin_folder, web, static, work, env)
             opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env)
+            restart_tool_held(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
