@@ -172,9 +172,12 @@ class DatabaseCopy {
  public:
   DatabaseCopy(Engine& engine, const std::string& database, fs::path file, const Options& options)
       : database_(database), file_(std::move(file)),
-        temp_(databaseCopyPartialOf(file_)) {
+        temp_(databaseCopyPartialOf(file_)), partial_(temp_), journal_(temp_.string() + "-journal") {
     std::error_code ec;
-    fs::remove(temp_, ec);
+    {
+      const bounded::Call call(file_.parent_path());
+      fs::remove(temp_, ec);
+    }
     try {
       {
         const GrowthWatch watch(temp_, options.moved);
@@ -183,7 +186,10 @@ class DatabaseCopy {
       if (options.hook) options.hook("copied:" + database);
     } catch (...) {
       view_.reset();
-      fs::remove(temp_, ec);
+      {
+        const bounded::Call call(file_.parent_path());
+        fs::remove(temp_, ec);
+      }
       // Told in the tool's words: the copy's own file, or the engine's.
       try {
         throw;
@@ -196,7 +202,9 @@ class DatabaseCopy {
   }
   ~DatabaseCopy() {
     std::error_code ec;
-    if (!placed_) fs::remove(temp_, ec);
+    if (placed_) return;
+    const bounded::Call call(file_.parent_path());
+    fs::remove(temp_, ec);
   }
   DatabaseCopy(const DatabaseCopy&) = delete;
   DatabaseCopy& operator=(const DatabaseCopy&) = delete;
@@ -211,19 +219,32 @@ class DatabaseCopy {
         throw CopyFailure(database_, file_, e.what(), file, e.code().value(), !placed_);
       }
     };
+    const bounded::Folder at = bounded::folder(file_.parent_path());
     written(temp_, [&] {
+      const bounded::Call call(at, temp_);
       ::chmod(temp_.c_str(), 0600);
       sys::giveToAccount(temp_, 0600);
       syncPath(temp_);
     });
-    written(file_, [&] { fs::rename(temp_, file_); });
+    written(file_, [&] {
+      const bounded::Call call(at, temp_);
+      fs::rename(temp_, file_);
+    });
     placed_ = true;
-    written(file_.parent_path(), [&] { syncPath(file_.parent_path()); });
+    partial_.done();
+    journal_.done();
+    written(file_.parent_path(), [&] {
+      const bounded::Call call(at, file_);
+      syncPath(file_.parent_path());
+    });
   }
 
  private:
   std::string database_;
   fs::path file_, temp_;
+  // The copy's own file and its engine's journal beside it, for a watcher
+  // that must remove what a run cut in a call could not.
+  bounded::Partial partial_, journal_;
   std::unique_ptr<CopyView> view_;
   bool placed_ = false;
 };

@@ -588,9 +588,19 @@ class PgEngine final : public DriverEngine {
   void dump(const std::string& database, const fs::path& to, const std::string& snapshot) {
     checkClient("pg_dump");
     PassFile pass(login_.password);
-    std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + to.string()};
+    std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password"};
     if (!snapshot.empty()) args.push_back("--snapshot=" + snapshot);
-    const ChildResult r = runChild(withLogin(args, database), pass.environment());
+    // The dump comes through a pipe into the copy, each write of ours a
+    // call counted in its folder and pushed to the disk as it goes.
+    std::optional<PushedFile> copy;
+    ChildResult r;
+    try {
+      copy.emplace(to);
+      r = runChild(withLogin(args, database), pass.environment(), {}, [&](std::string_view piece) { copy->write(piece); });
+      if (r.ok()) copy->close();
+    } catch (const ArchiveUnwritten& e) {
+      throw CopyUnwritten(e.what(), e.file(), e.error());
+    }
     if (r.ok()) return;
     const std::string said = dumpFailure(r);
     if (const int error = outputFileError(said); error != 0) throw CopyUnwritten(said, to, error);
