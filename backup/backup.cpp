@@ -73,6 +73,18 @@ bool isInside(const fs::path& p, const fs::path& folder) {
   return true;
 }
 
+// A real path inside a folder as its record names it, nothing of the
+// folder looked at.
+bool isInsideRecorded(const fs::path& real, const fs::path& recorded) {
+  const fs::path folder = recorded.lexically_normal();
+  auto at = real.begin();
+  for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+    if (part->empty()) continue;  // a trailing slash
+    if (at == real.end() || *at != *part) return false;
+  }
+  return true;
+}
+
 std::string failureForm(long number, std::string_view routine, std::string_view description) {
   return std::to_string(number) + " " + std::string(routine) + " " + std::string(description);
 }
@@ -519,8 +531,12 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   } catch (const std::runtime_error& e) {
     return config::unreadListText(where.registryRoot, e);
   }
+  // Judged by the paths the store records, the hosts' real paths: a served
+  // folder whose file server stopped holds no backup up that needs nothing
+  // of it.
+  const fs::path real = realOrWritten(archive);
   for (const config::ServingFolder& s : served)
-    if (isInside(archive, s.folder))
+    if (isInsideRecorded(real, s.folder))
       return "备份文件 " + archive.string() + " 位于" + s.whose() + "提供网页的文件夹 " + s.folder.string() +
              " 之中，任何人都能从网上取走它，没有写入任何内容：请把备份文件放到Web服务器提供的文件夹以外"
              "（那台服务器若已不再提供这个文件夹，用它现在的文件夹启动它一次，这个记录就会换掉）。";
@@ -697,7 +713,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
           *folder, std::move(walked.files),
           [&](const std::string& name) {
             worked();
-            if (removesOnRead()) removedOnRead(where.uploadFolder / name);
             if (!isKnownMember(uploadMember(name)))
               throw VbError(kFileError,
                             "An upload file's name cannot be stored: " + (where.uploadFolder / name).string());

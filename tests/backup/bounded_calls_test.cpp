@@ -20,6 +20,8 @@
 
 #include "backup/scheduler.h"
 #include "backup/watcher.h"
+#include "config/store_places.h"
+#include "platform/sys/registry_served.h"
 #include "tests/backup/daily_schedule.h"
 #include "tests/backup/pty_terminal.h"
 #include "tests/backup/service_fixture.h"
@@ -390,6 +392,30 @@ TEST_F(StoppedMirror, SigintEndsABackupInAMirrorOfAMirror) {
   ASSERT_TRUE(tool_.ended(true));
   EXPECT_TRUE(WIFSIGNALED(tool_.status) && WTERMSIG(tool_.status) == SIGINT) << said(tool_);
   EXPECT_THAT(readFile(tool_.err), HasSubstr("手动备份被 SIGINT 中断")) << said(tool_);
+}
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+// The hosts serve a web folder whose file server has stopped: a backup to a
+// local archive needs nothing of it, and judges the archive by the paths
+// the store records.
+TEST_F(StoppedMirror, ALocalBackupCompletesWhileAServedFolderDoesNotAnswer) {
+  const fs::path web = tmp_.path() / "web";
+  fs::create_directories(web);
+  writeFile(web / "default.htm", "<html></html>");
+  sys::ServedList(where_.registryRoot).record(config::realPlace(where_.systemFolder), {config::realPlace(web)});
+  stop(mirror(web));
+  fs::create_directories(handArchive().parent_path());
+  tool_ = start({"--backup", handArchive().string()});
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); })) << said(tool_);
+  EXPECT_EQ(tool_.exit(), 0) << said(tool_);
+  EXPECT_THAT(readFile(tool_.out), HasSubstr(std::string(kBackupDone))) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr(web.string())));
+  EXPECT_TRUE(fs::exists(handArchive()));
 }
 
 }  // namespace
