@@ -482,7 +482,7 @@ ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
     : target_(std::move(target)), prefix_(std::move(prefix)) {
   temp_ = sys::archivePartialOf(target_);
   at_ = bounded::folder(temp_.parent_path());
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   ::unlink(temp_.c_str());  // a crashed run's leftover
   partial_.emplace(temp_);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -520,7 +520,7 @@ ArchiveWriter::~ArchiveWriter() {
   }
   if (fd_ >= 0) ::close(fd_);
   if (!done_) {
-    const bounded::Call call(at_);
+    const bounded::Call call(at_, temp_);
     ::unlink(temp_.c_str());
   }
 }
@@ -538,7 +538,7 @@ void ArchiveWriter::unwritten(const std::string& what, const fs::path& file, int
 }
 
 void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   const Utf8Names names;
   archive_entry* e = archive_entry_new();
   archive_entry_set_pathname_utf8(e, (prefix_ + "/" + name).c_str());
@@ -554,7 +554,7 @@ void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
 void ArchiveWriter::beginMember(const std::string& name, std::uint64_t size) { header(name, size); }
 
 void ArchiveWriter::addData(std::string_view data) {
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
     fail("The archive could not take its data");
 }
@@ -577,7 +577,7 @@ ArchiveWriter::Packed ArchiveWriter::addMeasured(int fd, const std::string& name
       std::memset(buf.data(), 0, static_cast<std::size_t>(n));
     }
     {
-      const bounded::Call call(at_);
+      const bounded::Call call(at_, temp_);
       if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
         fail("The archive could not take " + name);
     }
@@ -607,7 +607,7 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) systemFail("Cannot read", source);  // it shrank while we read it
       {
-        const bounded::Call call(at_);
+        const bounded::Call call(at_, temp_);
         if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
           fail("The archive could not take " + name);
       }
@@ -625,7 +625,7 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
 
 void ArchiveWriter::addText(const std::string& name, std::string_view data) {
   header(name, data.size());
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
     fail("The archive could not take " + name);
 }
@@ -634,13 +634,13 @@ void ArchiveWriter::finish() {
   // Written, synced and renamed in this order, each a call of its own: one
   // that overran ends the run before the next.
   {
-    const bounded::Call call(at_);
+    const bounded::Call call(at_, temp_);
     if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
     archive_write_free(a_);
     a_ = nullptr;
   }
   {
-    const bounded::Call call(at_);
+    const bounded::Call call(at_, temp_);
     if (::fsync(fd_) != 0) unwritten("Cannot sync", temp_, errno);
     if (::close(fd_) != 0) {
       fd_ = -1;
@@ -658,7 +658,7 @@ void ArchiveWriter::finish() {
     const int cut = backupCutBy();
     int renamed = -1, error = 0;
     if (cut == 0) {
-      const bounded::Call call(at_);
+      const bounded::Call call(at_, temp_);
       renamed = ::rename(temp_.c_str(), target_.c_str());
       error = errno;
     }
