@@ -43,6 +43,7 @@ struct Slot {
   std::atomic<std::uint32_t> installed{0};
   std::atomic<std::uint32_t> partial[kPartials]{};  // 1 while its name stands
   char partials[kPartials][kNameBytes];
+  char heldOn[kNameBytes];  // what the tests' seam holds calls on
   char names[kFolders][kNameBytes];
   char systemFolder[kNameBytes];
   char registryRoot[kNameBytes];
@@ -118,6 +119,7 @@ void hold(const std::string& at) {
     s.fd = ::open(s.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (s.fd < 0) return;
   }
+  copyName(gSlot->heldOn, s.path);
   gSlot->held.store(1, std::memory_order_release);
   const long long until = steadyMs() + kHoldWaitSeconds * 1000LL;
   for (;;) {
@@ -345,6 +347,12 @@ fs::path systemFolderOf(const Slot& slot) {
 
 fs::path registryRootOf(const Slot& slot) {
   return slot.installed.load(std::memory_order_acquire) ? fs::path(slot.registryRoot) : fs::path();
+}
+
+std::string heldOn(const Slot& slot) {
+  if (slot.held.load(std::memory_order_acquire) == 0) return {};
+  const std::uint32_t holder = folderHolding(slot, fs::path(slot.heldOn));
+  return holder != 0 ? folderName(slot, holder) : std::string(slot.heldOn);
 }
 
 std::vector<fs::path> partialsOf(const Slot& slot) {

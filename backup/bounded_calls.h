@@ -125,6 +125,9 @@ std::uint32_t folderHolding(const Slot& slot, const std::filesystem::path& path)
 // The run's data folder and store, empty until runOf.
 std::filesystem::path systemFolderOf(const Slot& slot);
 std::filesystem::path registryRootOf(const Slot& slot);
+// The folder the tests' seam holds the call under way on, empty when it
+// holds none.
+std::string heldOn(const Slot& slot);
 // The partial files the run had when it was cut.
 std::vector<std::filesystem::path> partialsOf(const Slot& slot);
 

@@ -437,6 +437,16 @@ using ::testing::EndsWith;
 // call go on, the next waits again.
 class CallByCall : public HeldCalls {
  protected:
+  // A run cut before it took its byte leaves no reader: the write fails.
+  void SetUp() override {
+    HeldCalls::SetUp();
+    pipeWas_ = ::signal(SIGPIPE, SIG_IGN);
+  }
+  void TearDown() override {
+    HeldCalls::TearDown();
+    ::signal(SIGPIPE, pipeWas_);
+  }
+  void (*pipeWas_)(int) = SIG_DFL;
   // Bytes written that no call has taken yet.
   int untaken() const {
     int n = 0;
@@ -769,6 +779,45 @@ TEST_F(StoppedMirror, ACallerReadingTheOutputReturnsWhenTheWatcherEnds) {
   char byte = 0;
   EXPECT_EQ(::read(kept[0], &byte, 1), 0) << "the cut child kept a descriptor of the caller's";
   ::close(kept[0]);
+}
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+// The program itself (not the tests' runner), its window on a terminal
+// while the data folder, where its store lies, does not answer: drawn
+// before it reads the store, and Esc ends it naming the folder.
+TEST_F(HeldCalls, TheProgramsWindowIsDrawnBeforeItLooksAtTheDataFolder) {
+  makeFifo();
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+    ::setenv("LUMORA_TEST_HOLD_CALL", where_.systemFolder.c_str(), 1);
+    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Terminal terminal(master);
+  Running window;
+  window.pid = pid;
+  ASSERT_TRUE(held(window)) << terminal.shown();
+  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
+  terminal.type("\x1b");
+  ASSERT_TRUE(waitFor([&] {
+    terminal.shows("窗口已关闭");
+    return window.ended();
+  })) << terminal.shown();
+  terminal.drain();
+  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.systemFolder.string()));
+  EXPECT_EQ(window.exit(), 1);
 }
 
 }  // namespace
