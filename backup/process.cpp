@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "backup/hand_backup.h"
 
@@ -94,6 +95,15 @@ ChildResult runChild(const std::vector<std::string>& argv,
   }
   char buf[65536];
   bool cut = false;
+  // A piece of one of the child's pipes, or its end (the pipe closed).
+  const auto piece = [&](int& fd) -> std::optional<std::string_view> {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return std::string_view();
+    if (n > 0) return std::string_view(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    fd = -1;
+    return std::nullopt;
+  };
   while (said >= 0 || given >= 0) {
     // A hand backup cut while the child works ends the child with it.
     if (!cut && backupCutBy() != 0) {
@@ -105,32 +115,20 @@ ChildResult runChild(const std::vector<std::string>& argv,
       if (errno == EINTR) continue;
       break;
     }
-    if (said >= 0 && p[0].revents) {
-      const ssize_t n = ::read(said, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ::close(said);
-        said = -1;
-      } else {
-        result.output.append(buf, static_cast<std::size_t>(n));
+    if (said >= 0 && p[0].revents)
+      if (const auto got = piece(said)) {
+        result.output.append(*got);
         if (result.output.size() > 65536) result.output.erase(0, result.output.size() - 65536);
       }
-    }
-    if (given >= 0 && p[1].revents) {
-      const ssize_t n = ::read(given, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ::close(given);
-        given = -1;
-        continue;
+    if (given >= 0 && p[1].revents)
+      if (const auto got = piece(given); got && !got->empty()) {
+        try {
+          output(*got);
+        } catch (...) {
+          abandon();
+          throw;
+        }
       }
-      try {
-        output(std::string_view(buf, static_cast<std::size_t>(n)));
-      } catch (...) {
-        abandon();
-        throw;
-      }
-    }
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

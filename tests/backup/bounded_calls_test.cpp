@@ -486,18 +486,20 @@ class CallByCall : public HeldCalls {
   }
 };
 
-struct SlowedCase {
+// Which of a backup's writes a row is about.
+struct Written {
   std::string name;
-  bool database;  // the database folder's calls, else the archive's
+  bool database;  // the database copy (its folder's calls), else the archive
 };
+const auto kEachWritten = ::testing::Values(Written{"TheDatabaseCopy", true}, Written{"TheArchive", false});
 
-class SlowedCalls : public CallByCall, public ::testing::WithParamInterface<SlowedCase> {};
+class SlowedCalls : public CallByCall, public ::testing::WithParamInterface<Written> {};
 
 // Each call waits five seconds of the tool's clock, far within the bound,
 // and all of them far longer than it: the run is never cut, however long
 // since it began a copy, a pack or a flush.
 TEST_P(SlowedCalls, ARunWhoseCallsGoOnCompletes) {
-  const SlowedCase& c = GetParam();
+  const Written& c = GetParam();
   fs::create_directories(handArchive().parent_path());
   makeFifo();
   tool_ = start({"--backup", handArchive().string()},
@@ -513,22 +515,15 @@ TEST_P(SlowedCalls, ARunWhoseCallsGoOnCompletes) {
   EXPECT_FALSE(fs::exists(sys::archivePartialOf(handArchive())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Slowed, SlowedCalls,
-                         ::testing::Values(SlowedCase{"TheDatabaseCopy", true}, SlowedCase{"TheArchive", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Slowed, SlowedCalls, kEachWritten, [](const auto& info) { return info.param.name; });
 
-struct LeftCase {
-  std::string name;
-  bool database;  // the database copy's file, else the archive's
-};
-
-class LeftPartials : public CallByCall, public ::testing::WithParamInterface<LeftCase> {};
+class LeftPartials : public CallByCall, public ::testing::WithParamInterface<Written> {};
 
 // Cut in a call on the folder it writes its partial file in: the file is
 // named with the step that removes it, the next teller says so, and the
 // next run removes it.
 TEST_P(LeftPartials, ACutOnAHeldFolderNamesItsPartialFileUntilARunRemovesIt) {
-  const LeftCase& c = GetParam();
+  const Written& c = GetParam();
   fs::create_directories(handArchive().parent_path());
   const fs::path partial = c.database ? databaseCopyPartialOf(where_.databaseFolder() / "QuellinOA.backup")
                                       : sys::archivePartialOf(handArchive());
@@ -558,9 +553,7 @@ TEST_P(LeftPartials, ACutOnAHeldFolderNamesItsPartialFileUntilARunRemovesIt) {
   EXPECT_THAT(tool({"--next-run"}).err, Not(HasSubstr(partial.string())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Left, LeftPartials,
-                         ::testing::Values(LeftCase{"TheDatabaseCopy", true}, LeftCase{"TheArchive", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Left, LeftPartials, kEachWritten, [](const auto& info) { return info.param.name; });
 
 // A run whose watcher is killed removes its partial file as it ends.
 TEST_F(CallByCall, AKilledWatchersRunRemovesItsPartialFile) {
