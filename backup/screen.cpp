@@ -798,7 +798,9 @@ int BackupWindow::run() {
       win_ = nullptr;
       return kExitFailed;
     }
-    for (const std::string& line : looked.lines) message(line);
+    // Said where they were before the window drew over them: on the
+    // terminal, once it is the terminal's again.
+    for (const std::string& line : looked.lines) config::term::printAfterWindow(line);
   }
   where_ = located();
   if (where_) {

@@ -15,8 +15,8 @@
 namespace lumora::backup {
 
 // What the program looks at before the window serves the installation,
-// made once the window is drawn: lines a box says, and a problem that
-// ends the window, said after it.
+// made once the window is drawn: lines said after the window, and a problem
+// that ends the window, said after it.
 struct StartLooks {
   std::vector<std::string> lines;
   std::optional<std::string> problem;

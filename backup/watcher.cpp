@@ -737,6 +737,13 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
   sigset_t watched, before;
   sigemptyset(&watched);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGCONT, SIGTSTP}) sigaddset(&watched, sig);
+  // A signal the caller ignores (nohup's hangup) cuts nothing, as before.
+  sigset_t ignored;
+  sigemptyset(&ignored);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction was {};
+    if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&ignored, sig);
+  }
   ::sigprocmask(SIG_BLOCK, &watched, &before);
   // The tests' clock file is judged before the fork, so that a refused one
   // is said once: the child, which reads it too, has said it then.
@@ -795,7 +802,7 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
   for (;;) {
     siginfo_t info{};
     const int sig = ::sigtimedwait(&watched, &info, &period);
-    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) {
+    if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) && sigismember(&ignored, sig) != 1) {
       ::kill(child, sig);
       if (cutBy == 0) {
         cutBy = sig;
