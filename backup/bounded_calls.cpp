@@ -154,27 +154,22 @@ void hold(const std::string& at) {
 class CopyCallsNoted final : public db::FileCalls {
  public:
   std::uintptr_t before(const char* path) override {
+    // The copy's calls come a page at a time on one thread: its folder is
+    // named once, while the path stays in it.
+    thread_local std::string lastFolder;
+    thread_local Folder last;
     const std::string_view p(path);
     const auto slash = p.rfind('/');
-    const std::string_view folderOf = slash == std::string_view::npos ? std::string_view(".")
-                                      : slash == 0                     ? std::string_view("/")
-                                                                       : p.substr(0, slash);
-    {
-      const std::lock_guard lock(m_);
-      if (folderOf != lastPath_) {
-        lastPath_ = folderOf;
-        last_ = folder(fs::path(lastPath_));
-      }
-      on_ = last_;
+    const std::string_view in = slash == std::string_view::npos ? std::string_view(".")
+                                : slash == 0                     ? std::string_view("/")
+                                                                 : p.substr(0, slash);
+    if (in != lastFolder) {
+      lastFolder = in;
+      last = folder(fs::path(lastFolder));
     }
-    return enter(on_, p);
+    return enter(last, p);
   }
   void after(std::uintptr_t token) override { leave(static_cast<std::uint32_t>(token)); }
-
- private:
-  std::mutex m_;
-  std::string lastPath_;
-  Folder last_, on_;
 };
 
 }  // namespace

@@ -158,7 +158,12 @@ against() {
       { echo "$tool $*: failed" >&2; tail -3 "$WORK/out" >&2; return 1; }
     awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$WORK/time"
   }
-  backup() { rm -f "$WORK/a.tar.zst"; run "$1" --backup "$WORK/a.tar.zst"; }
+  # The restore writes the sparse file whole: each backup reads it sparse.
+  backup() {
+    rm -f "$WORK/a.tar.zst"
+    if [ -e "$DATA/file/sparse.bin" ]; then rm -f "$DATA/file/sparse.bin"; truncate -s 2G "$DATA/file/sparse.bin"; fi
+    run "$1" --backup "$WORK/a.tar.zst"
+  }
   restore() { run "$1" --restore "$WORK/a.tar.zst" --yes; }
   backup "$new" >/dev/null  # the caches warm for both
   : >"$WORK/pairs"
