@@ -211,23 +211,6 @@ std::optional<FileCall> taskFileCall(pid_t pid, const std::string& task) {
   return FileCall{base.empty() ? p : fs::path(base) / p, seen};
 }
 
-// The first task of the process, or of a process it started (pg_dump),
-// that waits in a file-system call.
-std::optional<FileCall> fileCallOf(pid_t pid, int depth = 0) {
-  const std::string proc = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code ec;
-  std::vector<pid_t> children;
-  for (const auto& task : fs::directory_iterator(proc, ec)) {
-    if (auto call = taskFileCall(pid, task.path().string())) return call;
-    std::ifstream kids(task.path() / "children");
-    for (pid_t kid; kids >> kid;) children.push_back(kid);
-  }
-  if (depth < 4)
-    for (const pid_t kid : children)
-      if (auto call = fileCallOf(kid, depth + 1)) return call;
-  return std::nullopt;
-}
-
 long long steadyMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
