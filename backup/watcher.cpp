@@ -511,7 +511,7 @@ class Overrun {
   }
   // The folder that does not answer, once a call waited the bound (the
   // child is then killed and left to the kernel).
-  std::optional<std::string> look() {
+  std::optional<std::string> look(bool mayCut = true) {
     const bounded::Noted now = bounded::noted(slot_);
     const long long at = testClock_ ? toolSteady().seconds * 1000 : steadyMs();
     const long long real = steadyMs();
@@ -530,13 +530,13 @@ class Overrun {
       // and passes over itself otherwise.
       waiting_ = true;
       waitingIn_ = bounded::folderName(slot_, now.folder);
-      if (testClock_ && at - since_ >= bound) return cut(waitingIn_);
+      if (mayCut && testClock_ && at - since_ >= bound) return cut(waitingIn_);
       return std::nullopt;
     }
     std::vector<TaskLook> looked;
     if (!lookAtTasks(child_, looked)) {
       // Where the kernel shows no calls, the noted one is judged alone.
-      if (now.depth > 0 && at - since_ >= bound && real - sinceReal_ >= kSameCallMilliseconds)
+      if (mayCut && now.depth > 0 && at - since_ >= bound && real - sinceReal_ >= kSameCallMilliseconds)
         return cut(bounded::folderName(slot_, now.folder));
       return std::nullopt;
     }
@@ -555,7 +555,7 @@ class Overrun {
       seen.emplace(t.task, std::move(s));
     }
     tasks_ = std::move(seen);
-    if (overran) return cut(folderOf(*overran, now));
+    if (mayCut && overran) return cut(folderOf(*overran, now));
     return std::nullopt;
   }
   // After a signal: whether the child has waited in one call this long of
@@ -564,7 +564,7 @@ class Overrun {
     const bounded::Noted now = bounded::noted(slot_);
     const long long real = steadyMs();
     if (now.calls != lastCalls_) {
-      (void)look();
+      (void)look(false);
       return false;
     }
     if (now.held) return real - sinceReal_ >= millis;
@@ -575,7 +575,7 @@ class Overrun {
       if (t.call && before != tasks_.end() && before->second.seen == t.seen && real - before->second.sinceReal >= millis)
         return true;
     }
-    (void)look();
+    (void)look(false);
     return false;
   }
 
