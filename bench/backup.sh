@@ -165,7 +165,10 @@ against() {
     run "$1" --backup "$WORK/a.tar.zst"
   }
   restore() { run "$1" --restore "$WORK/a.tar.zst" --yes; }
-  backup "$new" >/dev/null  # the caches warm for both
+  # The caches warm for both, and every run measured comes after a
+  # restore, which leaves the tree written anew.
+  backup "$new" >/dev/null
+  restore "$new" >/dev/null
   : >"$WORK/pairs"
   for pair in $(seq "$PAIRS"); do
     if [ $((pair % 2)) = 1 ]; then first=old second=new; else first=new second=old; fi
