@@ -184,7 +184,9 @@ class DatabaseCopy {
  public:
   DatabaseCopy(Engine& engine, const std::string& database, fs::path file, const Options& options)
       : database_(database), file_(std::move(file)),
-        temp_(databaseCopyPartialOf(file_)), partial_(temp_), journal_(temp_.string() + "-journal") {
+        temp_(databaseCopyPartialOf(file_)), partial_(temp_) {
+    // The embedded engine writes a journal beside its copy while it fills it.
+    if (engine.name() == "sqlite") journal_.emplace(temp_.string() + "-journal");
     std::error_code ec;
     {
       const bounded::Call call(file_.parent_path());
@@ -244,7 +246,7 @@ class DatabaseCopy {
     });
     placed_ = true;
     partial_.done();
-    journal_.done();
+    journal_.reset();
     written(file_.parent_path(), [&] {
       const bounded::Call call(at, file_);
       syncPath(file_.parent_path());
@@ -256,7 +258,8 @@ class DatabaseCopy {
   fs::path file_, temp_;
   // The copy's own file and its engine's journal beside it, for a watcher
   // that must remove what a run cut in a call could not.
-  bounded::Partial partial_, journal_;
+  bounded::Partial partial_;
+  std::optional<bounded::Partial> journal_;
   std::unique_ptr<CopyView> view_;
   bool placed_ = false;
 };
