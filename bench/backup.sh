@@ -21,8 +21,8 @@
 #     2 GiB sparse file (each run's time, CPU and peak memory, and the ratios
 #     new/old); then a hand backup of a 1.2 GiB embedded database on the
 #     local disk, and with the database folder on a bindfs mirror whose daemon
-#     a loop stops for a second in every five: each build's time, and
-#     whether it completed.
+#     a loop stops for a second (STALL_S, 1 to 4) in every five: each build's
+#     time, and whether it completed. PAIRS 0 runs the database alone.
 # Each figure is printed with the load average beside it: the machine is shared.
 # Usage: [SERVER_BIN=build/bin/lumora-server] bench/backup.sh [DB_MB] [SMALL_MB] [LARGE_MB]
 #        (defaults 1024 100 2048; QuellinBackUp is taken from beside SERVER_BIN)
@@ -33,7 +33,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 KILL_ROUNDS="" OLD_TOOL=""
 if [ "${1:-}" = --against ]; then
-  OLD_TOOL="${2:?--against needs the QuellinBackUp of another build}" PAIRS="${3:-5}"
+  OLD_TOOL="${2:?--against needs the QuellinBackUp of another build}" PAIRS="${3:-5}" STALL_S="${STALL_S:-1}"
   set --
 fi
 if [ "${1:-}" = --kill-rounds ]; then
@@ -147,6 +147,7 @@ kill_rounds() {
 against() {
   backup_site
   local new="$NEW_TOOL" old="$OLD_TOOL" pair first second
+  if [ "$PAIRS" -gt 0 ]; then
   upload_tree "$DATA/file" 200000 2000 sized
   truncate -s 2G "$DATA/file/sparse.bin"
   echo "upload folder: 200000 small files in 2000 folders and one 2 GiB sparse file $(load)"
@@ -197,6 +198,7 @@ for what in ("backup", "restore"):
                    f"new/old median {statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})")
     print(f"{what}: " + "; ".join(out))
 PY
+  fi
   rm -rf "$DATA/file" "$WORK/a.tar.zst"
   mkdir -p "$DATA/file"
   # The embedded database of 1.2 GiB.
@@ -225,7 +227,7 @@ PY
   bindfs "$DATA/database.source" "$DATA/database"
   local daemon
   daemon=$(pgrep -n -f "bindfs $DATA/database.source $DATA/database")
-  ( while :; do kill -STOP "$daemon"; sleep 1; kill -CONT "$daemon"; sleep 4; done ) &
+  ( while :; do kill -STOP "$daemon"; sleep "$STALL_S"; kill -CONT "$daemon"; sleep "$((5 - STALL_S))"; done ) &
   local staller=$!
   PIDS+=("$staller")
   for who in old new; do
@@ -233,7 +235,7 @@ PY
     local said
     if said=$(backup "$tool"); then said="$said, completed"
     else said="not completed: $(grep -m1 . "$WORK/out" | cut -c1-160)"; fi
-    echo "  hand backup through the stalling share, $who: $said $(load)"
+    echo "  hand backup through the share stalling $STALL_S s in 5, $who: $said $(load)"
   done
   kill "$staller"; wait "$staller" 2>/dev/null || true
   kill -CONT "$daemon" 2>/dev/null || true

@@ -669,22 +669,40 @@ TEST_F(CallByCall, ASignalAfterTheArchiveIsWholeSaysDoneAndEndsByIt) {
   EXPECT_THAT(tool({"--next-run"}).err, Not(HasSubstr("上一次自动备份的原因")));
 }
 
-// The window on a terminal: drawn while its first look at the upload
-// folder is held; Esc ends it naming that folder, with the terminal's
-// modes as they were, the keypad's and the cursor keys' too.
-TEST_F(HeldCalls, TheWindowIsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
+struct WindowCase {
+  std::string name;
+  bool program;  // the program itself, else the tests' runner
+};
+
+class HeldWindow : public HeldCalls, public ::testing::WithParamInterface<WindowCase> {};
+
+// The window on a terminal while its first look is held: the tests'
+// runner at the upload folder, the program itself at the data folder where
+// its store lies. Drawn before it looks; Esc ends it naming that folder,
+// with the terminal's modes as they were, the keypad's and the cursor
+// keys' too.
+TEST_P(HeldWindow, IsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
+  const WindowCase& c = GetParam();
+  const fs::path folder = c.program ? where_.systemFolder : where_.uploadFolder;
   makeFifo();
   int master = -1;
-  const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
-    ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
+  const auto held = [&] {
+    ::setenv("LUMORA_TEST_HOLD_CALL", folder.c_str(), 1);
     ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
-  });
+  };
+  const pid_t pid =
+      c.program ? runOnTerminal(master, {}, [&] {
+        held();
+        ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+        ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, static_cast<char*>(nullptr));
+      })
+                : runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, held);
   Terminal terminal(master);
   termios before{};
   ASSERT_EQ(::tcgetattr(master, &before), 0);
   Running window;
   window.pid = pid;
-  ASSERT_TRUE(held(window)) << terminal.shown();
+  ASSERT_TRUE(this->held(window)) << terminal.shown();
   ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
   terminal.type("\x1b");
   ASSERT_TRUE(waitFor([&] {
@@ -692,7 +710,7 @@ TEST_F(HeldCalls, TheWindowIsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
     return window.ended();
   })) << terminal.shown();
   terminal.drain();
-  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.uploadFolder.string()));
+  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + folder.string()));
   EXPECT_EQ(window.exit(), 1);
   termios after{};
   ASSERT_EQ(::tcgetattr(master, &after), 0);
@@ -705,6 +723,11 @@ TEST_F(HeldCalls, TheWindowIsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
   EXPECT_TRUE(reset != std::string::npos && reset > set) << shown;
   EXPECT_GT(shown.rfind("\x1b>"), shown.rfind("\x1b="));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldWindow,
+                         ::testing::Values(WindowCase{"TheRunnersAtTheUploadFolder", false},
+                                           WindowCase{"TheProgramsAtTheDataFolder", true}),
+                         [](const auto& info) { return info.param.name; });
 
 // 立即备份 has a run's bound: its held call is cut at a minute, not at the
 // tellers' ten seconds, with its own words.
@@ -777,41 +800,3 @@ TEST_F(StoppedMirror, ACallerReadingTheOutputReturnsWhenTheWatcherEnds) {
 }  // namespace
 }  // namespace lumora::backup::testing_backup
 
-namespace lumora::backup::testing_backup {
-namespace {
-
-// The program itself (not the tests' runner), its window on a terminal
-// while the data folder, where its store lies, does not answer: drawn
-// before it reads the store, and Esc ends it naming the folder.
-TEST_F(HeldCalls, TheProgramsWindowIsDrawnBeforeItLooksAtTheDataFolder) {
-  makeFifo();
-  int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
-    ::setenv("LUMORA_TEST_HOLD_CALL", where_.systemFolder.c_str(), 1);
-    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
-    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  Terminal terminal(master);
-  Running window;
-  window.pid = pid;
-  ASSERT_TRUE(held(window)) << terminal.shown();
-  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-  terminal.type("\x1b");
-  ASSERT_TRUE(waitFor([&] {
-    terminal.shows("窗口已关闭");
-    return window.ended();
-  })) << terminal.shown();
-  terminal.drain();
-  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.systemFolder.string()));
-  EXPECT_EQ(window.exit(), 1);
-}
-
-}  // namespace
-}  // namespace lumora::backup::testing_backup
