@@ -148,9 +148,10 @@ against() {
   backup_site
   local new="$NEW_TOOL" old="$OLD_TOOL" pair first second
   if [ "$PAIRS" -gt 0 ]; then
-  upload_tree "$DATA/file" 200000 2000 sized
-  truncate -s 2G "$DATA/file/sparse.bin"
-  echo "upload folder: 200000 small files in 2000 folders and one 2 GiB sparse file $(load)"
+    upload_tree "$DATA/file" 200000 2000 sized
+    truncate -s 2G "$DATA/file/sparse.bin"
+    echo "upload folder: 200000 small files in 2000 folders and one 2 GiB sparse file $(load)"
+  fi
   # One run: "seconds cpu-seconds peak-KiB", its words kept in $WORK/out.
   run() {  # TOOL ARGS...
     local tool=$1
@@ -166,6 +167,7 @@ against() {
     run "$1" --backup "$WORK/a.tar.zst"
   }
   restore() { run "$1" --restore "$WORK/a.tar.zst" --yes; }
+  [ "$PAIRS" -gt 0 ] && {
   # The caches warm for both, and every run measured comes after a
   # restore, which leaves the tree written anew.
   backup "$new" >/dev/null
@@ -198,7 +200,7 @@ for what in ("backup", "restore"):
                    f"new/old median {statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})")
     print(f"{what}: " + "; ".join(out))
 PY
-  fi
+  }
   rm -rf "$DATA/file" "$WORK/a.tar.zst"
   mkdir -p "$DATA/file"
   # The embedded database of 1.2 GiB.

@@ -132,6 +132,15 @@ class HeldCalls : public ServiceFixture {
     });
   }
 
+  // The window drawn, its first box closed, then 立即备份's walk of the
+  // upload folder held (the seam's FIFO made only now).
+  bool heldInBackupNow(Running& window, Terminal& terminal) {
+    if (!terminal.shows(std::string(kButtonAutoBackup)) || !terminal.shows(std::string(kMessageTitle))) return false;
+    terminal.type("\r");
+    makeFifo();
+    return pressBackupNow(terminal) && held(window);
+  }
+
   Running tool_;
   fs::path fifo_;
   int writer_ = -1;
@@ -268,23 +277,15 @@ TEST_F(HeldCalls, SigintEndsACommandRunHeldInACall) {
 
 TEST_F(HeldCalls, TheWindowHeldInACallEndsAtEscWithTheTerminalRestored) {
   int master = -1;
-  const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
+  Running window;
+  window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
     ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
     ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
   });
   Terminal terminal(master);
   termios before{};
   ASSERT_EQ(::tcgetattr(master, &before), 0);
-  Running window;
-  window.pid = pid;
-  // Drawn; then 立即备份's walk of the upload folder is held.
-  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-  // The first box (no service serves the schedule) closed.
-  ASSERT_TRUE(terminal.shows(std::string(kMessageTitle))) << terminal.shown();
-  terminal.type("\r");
-  makeFifo();
-  ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
-  ASSERT_TRUE(held(window)) << terminal.shown();
+  ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
   terminal.type("\x1b");
   ASSERT_TRUE(waitFor([&] {
     terminal.shows("窗口已关闭");
@@ -733,19 +734,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, HeldWindow,
 // tellers' ten seconds, with its own words.
 TEST_F(HeldCalls, BackupNowInTheWindowHasARunsBound) {
   int master = -1;
-  const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
+  Running window;
+  window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
     ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
     ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
   });
   Terminal terminal(master);
-  Running window;
-  window.pid = pid;
-  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-  ASSERT_TRUE(terminal.shows(std::string(kMessageTitle))) << terminal.shown();
-  terminal.type("\r");
-  makeFifo();
-  ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
-  ASSERT_TRUE(held(window)) << terminal.shown();
+  ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
   ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return window.ended(); })) << terminal.shown();
   terminal.drain();
   EXPECT_THAT(terminal.shown(), HasSubstr(unanswered(where_.uploadFolder, kRunCallSeconds)));
