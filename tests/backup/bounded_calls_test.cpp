@@ -132,6 +132,27 @@ class HeldCalls : public ServiceFixture {
     });
   }
 
+  // The keys typed, the program on the terminal ends, its `last` words
+  // and all it drew read.
+  static bool endsOnceTyped(Terminal& terminal, Running& r, std::string_view keys, std::string_view last) {
+    terminal.type(keys);
+    const bool ended = waitFor([&] {
+      terminal.shows(last);
+      return r.ended();
+    });
+    terminal.drain();
+    return ended;
+  }
+  // The window on a terminal of its own, its calls on the upload folder
+  // held once the seam's FIFO is made.
+  Running windowHeldAtTheUploadFolder(int& master) {
+    Running window;
+    window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
+      ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
+      ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+    });
+    return window;
+  }
   // The window drawn, its first box closed, then 立即备份's walk of the
   // upload folder held (the seam's FIFO made only now).
   bool heldInBackupNow(Running& window, Terminal& terminal) {
@@ -277,21 +298,12 @@ TEST_F(HeldCalls, SigintEndsACommandRunHeldInACall) {
 
 TEST_F(HeldCalls, TheWindowHeldInACallEndsAtEscWithTheTerminalRestored) {
   int master = -1;
-  Running window;
-  window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
-    ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
-    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
-  });
+  Running window = windowHeldAtTheUploadFolder(master);
   Terminal terminal(master);
   termios before{};
   ASSERT_EQ(::tcgetattr(master, &before), 0);
   ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
-  terminal.type("\x1b");
-  ASSERT_TRUE(waitFor([&] {
-    terminal.shows("窗口已关闭");
-    return window.ended();
-  })) << terminal.shown();
-  terminal.drain();
+  ASSERT_TRUE(endsOnceTyped(terminal, window, "\x1b", "窗口已关闭")) << terminal.shown();
   EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.uploadFolder.string()));
   EXPECT_THAT(terminal.shown(), Not(HasSubstr(std::string(kBackupDone))));
   EXPECT_NE(window.exit(), 0);
@@ -634,12 +646,7 @@ TEST_F(HeldCalls, CtrlCOnTheTerminalPrintsTheCutLine) {
   Running backup;
   backup.pid = pid;
   ASSERT_TRUE(held(backup));
-  terminal.type("\x03");
-  ASSERT_TRUE(waitFor([&] {
-    terminal.shows("中断");
-    return backup.ended();
-  })) << terminal.shown();
-  terminal.drain();
+  ASSERT_TRUE(endsOnceTyped(terminal, backup, "\x03", "中断")) << terminal.shown();
   EXPECT_TRUE(WIFSIGNALED(backup.status) && WTERMSIG(backup.status) == SIGINT) << backup.status;
   EXPECT_THAT(terminal.shown(), HasSubstr("手动备份被 SIGINT 中断")) << terminal.shown();
 }
@@ -705,12 +712,7 @@ TEST_P(HeldWindow, IsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
   window.pid = pid;
   ASSERT_TRUE(this->held(window)) << terminal.shown();
   ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-  terminal.type("\x1b");
-  ASSERT_TRUE(waitFor([&] {
-    terminal.shows("窗口已关闭");
-    return window.ended();
-  })) << terminal.shown();
-  terminal.drain();
+  ASSERT_TRUE(endsOnceTyped(terminal, window, "\x1b", "窗口已关闭")) << terminal.shown();
   EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + folder.string()));
   EXPECT_EQ(window.exit(), 1);
   termios after{};
@@ -734,11 +736,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, HeldWindow,
 // tellers' ten seconds, with its own words.
 TEST_F(HeldCalls, BackupNowInTheWindowHasARunsBound) {
   int master = -1;
-  Running window;
-  window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
-    ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
-    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
-  });
+  Running window = windowHeldAtTheUploadFolder(master);
   Terminal terminal(master);
   ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
   ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return window.ended(); })) << terminal.shown();
