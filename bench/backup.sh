@@ -238,6 +238,8 @@ PY
     if said=$(backup "$tool"); then said="$said, completed"
     else said="not completed: $(grep -m1 . "$WORK/out" | cut -c1-160)"; fi
     echo "  hand backup through the share stalling $STALL_S s in 5, $who: $said $(load)"
+    # A run cut in a call ends once the share answers again, its lock with it.
+    while pgrep -f "QuellinBackUp --backup $WORK/a.tar.zst" >/dev/null; do sleep 0.2; done
   done
   kill "$staller"; wait "$staller" 2>/dev/null || true
   kill -CONT "$daemon" 2>/dev/null || true
