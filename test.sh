@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh --test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
+# Said once, where the tests run as root place what their unprivileged
+# account runs outside the checkout, and why.
+python3 -B tests/support/hosts_account.py tell . build || true
 
 failed_list=build/Testing/Temporary/LastTestsFailed.log
 sqlite_status=0

@@ -30,7 +30,9 @@
 #include "backup/run_log.h"
 #include "backup/upload_pack.h"
 #include "backup/upload_walk.h"
+#include "backup/watcher.h"
 #include "config/dblinksetup_core.h"
+#include "config/lock_wait.h"
 #include "config/quellin.h"
 #include "config/served_folders.h"
 #include "platform/db/schema.h"
@@ -411,6 +413,13 @@ std::string namedDatabaseText(const Installation& where, const std::string& name
                                     "DbLinkSetup", where.registryRoot, "");
 }
 
+// The connection text with another database.
+std::string textOf(const std::string& connectString, const std::string& database) {
+  db::ConnectionText t = db::ConnectionText::parse(connectString);
+  t.database = database;
+  return t.str();
+}
+
 // Why the named database cannot be packed: it is not there, does not
 // answer or hold our schema; nullopt when it can.
 std::optional<std::string> namedDatabaseProblem(const Installation& where, Engine& engine, const std::string& named) {
@@ -451,6 +460,15 @@ LookedDatabases lookAtDatabases(const Installation& where, const std::vector<Dat
   if (looked.named.empty() && !pair.empty()) looked.named = pair.front().database;
   try {
     looked.found = ownDatabases(where, pair);
+  } catch (const DatabaseUnread& e) {
+    // The one that failed is named: the pair's other database is not the
+    // one the connection text names.
+    looked.refusal = e.database() == looked.named
+                         ? namedDatabaseText(where, looked.named, "无法连接或读取（" + sys::oneLine(e.what()) + "）")
+                         : "数据库 " + e.database() + "（连接字符串指定的数据库 " + looked.named +
+                               " 的配对数据库）无法连接或读取（" + sys::oneLine(e.what()) +
+                               "），备份不能包含它：" + std::string(kNothingBackedUp);
+    return looked;
   } catch (const std::exception& e) {
     looked.refusal = namedDatabaseText(where, looked.named, "无法连接或读取（" + sys::oneLine(e.what()) + "）");
     return looked;
@@ -619,6 +637,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     else out.messages.push_back(failureForm(number, kBackupRoutine, what));
   };
   try {
+    // Every statement of the run, and pg_dump, waits on another session's
+    // lock at most the run's bound.
+    const config::LockWaitBound lockBound(kRunCallSeconds);
     const BegunRun run = beginRun(where, options);
     if (!run.lock) return {false, {run.refusal}, {}};
     out.messages = run.settled.lines;
@@ -681,10 +702,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       entry.schemaVersion = engine->schemaVersion(d.database);
       manifest.databases.push_back(entry);
     }
+    // A partner the server refuses this role is absent from the archive, as
+    // one that is not there; its old copy would pass for this backup's.
+    for (const OwnDatabases::PassedOver& p : databases.passedOver) {
+      std::error_code ec;
+      fs::remove(where.databaseFolder() / p.name.member, ec);
+      manifest.databases.push_back({p.name.database, "", std::nullopt});
+    }
     std::vector<ListedIn> listed;
     if (options.listedUploads)
       for (const auto& c : copies)
-        listed.push_back({c->database(), &c->view(), options.listedUploads(c->view(), c->database())});
+        listed.push_back({c->database(), &c->view(),
+                          config::toldLockWaits(textOf(looked.text, c->database()),
+                                                [&] { return options.listedUploads(c->view(), c->database()); })});
 
     // Every file is judged as the walk meets it: a folder of another
     // installation inside, at any depth, stops the backup.
@@ -862,6 +892,9 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       std::sort(goneWhileRead.begin(), goneWhileRead.end());
       out.details.push_back(goneText(where, goneWhileRead, lacking.empty()));
     }
+    // What the run left out by the server's refusal is said with its end.
+    for (const OwnDatabases::PassedOver& p : databases.passedOver)
+      out.messages.push_back(passedOverText(databases, p, "备份"));
     if (lacking.empty()) {
       out.ok = true;
       out.messages.emplace_back(kBackupDone);

@@ -217,9 +217,33 @@ std::vector<DatabaseName> defaultDatabases();
 struct OwnDatabases {
   std::vector<DatabaseName> own;     // the production database's place first
   std::vector<std::string> foreign;  // of the pair, another installation's
+  // Of the pair, the other database that the server refuses this role
+  // (config::refusedToThisRole), which its hosts never serve: passed over,
+  // with the server's words.
+  struct PassedOver {
+    DatabaseName name;
+    std::string words;
+  };
+  std::vector<PassedOver> passedOver;
+  // The user the connection text names, for the words of one passed over.
+  std::string user;
 };
-// Throws when the connection text or a database cannot be read.
+// A database of the run that cannot be read: which, and why.
+class DatabaseUnread : public std::runtime_error {
+ public:
+  DatabaseUnread(std::string database, const std::string& why)
+      : std::runtime_error(why), database_(std::move(database)) {}
+  const std::string& database() const { return database_; }
+
+ private:
+  std::string database_;
+};
+// Throws DatabaseUnread when a database cannot be read (the partner too,
+// but for a refusal of this role), else when the connection text cannot.
 OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseName>& pair);
+// The line of a partner passed over: its name, the server's words, and
+// that the hosts do not use it; `done`, what the run did without it.
+std::string passedOverText(const OwnDatabases& databases, const OwnDatabases::PassedOver& p, std::string_view done);
 // The refusal of a run over a pair of which one is another installation's.
 std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -15,11 +16,14 @@
 #include <regex>
 
 #include "backup/process.h"
+#include "config/lock_wait.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/tool_command.h"
 #include "platform/sys/account_files.h"
 #include "platform/db/sqlite_copy.h"
 #include "platform/sys/random.h"
+#include "platform/sys/registry_restarts.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #endif
@@ -45,16 +49,20 @@ class DriverEngine : public Engine {
   std::vector<std::string> storeMarks(const std::string& database) override {
     std::vector<std::string> out;
     if (!exists(database)) return out;  // opening it could make it
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    if (!conn->tableExists(config::kStoreMarkTable)) return out;
-    for (const db::Row& r : conn->query(std::string("SELECT StoreID FROM ") + config::kStoreMarkTable))
-      out.push_back(r["StoreID"].toText());
-    return out;
+    return told(database, [&] {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      if (!conn->tableExists(config::kStoreMarkTable)) return out;
+      for (const db::Row& r : conn->query(std::string("SELECT StoreID FROM ") + config::kStoreMarkTable))
+        out.push_back(r["StoreID"].toText());
+      return out;
+    });
   }
   void dropMarks(const std::string& database) override {
     if (!exists(database)) return;
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    if (conn->tableExists(kRestoreMarkTable)) conn->dropTable(kRestoreMarkTable);
+    told(database, [&] {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      if (conn->tableExists(kRestoreMarkTable)) conn->dropTable(kRestoreMarkTable);
+    });
   }
 
  protected:
@@ -64,16 +72,24 @@ class DriverEngine : public Engine {
     t.database = database;
     return t;
   }
+  // `work` on the database, a lock waited on past the bound told with the
+  // table and the session that holds it.
+  template <class Work>
+  auto told(const std::string& database, Work&& work) -> decltype(work()) {
+    return config::toldLockWaits(textOf(database).str(), std::forward<Work>(work));
+  }
   db::ConnectionText t_;
 
  private:
   // The mark `mark`, or any mark when it is null.
   bool holdsMark(const std::string& database, const std::string* mark) {
     if (!exists(database)) return false;  // opening it could make it
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    if (!conn->tableExists(kRestoreMarkTable)) return false;
-    const std::string select = std::string("SELECT RestoreID FROM ") + kRestoreMarkTable;
-    return mark ? !conn->query(select + " WHERE RestoreID = ?", {Value(*mark)}).eof() : !conn->query(select).eof();
+    return told(database, [&] {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      if (!conn->tableExists(kRestoreMarkTable)) return false;
+      const std::string select = std::string("SELECT RestoreID FROM ") + kRestoreMarkTable;
+      return mark ? !conn->query(select + " WHERE RestoreID = ?", {Value(*mark)}).eof() : !conn->query(select).eof();
+    });
   }
 };
 
@@ -338,6 +354,16 @@ constexpr const char* kEmptyDatabase =
     "  CREATE SCHEMA public;\n"
     "END $$;\n";
 
+// The sessions of the database that this role may end (its own roles',
+// or any but a superuser's with pg_signal_backend; every one for a
+// superuser); one it may not end is waited on as any lock, within the
+// bound.
+constexpr const char* kEndSessions =
+    "SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a JOIN pg_roles r ON r.oid = a.usesysid"
+    " WHERE a.datname = ? AND a.pid <> pg_backend_pid()"
+    " AND (pg_has_role(a.usesysid, 'USAGE') OR pg_has_role('pg_signal_backend', 'USAGE'))"
+    " AND (NOT r.rolsuper OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user))";
+
 // What pg_dump said of its failure: its "error:" line, with the server's
 // own message when a detail gives one; the last line is often only the
 // command it was running. How it ended when it said no such line.
@@ -363,6 +389,47 @@ int outputFileError(const std::string& said) {
   return 0;
 }
 
+// The tables of the LOCK TABLE a failing pg_dump was running ("Query was:
+// LOCK TABLE lumora.bk_item IN ACCESS SHARE MODE"): what it waited on.
+std::vector<std::string> lockedTablesOf(const std::string& output) {
+  std::vector<std::string> out;
+  static constexpr std::string_view kLock = "LOCK TABLE ";
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find(kLock);
+    if (at == std::string::npos) continue;
+    std::string list = line.substr(at + kLock.size());
+    if (const auto mode = list.find(" IN "); mode != std::string::npos) list.resize(mode);
+    std::istringstream names(list);
+    for (std::string name; std::getline(names, name, ',');) {
+      while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+      if (name.rfind("ONLY ", 0) == 0) name.erase(0, 5);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty()) out.push_back(name);
+    }
+  }
+  return out;
+}
+
+// A database name as a statement's identifier.
+std::string quotedName(const std::string& name) {
+  std::string out = "\"";
+  for (const char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The last line of a program's words (its codes and location lines gone),
+// or how it ended.
+std::string lastLineOf(const std::string& words, const ChildResult& r) {
+  std::string last;
+  std::istringstream lines(words);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) last = line;
+  }
+  return last.empty() ? r.reason() : last;
+}
+
 int clientMajor(const std::string& program) {
   const ChildResult r = runChild({program, "--version"});
   std::smatch m;
@@ -376,26 +443,60 @@ class PgEngine final : public DriverEngine {
  public:
   explicit PgEngine(db::ConnectionText t) : DriverEngine(std::move(t)), login_(db::pg::loginOf(t_)) {}
   std::string name() const override { return "postgresql"; }
-  bool exists(const std::string& database) override {
-    return !db::pg::queryOnServer(t_, "SELECT 1 FROM pg_database WHERE datname = $1", {database})
-                .empty();
-  }
+  // Asked of the database itself, as every look of the tool: a role the
+  // server allows only its own database is judged there.
+  bool exists(const std::string& database) override { return config::databaseExists(textOf(database).str()); }
   void backupTo(const std::string& database, const fs::path& to) override { dump(database, to, ""); }
   // The dump is taken in the snapshot of a transaction of ours, which the
   // view goes on reading in.
   std::unique_ptr<CopyView> backupViewed(const std::string& database, const fs::path& to) override {
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    conn->execute("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-    auto view = std::make_unique<HeldView>(std::move(conn), [](db::Connection& c) { c.execute("ROLLBACK"); });
-    dump(database, to, view->connection().scalar("SELECT pg_export_snapshot()").toText());
+    auto view = told(database, [&] {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      conn->execute("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+      return std::make_unique<HeldView>(std::move(conn), [](db::Connection& c) { c.execute("ROLLBACK"); });
+    });
+    const std::string snapshot = told(database, [&] { return view->connection().scalar("SELECT pg_export_snapshot()").toText(); });
+    dump(database, to, snapshot);
     return view;
   }
   std::optional<long long> schemaVersion(const std::string& database) override {
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    if (!conn->tableExists("OA_SchemaVersion")) return std::nullopt;
-    const Value v = conn->scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
-    if (v.isNull() || v.isEmpty()) return std::nullopt;
-    return v.toInt64();
+    return told(database, [&]() -> std::optional<long long> {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      if (!conn->tableExists("OA_SchemaVersion")) return std::nullopt;
+      const Value v = conn->scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+      if (v.isNull() || v.isEmpty()) return std::nullopt;
+      return v.toInt64();
+    });
+  }
+  // As createdb makes it: over the server's postgres, and where that
+  // cannot be reached, over template1; the role is its owner.
+  std::optional<std::string> makeMissing(const std::string& database) override {
+    if (exists(database)) return std::nullopt;
+    std::string why;
+    for (const char* over : {"postgres", "template1"}) {
+      try {
+        db::pg::runOnDatabase(textOf(over), "CREATE DATABASE " + quotedName(database) + " TEMPLATE template0");
+        return std::nullopt;
+      } catch (const db::pg::StatementRefused& e) {
+        // Made meanwhile by another; else refused to this role, and
+        // createdb goes no further.
+        if (exists(database)) return std::nullopt;
+        why += std::string(why.empty() ? "" : "；") + "数据库服务器在 " + over + " 上拒绝创建它：" + sys::oneLine(e.what());
+        break;
+      } catch (const db::DbError& e) {
+        why += std::string(why.empty() ? "" : "；") + "无法连接 " + over + "：" + sys::oneLine(e.what());
+      }
+    }
+    std::string command = "createdb";
+    if (!login_.host.empty()) command += " -h " + config::shellWord(login_.host);
+    if (!login_.port.empty()) command += " -p " + config::shellWord(login_.port);
+    if (!login_.user.empty()) command += " -O " + config::shellWord(login_.user);
+    command += " " + config::shellWord(database);
+    const std::string who = login_.user.empty() ? "本程序" : "本程序的用户 " + login_.user + " ";
+    return config::commandStep("数据库服务器 " + t_.server + " 上没有数据库 " + database + "，" + who +
+                                   "无法创建它（" + why + "），没有还原任何内容。请数据库服务器的管理员创建它，"
+                                   "之后再运行同一个还原（--restore）；管理员可以运行",
+                               command);
   }
   std::string checkBackup(const fs::path& file) override {
     const ChildResult r = runChild({"pg_restore", "--list", file.string()});
@@ -404,17 +505,17 @@ class PgEngine final : public DriverEngine {
   void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
                    const config::PlaceOwner& owner, const std::function<void()>& started) override {
     if (!isMark(mark) || !isMark(owner.storeId)) fail("The restore's mark is not one of ours");
-    checkClient("pg_restore");
-    checkClient("psql");
-    if (!exists(database))
-      db::pg::runOnServer(t_, "CREATE DATABASE \"" + database + "\" TEMPLATE template0");
+    if (const auto missing = makeMissing(database)) fail(*missing);
+    checkClient("pg_restore", database);
+    checkClient("psql", database);
     // The hosts' sessions go, so the restore's DROPs do not wait on them;
     // our own session is the one doing it.
     db::pg::closeIdle(database);
-    db::pg::queryOnServer(t_,
-                          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                          " WHERE datname = $1 AND pid <> pg_backend_pid()",
-                          {database});
+    told(database, [&] {
+      db::defaultFactory()
+          ->open(textOf(database).str())
+          ->query(kEndSessions, {Value(database)});
+    });
     // The dump as SQL, run by psql in one transaction behind a prelude that
     // empties the database: objects made since the backup (tables of a
     // newer schema that use our functions) would stop pg_restore --clean
@@ -427,10 +528,14 @@ class PgEngine final : public DriverEngine {
     const fs::path prelude = file.string() + ".prelude.sql";
     {
       std::ofstream out(prelude);
+      // The restore's one transaction waits on another session's lock at
+      // most the run's bound, as every statement of the tool.
+      if (const long long bound = config::lockWaitMs(); bound > 0)
+        out << "SET LOCAL lock_timeout = " << bound << ";\n";
       out << liveAccountsSql() << kEmptyDatabase;
     }
     // What the live database knows of sign-ins, read before it is emptied.
-    const std::string signIns = keptSignIns(database);
+    const std::string signIns = told(database, [&] { return keptSignIns(database); });
     // The mark, last in the same transaction, in the schema the pages'
     // connections read; unquoted, so the server folds its name to lower case.
     const fs::path marking = file.string() + ".mark.sql";
@@ -451,8 +556,10 @@ class PgEngine final : public DriverEngine {
           << "', localtimestamp(0), (now() AT TIME ZONE 'UTC')::timestamp(0), :'storeplace', :'markedin');\n";
     }
     PassFile pass(login_.password);
+    // Verbose, so that its failure carries the server's code.
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",
-                                     "--set=ON_ERROR_STOP=1", "--set=storeplace=" + owner.store.string(),
+                                     "--set=ON_ERROR_STOP=1", "--set=VERBOSITY=verbose",
+                                     "--set=storeplace=" + owner.store.string(),
                                      "--set=markedin=" + database, "--file=" + prelude.string(),
                                      "--file=" + script.string(), "--file=" + marking.string()};
     const ChildResult r = runChild(withLogin(args, database), pass.environment(), started);
@@ -460,7 +567,12 @@ class PgEngine final : public DriverEngine {
     fs::remove(script, ec);
     fs::remove(prelude, ec);
     fs::remove(marking, ec);
-    if (!r.ok()) fail("pg_restore " + database + ": " + r.reason());
+    if (r.ok()) return;
+    const db::pg::Refusal said = db::pg::readRefusal(r.output);
+    if (std::find(said.attemptStates.begin(), said.attemptStates.end(), db::pg::kLockNotGranted) !=
+        said.attemptStates.end())
+      throw config::LockWaited(db::kProviderError, config::lockWaitWords(textOf(database).str()), said.attemptStates);
+    fail("pg_restore " + database + ": " + lastLineOf(said.words, r));
   }
 
  private:
@@ -586,10 +698,14 @@ class PgEngine final : public DriverEngine {
     return args;
   }
   void dump(const std::string& database, const fs::path& to, const std::string& snapshot) {
-    checkClient("pg_dump");
+    checkClient("pg_dump", database);
     PassFile pass(login_.password);
     std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password"};
     if (!snapshot.empty()) args.push_back("--snapshot=" + snapshot);
+    // Its table locks wait on another session's at most the run's bound.
+    if (const long long bound = config::lockWaitMs(); bound > 0)
+      args.push_back("--lock-wait-timeout=" + std::to_string(bound));
+    const auto started = std::chrono::steady_clock::now();
     // The dump comes through a pipe into the copy, each write of ours a
     // call counted in its folder and pushed to the disk as it goes.
     std::optional<PushedFile> copy;
@@ -602,13 +718,27 @@ class PgEngine final : public DriverEngine {
       throw CopyUnwritten(e.what(), e.file(), e.error());
     }
     if (r.ok()) return;
+    // Its timeout is the lock's statement's alone: a LOCK TABLE that failed
+    // once the bound had passed waited it, on the session that holds the
+    // table still.
+    if (const long long bound = config::lockWaitMs();
+        bound > 0 && std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(bound))
+      for (const std::string& table : lockedTablesOf(r.output))
+        if (auto held = config::heldLockWords(textOf(database).str(), table)) fail(*held);
     const std::string said = dumpFailure(r);
     if (const int error = outputFileError(said); error != 0) throw CopyUnwritten(said, to, error);
     fail(said);
   }
-  void checkClient(const std::string& program) {
-    const auto rows = db::pg::queryOnServer(t_, "SHOW server_version_num");
-    const long long server = rows.empty() ? 0 : std::atoll(rows[0][0].c_str());
+  // The server's version, asked on a connection to the database the
+  // program is for.
+  void checkClient(const std::string& program, const std::string& database) {
+    const long long server = told(database, [&] {
+      return std::atoll(db::defaultFactory()
+                            ->open(textOf(database).str())
+                            ->scalar("SELECT current_setting('server_version_num')")
+                            .toText()
+                            .c_str());
+    });
     const std::string mismatch = pgClientMismatch(clientMajor(program), server);
     if (!mismatch.empty()) fail(program + ": " + mismatch);
   }
@@ -628,6 +758,14 @@ std::string pgClientMismatch(int clientMajor, long long serverVersionNum) {
 }
 
 std::unique_ptr<Engine> engineFor(const std::string& connectString) {
+#ifdef LUMORA_WITH_POSTGRESQL
+  // The tool tells its own administrator what refused it, by name; and no
+  // statement of it waits on another session's lock past the tellers'
+  // bound, unless a run has set its own.
+  db::pg::nameInRefusals(true);
+  static std::optional<config::LockWaitBound> tellers;
+  if (config::lockWaitMs() == 0 && !tellers) tellers.emplace(config::kLookLockWaitSeconds);
+#endif
   const db::ConnectionText t = db::ConnectionText::parse(connectString);
   if (t.driver == "sqlite") return std::make_unique<SqliteEngine>(t);
 #ifdef LUMORA_WITH_POSTGRESQL

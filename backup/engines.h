@@ -48,6 +48,10 @@ class Engine {
   virtual std::unique_ptr<CopyView> backupViewed(const std::string& database, const std::filesystem::path& to) = 0;
   // The schema version stored in the live database, nullopt when none.
   virtual std::optional<long long> schemaVersion(const std::string& database) = 0;
+  // Makes the database where it is not there, before a restore changes
+  // anything: nullopt when it is there or was made, else the line that
+  // names it and the step that makes it.
+  virtual std::optional<std::string> makeMissing(const std::string& database) { return std::nullopt; }
   // Empty when the file is a readable backup of this engine, else the reason.
   virtual std::string checkBackup(const std::filesystem::path& file) = 0;
   // Replaces the live database by the backup as one transaction, which

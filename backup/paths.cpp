@@ -9,10 +9,12 @@
 #include "backup/bounded_calls.h"
 #include "backup/engines.h"
 #include "config/quellin.h"
+#include "config/store_mark.h"
 #include "config/tool_command.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/registry_restarts.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -55,14 +57,32 @@ OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseN
   const std::string mine = config::storeId(where.registryRoot);
   const auto engine = engineFor(text);
   OwnDatabases out;
+  out.user = db::ConnectionText::parse(text).uid;
   for (const DatabaseName& d : served) {
-    const auto marks = engine->storeMarks(d.database);
+    std::vector<std::string> marks;
+    try {
+      marks = engine->storeMarks(d.database);
+    } catch (const db::DbError& e) {
+      // The partner is judged as the hosts judge it (readMarks): one the
+      // server refuses this role they never serve. The named one, or a
+      // partner that fails otherwise, fails the run by its own name.
+      if (d.database != (named.empty() ? served.front().database : named) && config::refusedToThisRole(e)) {
+        out.passedOver.push_back({d, sys::oneLine(e.what())});
+        continue;
+      }
+      throw DatabaseUnread(d.database, e.what());
+    }
     if (marks.empty() || std::find(marks.begin(), marks.end(), mine) != marks.end())
       out.own.push_back(d);
     else
       out.foreign.push_back(d.database);
   }
   return out;
+}
+
+std::string passedOverText(const OwnDatabases& databases, const OwnDatabases::PassedOver& p, std::string_view done) {
+  return "数据库 " + p.name.database + " 没有" + std::string(done) + "：数据库服务器拒绝用户 " + databases.user +
+         " 使用它（" + p.words + "），本安装的Web服务器也不使用它。";
 }
 
 std::string foreignDatabasesText(const std::vector<std::string>& foreign) {

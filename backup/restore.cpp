@@ -26,7 +26,10 @@
 #include "backup/upload_pack.h"
 #include "backup/upload_walk.h"
 #include "backup/run_lock.h"
+#include "backup/watcher.h"
+#include "config/lock_wait.h"
 #include "config/quellin.h"
+#include "platform/sys/registry_restarts.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "platform/db/db.h"
@@ -277,11 +280,16 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
 // An archive whose databases are not the installation's (an older archive
 // of the pair in an installation of another database, or another
 // installation's) is refused whole; ArchiveRefused.
-void refuseOtherDatabases(const Manifest& manifest, const std::vector<DatabaseName>& own) {
+void refuseOtherDatabases(const Manifest& manifest, const OwnDatabases& databases) {
+  const std::vector<DatabaseName>& own = databases.own;
   std::string ours;
   for (const DatabaseName& d : own) ours += (ours.empty() ? "" : "、") + d.database;
   for (const Manifest::Database& m : manifest.databases) {
     if (m.member.empty()) continue;
+    // The partner the server refuses this role stays as it is (said).
+    if (std::any_of(databases.passedOver.begin(), databases.passedOver.end(),
+                    [&](const OwnDatabases::PassedOver& p) { return p.name.database == m.name; }))
+      continue;
     const bool mine = std::any_of(own.begin(), own.end(), [&](const DatabaseName& d) {
       return d.database == m.name && fs::path(m.member).filename() == d.member;
     });
@@ -359,6 +367,16 @@ bool mendKey(const Installation& where, const RestoreJournal* journal) {
       if (std::find(asides.begin(), asides.end(), p) == asides.end()) asides.push_back(p);
   const bool putBack = putKeyBack(where, asides);
   return reprotect(where, asides) || putBack;
+}
+
+// Whether the database is there, as far as the engine can tell.
+bool standsThere(Engine* engine, const std::string& database) {
+  if (!engine) return false;
+  try {
+    return engine->exists(database);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // One database replaced from its staged copy, unless it holds the mark of
@@ -991,7 +1009,11 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       // What the hosts serve, and only this installation's databases, before
       // a byte is staged.
       if (const auto problem = uploadFolderProblem(where)) throw ArchiveRefused(*problem);
-      databases = ownDatabases(where, options.databases);
+      try {
+        databases = ownDatabases(where, options.databases);
+      } catch (const DatabaseUnread& e) {
+        throw ArchiveRefused("数据库 " + e.database() + " 无法连接或读取（" + sys::oneLine(e.what()) + "），不能还原。");
+      }
       if (!databases.foreign.empty())
         throw ArchiveRefused(foreignDatabasesText(databases.foreign));
       if (const auto problem = restorePlacesProblem(where)) throw ArchiveRefused(*problem);
@@ -1030,7 +1052,14 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       changes = read.changes;
       // What changed as it was packed stays out of the staging.
       for (const Changes::Entry& e : changes.entries) fs::remove(staging.pathFor(e.member));
-      refuseOtherDatabases(manifest, databases.own);
+      refuseOtherDatabases(manifest, databases);
+      // A database the archive brings that is not there is made, as
+      // createdb would, before anything changes; where it cannot be, the
+      // restore ends here with the step that makes it.
+      for (const DatabaseName& d : databases.own)
+        for (const auto& m : manifest.databases)
+          if (m.name == d.database && !m.member.empty())
+            if (auto missing = engine->makeMissing(d.database)) throw ArchiveRefused(std::move(*missing));
       // Every target judged before the first change.
       if (auto left = leaveOutOthersFolders(where, journal.staging())) out.messages.push_back(std::move(*left));
       refuseTargetsOutside(where, journal.staging());
@@ -1072,6 +1101,13 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       return false;
     }
     say(kStatusAllDone);
+    // What stays as it was, and why.
+    for (const OwnDatabases::PassedOver& p : databases.passedOver)
+      out.messages.push_back(passedOverText(databases, p, "还原，它保持原样"));
+    for (std::size_t i = 0; i < planned.size(); ++i)
+      if (!planned[i] && standsThere(engine.get(), databases.own[i].database))
+        out.messages.push_back("备份文件中没有数据库 " + databases.own[i].database +
+                               "（备份时它不存在，或数据库服务器拒绝本安装的用户使用它），还原没有改动它。");
     // What the archive never held, or named at its end, stays missing:
     // said, so that no one takes the installation for whole.
     std::vector<Manifest::Missing> lacking = manifest.missing;
@@ -1126,6 +1162,9 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
   if (archive.empty()) return {false, {std::string(kNoSource)}, {}};
   Outcome out;
   try {
+    // Every statement of the restore, psql's too, waits on another
+    // session's lock at most the run's bound.
+    const config::LockWaitBound lockBound(kRunCallSeconds);
     const BegunRun run = beginRun(where, options);
     if (!run.lock) return {false, {run.refusal}, {}};
     out.messages = run.settled.lines;

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/lock_wait.h"
 #include "config/served_folders.h"
 #include "config/store_places.h"
 #include "config/tool_command.h"
@@ -428,7 +429,11 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
   marksUnread_.reset();
   roleRefused_.reset();
   Holds holds = Holds::Unknown;
+  // The look answers at once: a table another session holds locked is
+  // waited on at most the tellers' bound, then named.
+  std::optional<LockWaitBound> lockBound;
   try {
+    lockBound.emplace(kLookLockWaitSeconds);
     // A server's database is not made by the hosts: one that is not there
     // is said now, not after a restart that cannot serve it.
     if (form.engine == Engine::Server && !databaseExists(text))
@@ -454,7 +459,8 @@ std::optional<CheckFailure> SetupCore::check(Form& form, MarkReader reader) {
     if (judged == LookRefusal::Password && !form.keepPassword && !trimBlanks(form.password).empty())
       return CheckFailure{passwordRefusedText(text, e.what()), Field::Password, true};
     if (judged == LookRefusal::NoDatabase) return CheckFailure{missingDatabaseText(text), Field::Server};
-    marksUnread_ = e.what();
+    // A table held past the bound is named, with that another session holds it.
+    marksUnread_ = lockWaitedPast(e) ? lockWaitWords(text) : std::string(e.what());
     // A 28000 may come before any password, and so before the database is
     // looked for: postgres is asked too.
     if (judged == LookRefusal::Role) roleRefused_ = e.sqlState() == "28000" ? secondOpinion(text) : "";

@@ -113,6 +113,11 @@ std::optional<std::string> servedRootRefusal(const ServedFolders& f) {
 std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std::string& connectText) {
   for (const PrivatePlace& p : privatePlaces(f, connectText))
     if (auto line = placeInServedRefusal(p, f.served)) return line;
+  if (closedUntilJudged(f.uploads)) return std::nullopt;
+  return uploadFolderServedRefusal(f);
+}
+
+std::optional<std::string> uploadFolderServedRefusal(const ServedFolders& f) {
   const fs::path uploads = realPlace(f.uploads);
   for (const fs::path& s : f.served) {
     if (s.empty()) continue;
@@ -151,10 +156,11 @@ std::vector<fs::path> privateFilesOf(const ServedFolders& f) {
   return out;
 }
 
-std::optional<std::string> strayFileFolderNotice(const ServedFolders& f) {
+std::optional<std::string> strayFileFolderNotice(const ServedFolders& f, const std::optional<fs::path>& uploadsReal) {
   if (f.served.empty() || f.served.front().empty()) return std::nullopt;
   const fs::path web = f.served.front();
-  const fs::path uploads = realPlace(f.uploads);
+  // By its path while its host judges it.
+  const fs::path uploads = uploadsReal ? *uploadsReal : realPlaceUnlessClosed(f.uploads);
   std::string found;
   std::error_code ec;
   for (fs::directory_iterator it(web, ec), end; !ec && it != end; it.increment(ec)) {

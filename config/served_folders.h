@@ -29,6 +29,10 @@ struct ServedFolders {
 // inside one of them; or when the upload folder is a served folder or holds one, or lies
 // inside the checkout's own web folder. Links resolved.
 std::optional<std::string> servedFolderRefusal(const ServedFolders& f, const std::string& connectText);
+// Its judgement of the upload folder alone, which servedFolderRefusal
+// leaves out while that folder is closed until judged (the host's
+// judgement of the folder makes it).
+std::optional<std::string> uploadFolderServedRefusal(const ServedFolders& f);
 
 // The refusal of a start, in one line naming it, when a served folder lies
 // inside a registry store, a data folder (this installation's, one its
@@ -51,8 +55,11 @@ std::vector<std::filesystem::path> privateFilesOf(const ServedFolders& f);
 
 // The folders at the top of the web folder named "file" in any letter case
 // that are not the upload folder, in one line saying that no address
-// serves them and where uploads are kept; none when there is none.
-std::optional<std::string> strayFileFolderNotice(const ServedFolders& f);
+// serves them and where uploads are kept; none when there is none. The
+// upload folder where it really lies, when its host has read that
+// (`uploadsReal`), is asked nothing more.
+std::optional<std::string> strayFileFolderNotice(const ServedFolders& f,
+                                                 const std::optional<std::filesystem::path>& uploadsReal = {});
 
 // A folder a host of the installation serves, with that host's line of the
 // store's list (platform/sys/registry_served.h); no line for the web

@@ -33,6 +33,21 @@ db::ConnectionText withDatabase(db::ConnectionText t, const std::string& databas
   return t;
 }
 
+}  // namespace
+
+bool noSuchDatabase(const db::DbError& e) {
+  // A pooler says it in English, under the code of any refusal of its own.
+  return e.sqlState() == "3D000" ||
+         (e.sqlState() == "08P01" && std::string_view(e.what()).find("no such database") != std::string_view::npos);
+}
+
+bool refusedToThisRole(const db::DbError& e) {
+  const std::string state = e.sqlState();
+  return state == "28000" || state == "42501";
+}
+
+namespace {
+
 // Whether the database is there. An embedded one is asked without opening
 // it: opening it would make it. A server's is asked by a connection to it,
 // which the server refuses in its own order (pg_hba.conf, the password,
@@ -49,7 +64,7 @@ bool exists(const db::ConnectionText& t) {
     db::defaultFactory()->open(t.str());
     return true;
   } catch (const db::DbError& e) {
-    if (e.sqlState() == "3D000") return false;
+    if (noSuchDatabase(e)) return false;
     throw;
   }
 #else
@@ -234,8 +249,7 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
       // A partner the server refuses this role (pg_hba.conf, no CONNECT)
       // is one this role's hosts never serve: passed over. The named one
       // is judged by its own connection.
-      const std::string state = e.sqlState();
-      if (database == judged.front() || (state != "28000" && state != "42501")) throw;
+      if (database == judged.front() || !refusedToThisRole(e)) throw;
       continue;
     }
     {

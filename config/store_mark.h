@@ -98,9 +98,19 @@ struct StoreMark {
 // for LumoraOA or LumoraOASample its partner on the same server.
 std::vector<std::string> judgedDatabases(const std::string& connectString);
 
+// Whether a refused connection says the database is not there: the
+// server's 3D000, or a pooler's "no such database" (one that lists only
+// the databases it serves).
+bool noSuchDatabase(const db::DbError& e);
+
+// Whether the server refuses this role the database (28000: pg_hba.conf,
+// 42501: no CONNECT): a partner of the pair refused so is one this role's
+// hosts never serve, passed over by readMarks and by the backup tool.
+bool refusedToThisRole(const db::DbError& e);
+
 // Whether the database a connection text names is there: an embedded file
 // asked without opening it (which would make it), a server's database by a
-// connection to it (3D000: not there). Throws db::DbError when the server
+// connection to it (noSuchDatabase: not there). Throws db::DbError when the server
 // cannot be asked or refuses the connection otherwise.
 bool databaseExists(const std::string& connectString);
 

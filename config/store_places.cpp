@@ -9,17 +9,21 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "config/quellin.h"
 #include "config/tool_command.h"
 #include "platform/db/db.h"
+#include "platform/http/folder_calls.h"
 #include "platform/sys/account_files.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -419,6 +423,11 @@ std::optional<Anothers> anothersNear(const fs::path& real, const fs::path& root,
   for (auto it = fs::recursive_directory_iterator(real, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator() && seen < 100000; it.increment(ec), ++seen) {
     std::error_code te;
+    // A folder closed until judged is judged whole by its own judgement.
+    if (closedUntilJudged(it->path())) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_directory(te) || it->is_symlink(te)) continue;
     if (it.depth() >= 2) it.disable_recursion_pending();
     if (const auto other = anothersAt(it->path(), root, mine)) return other;
@@ -456,7 +465,7 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
   // folder in its data folder) is judged as that place's, as the place.
   std::vector<fs::path> ownTops;
   for (const Place& p : placesOf(root))
-    if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) ownTops.push_back(realPlace(p.path));
+    if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) ownTops.push_back(realPlaceUnlessClosed(p.path));
   std::string top = real.string();
   char* const tops[] = {top.data(), nullptr};
   FTS* fts = ::fts_open(tops, FTS_PHYSICAL | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
@@ -500,13 +509,34 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
 // Whether the store was there first: it records the folder where it lies
 // now, and its upload folder records it from there, as only a start there
 // that served writes it.
+// An upload folder closed until its host judges it (its file server may
+// not answer) is asked on a thread of its own, within the bound: past it,
+// the store is not known to have been there first.
 bool thereFirst(const fs::path& root, const std::optional<std::string>& storePlace, std::string_view mine) {
   if (!storePlace || storePlace->empty() || mine.empty() || !isStoreAt(*storePlace, root)) return false;
   for (const Place& p : placesOf(root)) {
     if (p.kind != PlaceKind::Uploads) continue;
-    const auto r = uploadFolderRecord(p.path);
-    return r && recordsThis(*r, realPlace(p.path)) && r->owner.storeId == mine && isStoreAt(r->owner.store, root);
+    const auto records = [root, folder = p.path, id = std::string(mine)] {
+      const auto r = uploadFolderRecord(folder);
+      return r && recordsThis(*r, realPlace(folder)) && r->owner.storeId == id && isStoreAt(r->owner.store, root);
+    };
+    if (!closedUntilJudged(p.path)) return records();
+    auto asked = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = asked->get_future();
+    try {
+      std::thread([asked, records] { asked->set_value(records()); }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return answer.wait_for(http::kNotAnsweringAfter) == std::future_status::ready && answer.get();
   }
+  return false;
+}
+
+// Whether the store's upload folder is closed until its host judges it.
+bool uploadsClosed(const fs::path& root) {
+  for (const Place& p : placesOf(root))
+    if (p.kind == PlaceKind::Uploads) return closedUntilJudged(p.path);
   return false;
 }
 
@@ -616,13 +646,20 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
   };
   // A place about to be recorded is judged whole all the same.
   const bool whole = below == Below::Whole || kind == PlaceKind::Uploads;
-  const bool first = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
-  if (!first)
-    if (const auto other = anothersAbove(kind, real, root, mine.value_or("")))
+  // Whether it was there first reads its upload folder's record: while
+  // that folder is closed until judged, it is asked only where it decides.
+  std::optional<bool> firstKnown;
+  const auto first = [&] {
+    if (!firstKnown) firstKnown = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
+    return *firstKnown;
+  };
+  if (!uploadsClosed(root)) first();
+  if (!firstKnown.value_or(false))
+    if (const auto other = anothersAbove(kind, real, root, mine.value_or("")); other && !first())
       return aroundRefusal(kind, place.path, real, *other, reader, root);
-  if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !first)) {
+  if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !firstKnown.value_or(false))) {
     const auto other = whole ? anothersBelow(root, real, told) : anothersNear(real, root, mine.value_or(""));
-    if (other) return aroundRefusal(kind, place.path, real, *other, reader, root);
+    if (other && (whole || !first())) return aroundRefusal(kind, place.path, real, *other, reader, root);
   }
   // The store this one was copied from, whatever its id now, while it is
   // there.
@@ -693,6 +730,19 @@ fs::path realPlace(const fs::path& p) {
   if (ec) return withoutTrailingSlash(p);
   const fs::path real = fs::weakly_canonical(absolute, ec);
   return withoutTrailingSlash(ec ? absolute : real);
+}
+
+bool closedUntilJudged(const fs::path& p) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(p, ec);
+  return http::closedUntilJudged(withoutTrailingSlash((ec ? p : absolute).lexically_normal()).string());
+}
+
+fs::path realPlaceUnlessClosed(const fs::path& p) {
+  if (!closedUntilJudged(p)) return realPlace(p);
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(p, ec);
+  return withoutTrailingSlash((ec ? p : absolute).lexically_normal());
 }
 
 bool isInside(const fs::path& p, const fs::path& folder) {

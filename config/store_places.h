@@ -80,6 +80,12 @@ std::optional<std::filesystem::path> systemFolderOf(const std::filesystem::path&
 // A path as it really lies: absolute, normal, links followed as far as it
 // exists.
 std::filesystem::path realPlace(const std::filesystem::path& p);
+// The same, except for a path in a folder closed until judged (the upload
+// folder while its host judges it: http::closedUntilJudged), which is
+// taken as given, absolute and normal: no call is made there.
+std::filesystem::path realPlaceUnlessClosed(const std::filesystem::path& p);
+// Whether the path, absolute and normal, lies in a folder closed until judged.
+bool closedUntilJudged(const std::filesystem::path& p);
 // Whether the absolute path `p` is `folder` or lies below it, by its
 // names alone.
 bool isInside(const std::filesystem::path& p, const std::filesystem::path& folder);

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/dblinksetup_core.h"
 #include "config/passed_over.h"
@@ -31,7 +34,9 @@
 #include "libs/all_pages.h"
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_calls.h"
 #include "platform/http/host.h"
+#include "platform/http/later_removals.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
@@ -61,12 +66,11 @@ using config::strayFileFolderNotice;
 
 namespace {
 
-// The system clock moved on by the seconds a file names (read at every
-// reading; no file, no shift): browser tests pass the chat rooms' idle
-// time with it instead of waiting on the wall clock.
+// The system clock moved on by the seconds a file names (the calls' clock
+// reads the same; no file, no shift): browser tests pass the chat rooms'
+// idle time with it instead of waiting on the wall clock.
 class ShiftedClock final : public sys::Clock {
  public:
-  explicit ShiftedClock(std::string path) : path_(std::move(path)) {}
   double seconds() const override { return base_.seconds() + shift(); }
   double timer() const override {
     const double t = std::fmod(seconds(), 86400.0);
@@ -87,12 +91,10 @@ class ShiftedClock final : public sys::Clock {
   }
 
  private:
-  double shift() const {
-    std::ifstream in(path_);
-    double s = 0;
-    return in >> s ? s : 0;
+  static double shift() {
+    http::detail::ShiftFile* const shift = http::detail::ShiftFile::process();
+    return shift ? shift->seconds() : 0;
   }
-  std::string path_;
   sys::SystemClock base_;
 };
 
@@ -197,10 +199,12 @@ struct StartSettings {
   http::HostOptions host;
 };
 
-StartSettings readStartSettings(runtime::Settings& settings, int pageThreads) {
+StartSettings readStartSettings(runtime::Settings& settings, int pageThreads, bool uploadsJudgedLater) {
   StartSettings o;
   readSettings(settings);
-  o.uploads = sys::folderSetting("LUMORA_UPLOAD_DIR");
+  // A host's by its path: what is there is judged with the folder, on its
+  // judge's helper (UploadJudge).
+  o.uploads = sys::folderSetting("LUMORA_UPLOAD_DIR", uploadsJudgedLater ? sys::FolderUse::Path : sys::FolderUse::Made);
   o.proxySecret = sys::textSetting("LUMORA_PROXY_SECRET", "");
   // Half the page threads may hash passwords at once, each in a helper
   // process; the rest serve pages.
@@ -566,6 +570,189 @@ std::optional<std::string> claimOutsideFolder(const fs::path& registryRoot, cons
   return std::nullopt;
 }
 
+// The upload folder's judgement. Every call a start makes on the upload
+// folder (the setting's check, whether it is another installation's, its
+// making, its identity in the hosts list, where it really lies, its modes,
+// its record, the sweep of cut-short saves), and those of each restart, are
+// made in steps on a helper of the judge's own, one after the other, so
+// that a folder whose file server does not answer holds up a start no
+// longer than the bound, and no restart and no stop. Until a step has ended and passed, the folder is
+// closed on every road (http::closeUntilJudged): pages refuse their file
+// work there in their own words, /file/ is 503, the later removals in it
+// wait. A step still under way past the bound is said once in the log, and
+// again once it has ended.
+class UploadJudge {
+ public:
+  using Step = std::function<std::optional<std::string>()>;
+  using Refused = std::function<void(const std::string&)>;
+
+  UploadJudge(fs::path folder, sys::EventLog& log) : s_(std::make_shared<State>(std::move(folder), log)) {
+    std::thread([s = s_] { s->run(); }).detach();
+    std::thread([s = s_] { s->watch(); }).detach();
+  }
+
+  // Closed from now until a step passes: by its path, and where it really
+  // lies once a step has read that.
+  void close() {
+    std::lock_guard lock(s_->m);
+    for (const std::string& p : s_->paths()) http::closeUntilJudged(p);
+  }
+  // `step` made on the helper after those before it; one that returns a
+  // line refused the folder: it stays closed, the removals that wait in it
+  // are dropped, and `refused` is given the line. Returns its turn.
+  std::uint64_t judge(Step step, Refused refused) { return s_->post({std::move(step), std::move(refused), true}); }
+  // The same, except that a step that passes leaves the folder closed, for
+  // the step that follows it.
+  std::uint64_t check(Step step, Refused refused) { return s_->post({std::move(step), std::move(refused), false}); }
+  // Whether the turn has ended within `bound`.
+  bool ended(std::uint64_t turn, std::chrono::steady_clock::duration bound) {
+    std::unique_lock lock(s_->m);
+    return s_->cv.wait_for(lock, bound, [&] { return s_->done >= turn; });
+  }
+  // A call on the folder that judges nothing (a renewal of its record):
+  // made in turn, on the helper, never waited for.
+  void call(std::function<void()> fn) {
+    s_->post({[fn = std::move(fn)]() -> std::optional<std::string> {
+                fn();
+                return std::nullopt;
+              },
+              {}, false});
+  }
+  // Where the folder really lies, as the step under way read it: closed
+  // there too until the step has passed.
+  void liesAt(const fs::path& real) {
+    std::lock_guard lock(s_->m);
+    s_->real = real.string();
+    http::closeUntilJudged(s_->real);
+  }
+  std::optional<fs::path> liesWhere() const {
+    std::lock_guard lock(s_->m);
+    if (s_->real.empty()) return std::nullopt;
+    return fs::path(s_->real);
+  }
+
+ private:
+  struct Job {
+    Step step;
+    Refused refused;
+    bool opens;  // the folder, once the step has passed
+  };
+  struct State {
+    State(fs::path f, sys::EventLog& l) : folder(std::move(f)), log(l) {}
+    const fs::path folder;
+    sys::EventLog& log;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Job> jobs;
+    std::string real;
+    // The job under way (0: none), the last posted and the last ended,
+    // whether the one under way judges, and whether it was said past the bound.
+    std::uint64_t running = 0, posted = 0, done = 0;
+    bool judging = false, saidLate = false;
+    // A folder once refused stays closed: no step is made there after.
+    bool refused = false;
+
+    std::vector<std::string> paths() const {
+      std::vector<std::string> out{folder.string()};
+      if (!real.empty() && real != folder.string()) out.push_back(real);
+      return out;
+    }
+    std::uint64_t post(Job job) {
+      std::uint64_t turn = 0;
+      {
+        std::lock_guard lock(m);
+        jobs.push_back(std::move(job));
+        turn = ++posted;
+      }
+      cv.notify_all();
+      return turn;
+    }
+    void say(const std::string& line) {
+      std::cerr << "lumora-server: " << line << std::endl;
+      log.error(line);
+    }
+    void run() {
+      for (;;) {
+        Job job;
+        bool skipped = false;
+        {
+          std::unique_lock lock(m);
+          cv.wait(lock, [this] { return !jobs.empty(); });
+          job = std::move(jobs.front());
+          jobs.pop_front();
+          running = done + 1;
+          judging = job.opens || job.refused;
+          saidLate = false;
+          if (refused) {
+            running = 0;
+            ++done;
+            skipped = true;
+          }
+        }
+        cv.notify_all();
+        if (skipped) continue;
+        std::optional<std::string> refusal;
+        {
+          // Counted in the folder, as a place's helper is; its own calls are
+          // the judgement, which the folder's being closed does not refuse.
+          http::FolderCalls calls;
+          calls.in(folder.string(), true);
+          const http::Judging judging;
+          try {
+            refusal = job.step();
+          } catch (const std::exception& e) {
+            refusal = std::string("上传文件夹 ") + folder.string() + " 无法判断（" + e.what() + "）。";
+          }
+        }
+        std::vector<std::string> judged;
+        bool late = false;
+        {
+          std::lock_guard lock(m);
+          late = saidLate;
+          running = 0;
+          judged = paths();
+        }
+        cv.notify_all();
+        if (late)
+          say("the upload folder " + folder.string() + " answers again" +
+              (job.opens && !refusal ? ": it is judged and served" : ""));
+        if (refusal && job.refused) {
+          {
+            std::lock_guard lock(m);
+            refused = true;
+          }
+          for (const std::string& p : judged) http::refuseJudged(p);
+          job.refused(*refusal);
+        } else if (job.opens) {
+          for (const std::string& p : judged) http::openJudged(p);
+        }
+        {
+          std::lock_guard lock(m);
+          ++done;
+        }
+        cv.notify_all();
+      }
+    }
+    // Says once a step that has run past the bound.
+    void watch() {
+      std::unique_lock lock(m);
+      for (;;) {
+        cv.wait(lock, [this] { return running != 0 && !saidLate; });
+        const std::uint64_t job = running;
+        if (cv.wait_for(lock, http::kNotAnsweringAfter, [&] { return running != job; })) continue;
+        saidLate = true;
+        const bool closed = judging;
+        lock.unlock();
+        say("the upload folder " + folder.string() + " does not answer" +
+            (closed ? ": until it does and is judged, it is closed (its pages refuse their files, /file/ answers 503)"
+                    : ""));
+        lock.lock();
+      }
+    }
+  };
+  std::shared_ptr<State> s_;
+};
+
 // The whole life of the server after its options are read: the start,
 // then serving until a stop. A start that fails throws.
 int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
@@ -576,7 +763,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   runtime::Environment env;
   StartSettings set;
   try {
-    set = readStartSettings(env.settings, pageThreads);
+    set = readStartSettings(env.settings, pageThreads, signals != nullptr);
     sys::RegistryStore::rootFor(o.data);
   } catch (const sys::SettingRefused& e) {
     throw StartFailure(e.what());
@@ -590,6 +777,14 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          set.uploads ? fs::absolute(*set.uploads).lexically_normal() : data / "file",
                          fs::path(LUMORA_SOURCE_DIR) / "web"};
   };
+  sys::SyslogEventLog log("lumora");
+  // A host makes no call on its upload folder but on its judge's helper: the
+  // folder is closed on every road until the judge has passed it.
+  std::optional<UploadJudge> judge;
+  if (signals) {
+    judge.emplace(servedFoldersOf(fs::absolute(o.data).lexically_normal()).uploads, log);
+    judge->close();
+  }
   {
     const ServedFolders asGiven = servedFoldersOf(fs::absolute(o.data).lexically_normal());
     if (const auto refusal = servedFolderRefusal(asGiven, {})) throw StartFailure(*refusal);
@@ -609,28 +804,46 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     for (const std::string& line : passedOver) std::cout << line << std::endl;
     passedOver.clear();
   };
-  // Nothing is made in another installation's folder, not even the upload
-  // folder itself; a twin is told apart below, once the store is in place.
-  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host, &passedOver);
-      place && !place->twin)
-    throw StartFailure(place->line);
-  tellPassedOver();
-  if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
-    throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
-                       (set.uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
-                                            : "）：请让运行服务器的账户可以写入数据文件夹。"));
-  // In the installation's hosts list, with the upload folder it serves,
-  // before it reads the connection text, so a restart asked from now on
-  // reaches it; the hosts of one store serve one upload folder.
+  // The upload folder's judgement before anything is made there: the
+  // setting's check (a file at its path), and nothing made in another
+  // installation's folder, not even the folder itself; a twin is told apart
+  // after, once the store is in place. A host makes it on its judge's
+  // helper, a preparation now.
+  const auto uploadsBefore = [registryRoot, uploadRoot, folders,
+                              named = set.uploads.has_value()]() -> std::optional<std::string> {
+    try {
+      sys::folderSetting("LUMORA_UPLOAD_DIR");
+    } catch (const sys::SettingRefused& e) {
+      return e.what();
+    }
+    if (auto refusal = config::uploadFolderServedRefusal(folders)) return refusal;
+    std::vector<std::string> told;
+    const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host, &told);
+    for (const std::string& line : told) std::cout << line << std::endl;
+    if (place && !place->twin) return place->line;
+    if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
+      return "无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
+             (named ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
+                    : "）：请让运行服务器的账户可以写入数据文件夹。");
+    return std::nullopt;
+  };
+  if (!judge)
+    if (const auto refusal = uploadsBefore()) throw StartFailure(*refusal);
+  const auto conflictLine = [registryRoot, uploadRoot](const sys::UploadFolderConflict& e) {
+    return "注册表存储 " + registryRoot.string() + " 的Web服务器正在使用上传文件夹 " + e.served().string() +
+           "，本服务器的上传文件夹却是 " + uploadRoot.string() + "：同一安装的服务器共用一个上传文件夹，请用 LUMORA_UPLOAD_DIR 指定 " +
+           e.served().string() + "，或用 LUMORA_REGISTRY_ROOT 和 --data 指定本服务器自己的注册表存储和数据文件夹。";
+  };
+  // In the installation's hosts list, with the upload folder it serves (by
+  // its path until its judgement), before it reads the connection text, so
+  // a restart asked from now on reaches it; the hosts of one store serve one
+  // upload folder.
   Unlisted listed;
   if (signals) {
     try {
-      listed.record = std::make_shared<sys::HostRecord>(registryRoot, uploadRoot);
+      listed.record = std::make_shared<sys::HostRecord>(registryRoot, uploadRoot, false);
     } catch (const sys::UploadFolderConflict& e) {
-      throw StartFailure("注册表存储 " + registryRoot.string() + " 的Web服务器正在使用上传文件夹 " +
-                         e.served().string() + "，本服务器的上传文件夹却是 " + uploadRoot.string() +
-                         "：同一安装的服务器共用一个上传文件夹，请用 LUMORA_UPLOAD_DIR 指定 " + e.served().string() +
-                         "，或用 LUMORA_REGISTRY_ROOT 和 --data 指定本服务器自己的注册表存储和数据文件夹。");
+      throw StartFailure(conflictLine(e));
     } catch (const std::exception& e) {
       throw StartFailure("无法写入注册表存储 " + registryRoot.string() + "（" + e.what() +
                          "）：请让运行服务器的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。");
@@ -639,7 +852,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   }
   // The balancer's secret: kept from the helper processes started below.
   ::unsetenv("LUMORA_PROXY_SECRET");
-  sys::SyslogEventLog log("lumora");
   // A preparation hashes a password or two: one helper does.
   runtime::startPasswordHashers(signals ? set.hashes : 1, log);
   // A page that waits for a hash or a mail server inside a transaction is
@@ -663,17 +875,30 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A place another installation's store names is never written, wherever
   // it really lies; a twin of this installation that uses it first makes
   // this one an installation of its own.
-  const auto ownIdAgainst = [&registryRoot](const fs::path& twin) {
+  const auto ownIdAgainst = [registryRoot](const fs::path& twin) {
     try {
       runtime::takeOwnStoreId(registryRoot, twin, config::storeId(registryRoot));
     } catch (const std::exception& e) {
       throw StartFailure(e.what());
     }
   };
-  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host, &passedOver)) {
-    if (place->twin) ownIdAgainst(place->owner);
-    throw StartFailure(place->line);
-  }
+  // The rest of the upload folder's judgement before anything is written
+  // there: a twin that uses it first.
+  const auto uploadsAfter = [registryRoot, uploadRoot, ownIdAgainst]() -> std::optional<std::string> {
+    if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
+      if (place->twin) {
+        try {
+          ownIdAgainst(place->owner);
+        } catch (const StartFailure& e) {
+          return e.what();
+        }
+      }
+      return place->line;
+    }
+    return std::nullopt;
+  };
+  if (!judge)
+    if (const auto refusal = uploadsAfter()) throw StartFailure(*refusal);
   // The data folder and the store, where the hosts write their databases
   // and the backup tool its files, are judged alike: before a first start
   // records it, the data folder is the one this host was given.
@@ -726,6 +951,68 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     served.set(text);
   }
 
+  // The upload folder's judgement: what it refuses before anything is
+  // made of this start, then, once the database is prepared, the folder's
+  // records and sweep. The start waits for each as for the places, until the
+  // bound at most, and not at all for the second once the first has not
+  // answered: past it, the host serves with the folder closed, and a
+  // refusal then ends it with a failed start's status.
+  bool uploadsAnswer = true;
+  struct UploadRefusal {
+    std::mutex m;
+    std::optional<std::string> line;         // said before the host served
+    std::function<void(const std::string&)> end;  // once it serves
+  };
+  const auto uploadRefusal = std::make_shared<UploadRefusal>();
+  const auto uploadsRefused = [uploadRefusal](const std::string& line) {
+    std::unique_lock lock(uploadRefusal->m);
+    if (!uploadRefusal->end) {
+      uploadRefusal->line = line;
+      return;
+    }
+    const auto end = uploadRefusal->end;
+    lock.unlock();
+    end(line);
+  };
+  const auto refusedBy = [&judge, uploadRefusal, &uploadsAnswer](std::uint64_t turn) -> std::optional<std::string> {
+    if (!uploadsAnswer || !judge->ended(turn, http::kNotAnsweringAfter)) {
+      uploadsAnswer = false;
+      return std::nullopt;
+    }
+    std::lock_guard lock(uploadRefusal->m);
+    return uploadRefusal->line;
+  };
+  if (judge) {
+    // The hosts of one store serve one upload folder: this one's, by what it
+    // is, before the store records it as the one served.
+    const std::uint64_t checked = judge->check(
+        [uploadsBefore, uploadsAfter, record = listed.record, conflictLine, &log]() -> std::optional<std::string> {
+          const config::WholeTreesJudgedOnce once;
+          if (auto refusal = uploadsBefore()) return refusal;
+          if (auto refusal = uploadsAfter()) return refusal;
+          try {
+            record->refresh();
+          } catch (const sys::UploadFolderConflict& e) {
+            return conflictLine(e);
+          } catch (const std::exception& e) {
+            log.error(std::string("the hosts list could not be written: ") + e.what());
+          }
+          return std::nullopt;
+        },
+        uploadsRefused);
+    if (const auto refusal = refusedBy(checked)) throw StartFailure(*refusal);
+    // Not judged within the bound: by its path alone, as another host sees it.
+    if (!uploadsAnswer) {
+      try {
+        listed.record->confirmByPath();
+      } catch (const sys::UploadFolderConflict& e) {
+        throw StartFailure(conflictLine(e));
+      } catch (const std::exception& e) {
+        log.error(std::string("the hosts list could not be written: ") + e.what());
+      }
+    }
+  }
+
   // The backup tool saves exactly the folders the hosts serve; recorded at
   // every start and restart, so a stray server's record does not stay.
   const fs::path webRoot = fs::absolute(o.web).lexically_normal();
@@ -776,13 +1063,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   };
   if (o.prepareOnly) return 0;
-  recordUploads();
   judgedOnce.reset();
   served.set(component.ConnectString());
 
   sys::SystemClock systemClock;
   std::optional<ShiftedClock> shiftedClock;
-  if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
+  if (http::detail::ShiftFile::process()) shiftedClock.emplace();
   sys::Clock& clock = shiftedClock ? static_cast<sys::Clock&>(*shiftedClock) : systemClock;
   runtime::setPasswordCheckBytes(
       std::max(set.checkBytes, 4 * static_cast<std::size_t>(std::max(env.settings.passwordMaxLength, 0))));
@@ -791,20 +1077,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   env.settings.webRoot = o.web;
   // The upload folder belongs to the data; several web hosts may share one.
   env.settings.uploadRoot = uploadRoot;
-  // A folder of an older version is brought to the same modes, and what
-  // saves cut short by a stop left behind goes.
-  runtime::makePrivate(o.data);
-  const fs::path uploadsInData = env.settings.uploadRoot.lexically_relative(o.data);
-  if (uploadsInData.empty() || *uploadsInData.begin() == "..") runtime::makePrivate(env.settings.uploadRoot);
-  // Files of saves that committed just before the last stop may still wait
-  // under their temporary names; those of saves it cut short go, unless
-  // young enough to be another host's save under way.
-  try {
-    runtime::sweepUploadFolder(*factory->open(component.ConnectString()), env.settings.uploadRoot,
-                               started - std::chrono::seconds(std::max(env.settings.longestSaveSeconds, 0)));
-  } catch (const std::exception& e) {
-    std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
-  }
+  // A folder of an older version is brought to the same modes (the upload
+  // folder by its judgement).
+  runtime::makePrivate(o.data, uploadRoot);
+  // What a stop left of the removals handed on is handed on again; those in
+  // the upload folder wait until it is judged.
+  http::keepLaterRemovals(registryRoot / http::kLaterRemovalsFile, env.settings.uploadRoot);
   env.settings.registryRoot = registryRoot;
 
   env.log = &log;
@@ -852,6 +1130,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  hostOptions.uploadRootJudgedLater = judge.has_value();
   // Read again whenever the store's records are replaced: an archive the
   // backup tool records is answered to no one from then on.
   hostOptions.privatePlaces = [&folders, &served] {
@@ -912,6 +1191,33 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
                          "）：请让运行服务器的账户可以写入它。");
     }
   }
+  // Where the upload folder really lies, its records and its sweep, before
+  // the host answers unless the folder has not answered within the bound.
+  if (judge) {
+    const int longestSave = std::max(env.settings.longestSaveSeconds, 0);
+    const std::uint64_t judged = judge->judge(
+        [&, longestSave]() -> std::optional<std::string> {
+          const config::WholeTreesJudgedOnce once;
+          const fs::path real = sys::realPath(uploadRoot);
+          judge->liesAt(real);
+          host.uploadFolderJudged(real);
+          // A folder of an older version is brought to the same modes.
+          runtime::makePrivate(uploadRoot);
+          recordUploads();
+          // Files of saves that committed just before the last stop may
+          // still wait under their temporary names; those of saves it cut
+          // short go, unless young enough to be another host's save under way.
+          try {
+            runtime::sweepUploadFolder(*factory->open(served.get()), uploadRoot,
+                                       started - std::chrono::seconds(longestSave));
+          } catch (const std::exception& e) {
+            std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
+          }
+          return std::nullopt;
+        },
+        uploadsRefused);
+    if (const auto refusal = refusedBy(judged)) throw StartFailure(*refusal);
+  }
   try {
     host.start();
   } catch (const std::exception& e) {
@@ -924,11 +1230,46 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
     throw StartFailure(std::string("无法启动Web服务器（") + e.what() + "）。");
   }
+  // A stop asked before the host takes stops itself closes its sockets first.
+  if (signals)
+    signals->whileStarting([&host, record = listed.record] {
+      host.close(std::chrono::duration_cast<std::chrono::milliseconds>(http::kNotAnsweringAfter));
+      record->remove();
+    });
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
+  // A stop ends the process once the answers under way have had the bound:
+  // it waits for no thread that still waits in a file call. Its records go
+  // first, its last line after; a start whose upload folder was refused ends
+  // so too, with a failed start's status.
+  const auto endHost = [&host, &listed, &log](int status) {
+    static std::mutex once;
+    once.lock();  // never given back: the process ends
+    host.close(std::chrono::duration_cast<std::chrono::milliseconds>(http::kNotAnsweringAfter));
+    if (listed.record) listed.record->remove();
+    log.info(status == 0 ? "stopped" : "stopped: its start failed");
+    std::cout << (status == 0 ? "Lumora stopped" : "Lumora stopped: its start failed") << std::endl;
+    std::cerr.flush();
+    std::_Exit(status);
+  };
+  // A refusal of the upload folder from now on ends the host; one said
+  // while it was being started, at once.
+  if (judge) {
+    std::optional<std::string> said;
+    {
+      std::lock_guard lock(uploadRefusal->m);
+      said = uploadRefusal->line;
+      uploadRefusal->end = [&log, endHost](const std::string& line) {
+        std::cerr << "lumora-server: " << line << std::endl;
+        log.error(line);
+        endHost(1);
+      };
+    }
+    if (said) uploadRefusal->end(*said);
+  }
   // What the start has to say about its folders comes before the line that
   // tells it answers: a reader of that line has read them too.
-  if (const auto stray = strayFileFolderNotice(folders)) {
+  if (const auto stray = strayFileFolderNotice(folders, judge->liesWhere())) {
     std::cerr << "lumora-server: " << *stray << std::endl;
     log.info(*stray);
   }
@@ -970,12 +1311,35 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   const config::PlaceOwner owner{storeId, runtime::storePath(registryRoot)};
   // The records of the folders it serves are renewed with it: a take-over
   // of one found on the way is said once, and the record no longer
-  // renewed.
-  std::vector<fs::path> recordedFolders{uploadRoot};
+  // renewed. The upload folder's by its judge, in turn with its judgement
+  // and never waited for, once it is judged.
+  const auto renewRecord = [&env, registryRoot](const fs::path& folder) {
+    try {
+      if (config::renewPlaceRecord(registryRoot, folder) == config::PlaceRenewal::Another) {
+        const std::string line = "文件夹 " + folder.string() +
+                                 " 已被另一个安装记为它的（接管）：本服务器不再更新那里的记录，请停止本服务器，"
+                                 "为本安装另指定自己的文件夹。";
+        std::cerr << "lumora-server: " << line << std::endl;
+        env.log->error(line);
+        return false;
+      }
+    } catch (const std::exception& e) {
+      env.log->error(std::string("place record: ") + e.what());
+    }
+    return true;
+  };
+  const auto uploadsRenewed = std::make_shared<std::atomic<int>>(1);  // 0: taken over, 2: a renewal waits
+  const auto renewUploads = [&judge, renewRecord, uploadRoot, uploadsRenewed] {
+    int was = 1;
+    if (http::closedUntilJudged(uploadRoot.string()) || !uploadsRenewed->compare_exchange_strong(was, 2)) return;
+    judge->call([renewRecord, uploadRoot, uploadsRenewed] { uploadsRenewed->store(renewRecord(uploadRoot) ? 1 : 0); });
+  };
+  std::vector<fs::path> recordedFolders;
   if (const fs::path folder = config::embeddedFolderOf(served.get(), std::nullopt);
       !folder.empty() && !config::isInside(config::realPlace(folder), config::realPlace(o.data)))
     recordedFolders.push_back(folder);
-  std::jthread markRefresh([&env, factory, &served, owner, registryRoot, recordedFolders](std::stop_token stop) {
+  std::jthread markRefresh([&env, factory, &served, owner, registryRoot, recordedFolders, renewRecord,
+                            renewUploads](std::stop_token stop) {
     std::mutex m;
     std::condition_variable_any wake;
     config::MarkRefresh last = config::MarkRefresh::Refreshed;
@@ -998,22 +1362,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         std::cerr << "lumora-server: " << line << std::endl;
         env.log->info(line);
       }
-      for (auto it = renewed.begin(); it != renewed.end();) {
-        try {
-          if (config::renewPlaceRecord(registryRoot, *it) == config::PlaceRenewal::Another) {
-            const std::string line = "文件夹 " + it->string() +
-                                     " 已被另一个安装记为它的（接管）：本服务器不再更新那里的记录，请停止本服务器，"
-                                     "为本安装另指定自己的文件夹。";
-            std::cerr << "lumora-server: " << line << std::endl;
-            env.log->error(line);
-            it = renewed.erase(it);
-            continue;
-          }
-        } catch (const std::exception& e) {
-          env.log->error(std::string("place record: ") + e.what());
-        }
-        ++it;
-      }
+      renewUploads();
+      std::erase_if(renewed, [&](const fs::path& folder) { return !renewRecord(folder); });
       const std::string text = served.get();
       try {
         auto conn = factory->open(text);
@@ -1035,21 +1385,29 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart, &sessions] {
+       storeId, registryRoot, &listed, &pages, &folders, data = o.data, recordRestart, &sessions, &judge] {
         // The preparing turns end within the tool's wait, which began as it
         // signalled this host.
         const auto lastTurn = std::chrono::steady_clock::now() + kPreparingTurns;
         // A restore, which asks for the restart, may have changed the
         // generations behind this host.
         env.recentSignIns.forget();
-        // The upload folder as it is now, replaced since the start or not.
-        if (listed.record) {
-          try {
-            listed.record->refresh();
-          } catch (const std::exception& e) {
-            env.log->error(std::string("restart: the hosts list could not be written: ") + e.what());
-          }
-        }
+        // The upload folder as it is now, replaced since the start or not,
+        // judged again as at the start: closed until its step has passed,
+        // which the restart does not wait for.
+        judge->close();
+        judge->judge(
+            [&env, &listed, recordUploads]() -> std::optional<std::string> {
+              const config::WholeTreesJudgedOnce once;
+              try {
+                listed.record->refresh();
+              } catch (const std::exception& e) {
+                env.log->error(std::string("restart: the hosts list could not be written: ") + e.what());
+              }
+              recordUploads();
+              return std::nullopt;
+            },
+            {});
         // The request read before the text: a tool that wrote the text
         // before its request learns that this restart read it.
         const std::string asked = sys::RestartRecords(registryRoot).asked();
@@ -1085,7 +1443,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         if (const auto inServed = servedFolderRefusal(folders, text)) return keepServing(*inServed);
         if (const auto claimed = claimOutsideFolder(registryRoot, data, text, nullptr)) return keepServing(*claimed);
         recordFolders();
-        recordUploads();
         // Another host of the store preparing the same new database holds
         // its lock for as long as the preparation takes, and a lock met
         // while the file changes its form is refused without a wait: it is
@@ -1131,7 +1488,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         env.log->info("web application restarted: the connection text is read again");
         std::cout << "Lumora restarted: the connection text is read again" << std::endl;
       },
-      [&host] { host.stop(); });
+      [endHost] { endHost(0); });
   // A burst's idle database handles close even when no page follows it.
   std::jthread idleCloser([](std::stop_token stop) {
     std::mutex m;
@@ -1162,6 +1519,9 @@ int main(int argc, char** argv) {
   runtime::keepNewFilesPrivate();
   Options o;
   if (!parse(argc, argv, o)) return usage();
+  // A test setting left in a deployed host's environment is named before
+  // anything may wait on it (beside what the start says, not among its refusals).
+  for (const std::string& line : http::detail::testSettingsSet()) std::cout << line << std::endl;
   // A preparation is no host: it waits for no signal and is listed nowhere.
   SignalTaker* taker = nullptr;
   if (o.prepareOnly)

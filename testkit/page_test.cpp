@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <condition_variable>
 #include <mutex>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
 #include "platform/http/folder_calls.h"
+#include "platform/http/folder_listing.h"
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
@@ -167,6 +169,7 @@ void PageTest::SetUp() {
 }
 
 void PageTest::TearDown() {
+  if (uploadsShared_) http::detail::judgeFoldersShared(false);
   conn_.reset();
   db::setDatabaseClock(nullptr);
   std::error_code ec;
@@ -226,6 +229,13 @@ void PageTest::reachDatabaseBy(const std::string& text) {
   env_.application.set(runtime::kConnectStringKey, Value());
   conn_ = env_.dbFactory->open(text);
 }
+
+void PageTest::uploadsOnAFileServer() {
+  http::detail::judgeFoldersShared(true);
+  uploadsShared_ = true;
+}
+
+void PageTest::uploadsOnThisDisk() { http::foldersChangesTold(uploadDir_.lexically_normal().string()); }
 
 void PageTest::newSession() { session_ = std::make_shared<Session>("TESTSESSION" + uniqueName()); }
 
@@ -304,9 +314,61 @@ std::thread PageTest::sendAside(Request::Init init, Response& answer) {
   });
 }
 
-HeldFolder::HeldFolder(const std::filesystem::path& folder) {
-  http::detail::holdFirstCallIn(folder.lexically_normal().string(), [state = state_] {
+namespace {
+
+// Moves on whenever a hold is reached or a request aside has answered.
+std::mutex gMovedMutex;
+std::condition_variable gMoved;
+
+void moved() {
+  { std::lock_guard lock(gMovedMutex); }
+  gMoved.notify_all();
+}
+
+}  // namespace
+
+std::unique_ptr<AsideRequest> PageTest::requestAside(Request::Init init) {
+  auto aside = std::make_unique<AsideRequest>();
+  auto session = std::make_shared<Session>("ASIDE" + uniqueName());
+  for (const std::string& key : session_->keys()) session->set(key, (*session_)[key]);
+  AsideRequest* a = aside.get();
+  a->thread_ = std::thread([this, a, session, init = std::move(init)]() mutable {
+    try {
+      Request request(std::move(init));
+      runtime::Dispatcher(env_, *env_.pages).run(request, a->answer_, *session);
+    } catch (const std::exception& e) {
+      a->escaped_ = e.what();
+    } catch (...) {
+      a->escaped_ = "an exception that is no std::exception";
+    }
+    a->done_ = true;
+    moved();
+  });
+  return aside;
+}
+
+AsideRequest::~AsideRequest() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool AsideRequest::answered(std::chrono::milliseconds guard) {
+  std::unique_lock lock(gMovedMutex);
+  if (!gMoved.wait_for(lock, guard, [&] { return done_.load(); })) return false;
+  lock.unlock();
+  if (thread_.joinable()) thread_.join();
+  return true;
+}
+
+bool heldOrAnswered(const HeldFolder& held, const AsideRequest& page, std::chrono::milliseconds guard) {
+  std::unique_lock lock(gMovedMutex);
+  return gMoved.wait_for(lock, guard, [&] { return held.held() || page.done(); });
+}
+
+HeldFolder::HeldFolder(const std::filesystem::path& folder) : folder_(folder.lexically_normal().string()) {
+  http::detail::holdFirstCallIn(folder_, [state = state_] {
+    state->reached = true;
     state->entered.set_value();
+    moved();
     state->go.wait();
   });
 }
@@ -314,6 +376,18 @@ HeldFolder::HeldFolder(const std::filesystem::path& folder) {
 HeldFolder::~HeldFolder() { letGo(); }
 
 void HeldFolder::waitUntilHeld() { state_->entered.get_future().wait(); }
+
+bool HeldFolder::held() const { return state_->reached; }
+
+void HeldFolder::disarm() {
+  if (held()) return;
+  // The first call there takes the hold, let go: this one makes it.
+  letGo();
+  http::FolderCalls calls;
+  calls.in(folder_, false);
+}
+
+bool stepsAsideReturned(std::chrono::milliseconds guard) { return runtime::files::detail::waitUntilNoStepAside(guard); }
 
 void HeldFolder::letGo() {
   if (state_->let) return;

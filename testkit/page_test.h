@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -40,6 +43,8 @@ struct Reply {
 struct FilePart {
   std::string field, fileName, contentType, content;
 };
+
+class AsideRequest;
 
 class PageTest : public ::testing::Test {
  protected:
@@ -81,6 +86,13 @@ class PageTest : public ::testing::Test {
   Session& session() { return *session_; }
   // Starts a new browser: a new empty session.
   void newSession();
+  // From now on the upload folder counts as a file server's that other
+  // machines write (its changes untold), so that the pages' steps there
+  // are made aside; before the first call there, as its judgement is kept.
+  void uploadsOnAFileServer();
+  // The upload folder judged now, a local disk's: its calls are made on the
+  // page's thread, unbounded, from the first one a test holds.
+  void uploadsOnThisDisk();
 
   Reply get(const std::string& path, const Fields& query = {});
   Reply post(const std::string& path, const Fields& form, const Fields& query = {});
@@ -91,6 +103,8 @@ class PageTest : public ::testing::Test {
   // fixture's session keys (its signed-in user); the answer is `answer`'s
   // once the thread is joined.
   std::thread sendAside(Request::Init init, Response& answer);
+  // The same, awaited through what it gives.
+  std::unique_ptr<AsideRequest> requestAside(Request::Init init);
 
   sys::MemoryEventLog log_;
   sys::FixedClock clock_{Date{2026, 1, 5, 8, 3, 9}};
@@ -106,6 +120,7 @@ class PageTest : public ::testing::Test {
   // With LUMORA_TEST_DB=postgresql: the test server and this test's database.
   std::optional<db::ConnectionText> pgServer_;
   std::string pgDatabase_;
+  bool uploadsShared_ = false;
 };
 
 // The tests' file server that stops: the first call counted in the folder
@@ -118,17 +133,58 @@ class HeldFolder {
   HeldFolder& operator=(const HeldFolder&) = delete;
   // Returns once a call waits in the folder.
   void waitUntilHeld();
+  // Whether a call has come to wait there.
+  bool held() const;
   void letGo();
+  // Where no call has reached it, the hold let go and taken by a call of
+  // this thread's, so that the next call there goes on.
+  void disarm();
 
  private:
   // Shared with the hold, which may outlive this when never reached.
   struct State {
     std::promise<void> entered, letGo;
     std::shared_future<void> go = letGo.get_future().share();
+    std::atomic<bool> reached{false};
     bool let = false;
   };
+  std::string folder_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// A request run on a thread of its own, in a session holding the fixture's
+// session keys (PageTest::sendAside); joined when this ends.
+class AsideRequest {
+ public:
+  AsideRequest() = default;
+  ~AsideRequest();
+  AsideRequest(const AsideRequest&) = delete;
+  AsideRequest& operator=(const AsideRequest&) = delete;
+  // Whether the page answered before `guard` came (a hang guard, never a
+  // measure).
+  bool answered(std::chrono::milliseconds guard = std::chrono::seconds(30));
+  bool done() const { return done_; }
+  const Response& answer() const { return answer_; }
+  // The exception that left the page runner, if one did.
+  const std::optional<std::string>& escaped() const { return escaped_; }
+
+ private:
+  friend class PageTest;
+  std::atomic<bool> done_{false};
+  Response answer_;
+  std::optional<std::string> escaped_;
+  std::thread thread_;
+};
+
+// Until a call waits in `held` or `page` has answered; false when `guard`
+// came first.
+bool heldOrAnswered(const HeldFolder& held, const AsideRequest& page,
+                    std::chrono::milliseconds guard = std::chrono::seconds(30));
+
+// Until the steps the pages sent aside (runtime/files/upload_calls.h) have
+// all returned, those left past the bound as well; false when `guard` came
+// first.
+bool stepsAsideReturned(std::chrono::milliseconds guard = std::chrono::seconds(60));
 
 // A GET of the address with the query.
 Request::Init getRequest(const std::string& path, const Fields& query = {});

@@ -48,8 +48,9 @@ void PQoadocattach::I_init(runtime::PageContext& ctx) {
   try {
     bytes = runtime::readUpload(path);
   } catch (const runtime::FolderNotAnswering&) {
-    // As /file/ answers a folder whose file server does not answer.
-    ctx.response.setStatus(503);
+    // As /file/ answers a folder whose file server does not answer; the
+    // file is not said to be missing.
+    runtime::fileNotReadableNow(ctx);
   }
   if (!bytes) {
     ctx.response.write("附件不存在");
@@ -65,7 +66,7 @@ void PQoadocattach::I_init(runtime::PageContext& ctx) {
     out.addHeader("Content-Disposition", "attachment; filename=\"file" + (ext.empty() ? "" : "." + url::param(ext)) +
                                              "\"; filename*=UTF-8''" + url::param(shown));
   }
-  out.binaryWrite(*bytes);
+  out.binaryWrite(std::move(*bytes));
 }
 
 }  // namespace lumora::documents::library

@@ -14,9 +14,8 @@ void PQHelqaemailsendd::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::UpLoadClass up(ctx);
   runtime::PostedMail mail = runtime::readPostedMail(ctx, up, 1);
-  // The files of this post only, in a folder of this send that goes with it.
-  runtime::SendFolder folder(ctx, up);
-  mail.message.attachments = folder.postedFiles();
+  // The files of this post only, as it carries them.
+  mail.message.attachments = runtime::postedAttachments(up);
   runtime::sendPostedMail(ctx, mail, 1, "HelpDesk/QA_EmailSend.asp", true, runtime::kWholeReturn);
 }
 

@@ -88,12 +88,12 @@ long long storeFetchedMail(runtime::PageContext& ctx, const FetchedMail& mail) {
   if (!m.attachments.empty()) {
     // The user's folder too, so that the commit has only the mail's own to make.
     const std::filesystem::path mine = runtime::uploadPath(ctx, {user});
-    {
-      const runtime::UploadCall call(mine.parent_path(), runtime::UploadCall::Form::Write);
-      std::error_code ec;
-      std::filesystem::create_directories(mine, ec);
-      if (ec) runtime::uploadWriteFailed();
-    }
+    if (!runtime::uploadStep(mine.parent_path(), runtime::UploadCall::Form::Write, [mine] {
+          std::error_code ec;
+          std::filesystem::create_directories(mine, ec);
+          return !ec;
+        }))
+      runtime::uploadWriteFailed();
     int serial = 0;
     for (const mail::mime::ParsedAttachment& a : m.attachments) staged.stageBytes(label(++serial), a.content);
   }

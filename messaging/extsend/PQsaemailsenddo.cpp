@@ -1,16 +1,19 @@
 // Sends the composed external mail through one of the user's own accounts
 // over SMTP, with the attachments carried over from the forwarded mail and
-// the new ones, and answers with the result box. Nothing is stored.
+// the new ones, and answers with the result box. Nothing is stored: the new
+// files go from the post, the carried ones are read whole through the
+// upload folder's unit.
 #include "messaging/extsend/pages.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "messaging/extsend/source_mail.h"
 #include "platform/mail/mail.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/text/html.h"
 #include "runtime/messages/account_mail.h"
 #include "runtime/frame/startup.h"
@@ -30,10 +33,15 @@ bool isPlainName(const std::string& name) {
          name.find_first_of("\\/") == std::string::npos;
 }
 
+struct CarriedFile {
+  fs::path path;
+  std::string name;
+};
+
 // The stored files of the forwarded mail that the form ticked: each ticked
 // NowAttach box is followed by the field with the file's stored name.
-std::vector<mail::Attachment> carriedOver(runtime::PageContext& ctx, const runtime::UpLoadClass& up) {
-  std::vector<mail::Attachment> out;
+std::vector<CarriedFile> carriedOver(runtime::PageContext& ctx, const runtime::UpLoadClass& up) {
+  std::vector<CarriedFile> out;
   if (!up.FormItem) return out;
   const std::optional<SourceMail> source = ownSourceMail(ctx, up.Form("ZQID"));
   if (!source) return out;
@@ -46,17 +54,14 @@ std::vector<mail::Attachment> carriedOver(runtime::PageContext& ctx, const runti
     const db::Recordset rs = ctx.db().query(
         "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?", {Value(m.id), Value(file)});
     if (rs.eof() || rs["FileName"].toText() != file) continue;
-    fs::path path;
     if (m.fetched()) {
       // Receiving files a mail's attachments under its recipient's folder.
       const std::vector<std::string> owners = m.to.accounts();
       if (owners.empty() || !isPlainName(owners.front())) continue;
-      path = runtime::uploadPath(ctx, {owners.front(), std::to_string(m.id), file});
+      out.push_back({runtime::uploadPath(ctx, {owners.front(), std::to_string(m.id), file}), file});
     } else {
-      path = runtime::uploadPath(ctx, {file});
+      out.push_back({runtime::uploadPath(ctx, {file}), file});
     }
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) out.push_back({path, file});
   }
   return out;
 }
@@ -72,11 +77,20 @@ void PQsaemailsenddo::I_init(runtime::PageContext& ctx) {
   mail::MailMessage& message = mail.message;
   message.cc = runtime::addressesOf(up.Form("emailcc").toText());
   message.bcc = runtime::addressesOf(up.Form("emailbcc").toText());
-  message.attachments = carriedOver(ctx, up);
-
-  runtime::SendFolder folder(ctx, up);
-  for (mail::Attachment& a : folder.postedFiles()) message.attachments.push_back(std::move(a));
-  runtime::sendPostedMail(ctx, mail, 0, "SA_EmailSend.asp", false, {.page = "MessageboxURL.asp"});
+  const runtime::BoxSpelling box{.page = "MessageboxURL.asp"};
+  for (const CarriedFile& f : carriedOver(ctx, up)) {
+    std::optional<std::string> bytes;
+    try {
+      bytes = runtime::readUpload(f.path);
+    } catch (const runtime::FolderNotAnswering&) {
+      // Never sent without a file the user chose.
+      runtime::refusePostedMail(ctx, 0, "SA_EmailSend.asp", box);
+    }
+    // A file gone from the folder is left out, as the send always did.
+    if (bytes) message.attachments.push_back({std::move(*bytes), f.name});
+  }
+  for (mail::Attachment& a : runtime::postedAttachments(up)) message.attachments.push_back(std::move(a));
+  runtime::sendPostedMail(ctx, mail, 0, "SA_EmailSend.asp", false, box);
 }
 
 }  // namespace lumora::messaging::extsend

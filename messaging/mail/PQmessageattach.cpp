@@ -89,9 +89,9 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
   try {
     bytes = runtime::readUpload(path);
   } catch (const runtime::FolderNotAnswering&) {
-    // As /file/ answers a folder whose file server does not answer.
-    ctx.response.setStatus(503);
-    notFound(ctx);
+    // As /file/ answers a folder whose file server does not answer; the
+    // file is not said to be missing.
+    runtime::fileNotReadableNow(ctx);
   }
   if (!bytes) notFound(ctx);
 
@@ -109,7 +109,7 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
                   "attachment; filename=\"attachment" +
                       (dot == std::string::npos ? "" : url::param(stored.substr(dot))) +
                       "\"; filename*=UTF-8''" + url::param(fileName));
-  out.binaryWrite(*bytes);
+  out.binaryWrite(std::move(*bytes));
 }
 
 }  // namespace lumora::messaging::mail

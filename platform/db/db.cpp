@@ -66,6 +66,8 @@ const HeldCount& heldOnThisThread() {
   thread_local const HeldCount held = std::make_shared<std::atomic<int>>(0);
   return held;
 }
+// The same over every thread.
+std::atomic<int> gTaken{0};
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -433,6 +435,7 @@ Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(drive
   assert(driver_ && "a connection needs an engine");
   engine_ = driver_->name();
   ++*held_;
+  ++gTaken;
 }
 
 Driver& Connection::engineHandle() {
@@ -457,12 +460,14 @@ bool Connection::handBack() {
   if (writes_ != writesAtTake_) insertKeyGone_ = true;
   handBack_.give(std::move(driver_));
   --*held_;
+  --gTaken;
   // The next statement takes a handle; a check still pending is moot, as
   // the handle taken is checked.
   check_ = [this](std::unique_ptr<Driver>& d) {
     d = handBack_.take();
     held_ = heldOnThisThread();
     ++*held_;
+    ++gTaken;
     writesAtTake_ = writes_;
   };
   return true;
@@ -471,6 +476,7 @@ bool Connection::handBack() {
 Connection::~Connection() {
   if (!driver_) return;
   --*held_;
+  --gTaken;
   if (txDepth_ > 0) {
     try {
       driver_->rollback();
@@ -877,6 +883,8 @@ void setConnectionBound(std::size_t most) { HandleBudget::process().setMost(most
 std::size_t connectionBound() { return HandleBudget::process().most(); }
 
 std::size_t openHandles() { return HandleBudget::process().open(); }
+
+int handlesTaken() { return gTaken.load(); }
 
 bool keepStatementsSetting() { return sys::switchSetting("LUMORA_KEEP_STATEMENTS", true); }
 

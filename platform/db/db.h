@@ -331,6 +331,9 @@ class Connection {
   // (setConnectionBound) like any page. False when the connection keeps
   // its handle.
   bool handBack();
+  // Whether it holds no handle now: handed back, to take one at its next
+  // statement.
+  bool handedBack() const { return !driver_; }
   // How a pool takes a handle back early and hands one out again.
   struct HandBackHooks {
     std::function<void(std::unique_ptr<Driver>)> give;
@@ -441,6 +444,10 @@ void setConnectionBound(std::size_t most);
 std::size_t connectionBound();
 // The engine handles open now, in use or idle, on both engines.
 std::size_t openHandles();
+// Of them, those a connection holds now (not lying idle in a pool, nor
+// handed back while its page waits): what the tests look at while a page
+// waits on slow work.
+int handlesTaken();
 // Whether a host keeps statements prepared on a database server session of
 // its own: LUMORA_KEEP_STATEMENTS, `1` (the default) or `0`; throws
 // sys::SettingRefused for any other value.

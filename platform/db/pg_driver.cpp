@@ -601,9 +601,21 @@ Rewritten rewrite(std::string_view in) {
 
 // ---------------------------------------------------------------- the driver
 
+// How long a statement of this process waits on another session's lock
+// (pg::boundLockWaits); 0: as long as it takes.
+std::atomic<long long> lockWaitMs{0};
+// Whether a refused connection's words keep the server's, the user's and
+// the database's names (pg::nameInRefusals).
+std::atomic<bool> namesInRefusals{false};
+
 struct PgTarget {
   std::string host, port, dbname, user, password;
-  std::string key() const { return host + '\0' + port + '\0' + dbname + '\0' + user + '\0' + password; }
+  // The lock bound its connections are started with: one of another bound
+  // is another connection.
+  long long lockMs = 0;
+  std::string key() const {
+    return host + '\0' + port + '\0' + dbname + '\0' + user + '\0' + password + '\0' + std::to_string(lockMs);
+  }
 };
 
 PgTarget targetOf(const ConnectionText& t) {
@@ -627,6 +639,7 @@ PgTarget targetOf(const ConnectionText& t) {
   p.dbname = t.database;
   p.user = t.uid;
   p.password = t.pwd;
+  p.lockMs = lockWaitMs.load();
   return p;
 }
 
@@ -705,8 +718,9 @@ namespace {
 // Connection failures name neither the server nor the account. The client
 // library's reason is kept whole, its lines joined into one.
 std::string connectFailure(std::string msg, const PgTarget& target) {
+  const bool named = namesInRefusals.load();
   for (const std::string* part : {&target.password, &target.user, &target.host, &target.dbname}) {
-    if (part->size() < 2) continue;
+    if (part->size() < 2 || (named && part != &target.password)) continue;
     for (auto at = msg.find(*part); at != std::string::npos; at = msg.find(*part, at + 3))
       msg.replace(at, part->size(), "***");
   }
@@ -760,7 +774,8 @@ PGconn* connectTo(const PgTarget& t, const char* dbname) {
   // all values when the server finds that plan no dearer (auto).
   const std::string base =
       "-c search_path=lumora,pg_catalog,lumora_ext -c datestyle=ISO,YMD -c intervalstyle=postgres"
-      " -c client_min_messages=warning -c plan_cache_mode=auto";
+      " -c client_min_messages=warning -c plan_cache_mode=auto" +
+      (t.lockMs > 0 ? " -c lock_timeout=" + std::to_string(t.lockMs) : std::string());
   for (int attempt = 0; attempt < 2; ++attempt) {
     const std::string options =
         attempt == 0 && !zone.empty() ? base + " -c timezone=" + zone : base;
@@ -1129,7 +1144,12 @@ void PgDriver::fail(const PGresult* r) const {
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string msg = primary ? primary : PQerrorMessage(conn_);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-  throw DbError(kProviderError, msg.empty() ? "The database reported an unknown failure" : msg);
+  if (msg.empty()) msg = "The database reported an unknown failure";
+  // A lock waited on past the bound carries its code, for the tool that
+  // says which table.
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (state && std::strcmp(state, pg::kLockNotGranted) == 0) throw DbError(kProviderError, msg, {state});
+  throw DbError(kProviderError, msg);
 }
 
 void PgDriver::reconnect() {
@@ -2004,6 +2024,26 @@ void runOnServer(const ConnectionText& server, const std::string& sql) {
   }
   PQfinish(c);
 }
+
+void runOnDatabase(const ConnectionText& t, const std::string& sql) {
+  PGconn* c = connectTo(targetOf(t), nullptr);
+  ResultPtr r(PQexec(c, sql.c_str()));
+  if (!r.ok()) {
+    const char* primary = PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY);
+    const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+    const std::string msg = primary ? primary : PQerrorMessage(c);
+    std::vector<std::string> states;
+    if (state) states.emplace_back(state);
+    PQfinish(c);
+    throw StatementRefused(kProviderError, msg, std::move(states));
+  }
+  PQfinish(c);
+}
+
+void boundLockWaits(std::chrono::milliseconds bound) { lockWaitMs = std::max<long long>(0, bound.count()); }
+std::chrono::milliseconds lockWaitBound() { return std::chrono::milliseconds(lockWaitMs.load()); }
+
+void nameInRefusals(bool on) { namesInRefusals = on; }
 
 std::vector<std::vector<std::string>> queryOnServer(const ConnectionText& server,
                                                     const std::string& sql,

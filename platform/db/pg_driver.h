@@ -4,6 +4,7 @@
 // no page includes this.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,34 @@ Refusal readRefusal(std::string_view verboseText);
 // Runs one statement on the server's maintenance database ("postgres"),
 // outside a transaction: CREATE/DROP DATABASE for set-up and tests.
 void runOnServer(const ConnectionText& server, const std::string& sql);
+
+// A statement the server refused, apart from a refused connection: its
+// SQLSTATE as the one attempt.
+class StatementRefused : public DbError {
+ public:
+  using DbError::DbError;
+};
+
+// Runs one statement on the database the text names, outside a
+// transaction, on a connection of its own (CREATE DATABASE over a
+// maintenance database): a refused connection throws DbError, a refused
+// statement StatementRefused.
+void runOnDatabase(const ConnectionText& t, const std::string& sql);
+
+// A lock not granted within lock_timeout.
+inline constexpr const char* kLockNotGranted = "55P03";
+
+// From the next connection this process opens on: each statement waits on
+// another session's lock at most `bound` (0: no bound), and fails past it
+// with the code kLockNotGranted (DbError::sqlState()). The tools' bound;
+// the hosts set none.
+void boundLockWaits(std::chrono::milliseconds bound);
+std::chrono::milliseconds lockWaitBound();
+
+// Whether a refused connection's words keep the names of the server, the
+// user and the database (a tool that tells its own administrator), the
+// password always masked; off, as the pages' reports need, they read ***.
+void nameInRefusals(bool on);
 
 // Runs one query with text parameters ($1, $2, ...) on the server's
 // maintenance database and returns its rows as text (NULL as ""): the

@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,9 +61,37 @@ class FolderCalls {
 };
 
 // Whether a call made in a folder that holds `path`, or through a link on
-// its road, has waited past the bound. Said in the log once a folder and
-// minute.
+// its road, has waited past the bound, or `path` lies in a folder closed
+// until judged. Said in the log once a folder and minute. A call is judged
+// anew by what came since it began: it counts only while the file system it
+// waits on is still mounted where it was (a mount taken away, `umount -l`,
+// leaves a plain folder at its path), and once another call there that had
+// waited past the bound returned (its file server answers again), only when
+// it has waited past the bound since.
 bool notAnswering(std::string_view path);
+
+// A folder closed until judged: the upload folder while a start (or a
+// restart) judges it on a helper of its own. Until it is opened, what lies
+// in it is not answering, as below a folder past the bound, and the later
+// removals in it wait; one refused stays closed, its waiting removals
+// dropped. Memory only: no call is made in the folder.
+void closeUntilJudged(std::string folder);
+void openJudged(std::string_view folder);
+void refuseJudged(std::string_view folder);
+// Whether `path` lies in a folder closed until judged.
+bool closedUntilJudged(std::string_view path);
+// The calls of a folder's own judgement, made on its helper while this
+// lives there: for them no folder is closed.
+class Judging {
+ public:
+  Judging();
+  ~Judging();
+  Judging(const Judging&) = delete;
+  Judging& operator=(const Judging&) = delete;
+};
+// notAnswering() without the folders closed until judged: whether a call
+// there has itself waited past the bound.
+bool callWaitsPastTheBound(std::string_view path);
 
 // The thread's word, told once before its first call that may wait long,
 // while this lives (the host's busy mark of a socket thread).
@@ -81,11 +112,18 @@ class MayWait {
 // again once the mount points change.
 bool foldersChangesTold(const std::string& folder);
 
+// The clock a call's wait is judged by (the tests move it on).
+std::chrono::steady_clock::time_point callClockNow();
+
 // The folder a call on `path` itself waits in (its open, status, listing):
 // `path` where a file system is mounted there, since its own file server
 // answers for it, else the folder that holds it. Known from the kernel's
 // list of mounts, never by a call on `path`.
 std::string folderOfCallOn(std::string_view path);
+
+// The judgement foldersChangesTold makes, where it was made already (no
+// call is made); none when it would have to ask the folder's file system.
+std::optional<bool> foldersChangesToldKnown(const std::string& folder);
 
 namespace detail {
 // A tests' hook, run once by the next that reaches it.
@@ -129,6 +167,61 @@ void moveClock(std::chrono::milliseconds by);
 // The tests' file server that stops: the first call counted in `folder`
 // runs `hold` first (the thread's word said before).
 void holdFirstCallIn(std::string folder, std::function<void()> hold);
+
+// A file system as mounted: the same mount keeps its key while it stays
+// mounted where it is; 0 is none known.
+using MountKey = std::uint64_t;
+// The mount that holds `path` by the list last read, and its mount point.
+MountKey mountHolding(std::string_view path, std::string* point = nullptr);
+// Whether that mount's files are served from elsewhere (a network file
+// system, a FUSE daemon), by its type: a file server that may stop answering.
+bool servedFromAfar(MountKey key);
+// A call that has waited past the bound (judged as notAnswering judges
+// it), as one walk of the slots found it.
+struct LateCall {
+  std::string folder;    // where it waits
+  MountKey mount = 0;    // the file system it waits on
+  std::uintptr_t tag = 0;  // its thread's tag (tagCalls), 0: none
+};
+// Every late call, by one walk of the slots.
+std::vector<LateCall> lateCalls();
+// The calls of this thread carry `tag` from now on (a helper's own mark).
+void tagCalls(std::uintptr_t tag);
+
+// The host's test settings (README's "for the tests only"): said in the
+// host's first lines, one line each that is set, before any call that may
+// wait on it; nothing when none is.
+std::vector<std::string> testSettingsSet();
+// The seconds the file LUMORA_TEST_CLOCK_SHIFT_FILE names moves the host's
+// clocks by: read only where the path names a regular file (judged on the
+// descriptor opened, never waiting), and read again only when its
+// modification time changes; anything else there is no setting, said in
+// one line once.
+class ShiftFile {
+ public:
+  explicit ShiftFile(std::string path);
+  // The shift now (0 without one).
+  double seconds();
+  // How often the file was opened to be read (the tests' count).
+  std::uint64_t reads() const;
+  // The process's own, from the setting; null without it.
+  static ShiftFile* process();
+
+ private:
+  std::string path_;
+  std::mutex m_;
+  bool known_ = false, said_ = false;
+  ino_t ino_ = 0;
+  off_t size_ = 0;
+  timespec mtime_{};
+  bool recent_ = false;  // changed so lately that a change within its time may not show
+  double seconds_ = 0;
+  std::atomic<std::uint64_t> reads_{0};
+};
+// How long a hold of LUMORA_TEST_HOLD_FOLDER waits for its pipe at most
+// before it goes on, saying so in one line: longer than any test holds one
+// (LUMORA_TEST_HOLD_WAIT_MS shortens it).
+inline constexpr auto kHoldWaitsAtMost = std::chrono::minutes(5);
 }  // namespace detail
 
 }  // namespace lumora::http

@@ -374,7 +374,7 @@ class WorkerPool {
 
  private:
   // Beyond this many threads standing aside, waits hold page threads again.
-  static constexpr std::size_t kMaxExtra = 1024;
+  static constexpr std::size_t kMaxExtra = kMaxExtraPageThreads;
   static constexpr auto kLinger = std::chrono::seconds(30);
 
   // Starts a thread already counted in live_.
@@ -644,8 +644,16 @@ struct HostCore {
     const PublicFiles::Found found = served.find(path, false, mayWait);
     if (found || found.isSource()) sourceNotices.asked(found.path());
   }
-  // The upload folder where it really lies, as its calls are counted.
-  std::string uploads;
+  // The upload folder as its calls are counted: by its path until the
+  // start has judged it (uploadRootJudgedLater), then where it really lies,
+  // written once before uploadsJudged.
+  std::string uploadsGiven, uploadsReal;
+  std::atomic<bool> uploadsJudged{false};
+  const std::string& uploads() const {
+    return uploadsJudged.load(std::memory_order_acquire) ? uploadsReal : uploadsGiven;
+  }
+  // Set once a stop that ends the process has begun: nothing more is accepted.
+  std::atomic<bool> closing{false};
   // Declared before the loops: connections that go with the loops still
   // settle their counts here.
   // Connections held per client address (the socket's peer).
@@ -684,7 +692,16 @@ struct HostCore {
   HostCore(HostOptions o, PageHandler& p, SessionStore& s)
       : opt(std::move(o)), pages(p), store(s), served(servedRoots(opt), uploadFolderOf(opt), opt.privateFolders, opt.privatePlaces, opt.placesFolder) {
     gAfterStorm = opt.afterStorm;
-    if (const fs::path u = uploadFolderOf(opt); !u.empty()) uploads = sys::realPath(u).string();
+    if (const fs::path u = uploadFolderOf(opt); !u.empty()) {
+      std::error_code ec;
+      const fs::path given = fs::absolute(u, ec);
+      uploadsGiven = (ec ? u : given).lexically_normal().string();
+      while (uploadsGiven.size() > 1 && uploadsGiven.back() == '/') uploadsGiven.pop_back();
+      if (!opt.uploadRootJudgedLater) {
+        uploadsReal = sys::realPath(u).string();
+        uploadsJudged.store(true, std::memory_order_release);
+      }
+    }
   }
 
   void accept();
@@ -1161,7 +1178,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       }
       return sendOpened(req, fd, found.status(), mimeTypeFor(found.path()), false);
     }
-    const std::string& uploads = host.uploads;
+    const std::string& uploads = host.uploads();
     // The one reading of an upload address, which the listings share.
     const std::optional<std::string> stored = uploadStoredPath(path);
     if (!stored || uploads.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
@@ -1443,7 +1460,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 void HostCore::accept() {
   Loop& target = *loops[nextLoop++ % loops.size()];
   acceptor->async_accept(target.ioc, [this, &target](beast::error_code ec, tcp::socket s) {
-    if (ec == asio::error::operation_aborted) return;
+    if (ec == asio::error::operation_aborted || closing.load()) return;
     if (ec) {
       // Out of descriptors, most likely: try again shortly instead of spinning.
       logError("accept: " + ec.message());
@@ -2178,6 +2195,53 @@ void HttpHost::wait() {
   lock.unlock();
   m.runners.join();
   m.pool.join();
+}
+
+void HttpHost::close(std::chrono::milliseconds bound) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.stopMutex);
+  if (!m.started || m.closing.exchange(true)) return;
+  // A listening socket shut for reading takes no more connections.
+  const int listening = m.acceptor ? m.acceptor->native_handle() : -1;
+  if (listening >= 0) ::shutdown(listening, SHUT_RD);
+  const auto underWay = [&m] {
+    for (auto& loop : m.loops) {
+      std::lock_guard conns(loop->connsMutex);
+      for (wire::Conn* c : loop->conns)
+        if (const auto st = c->state.load(); st == wire::Conn::State::Busy || st == wire::Conn::State::Writing)
+          return true;
+    }
+    return false;
+  };
+  const auto until = SteadyClock::now() + bound;
+  while (underWay() && SteadyClock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (auto& loop : m.loops) {
+    loop->work.reset();
+    loop->ioc.stop();
+  }
+  m.pool.stop();
+  // Each socket goes now, even where a thread that still waits in a file
+  // call keeps the process's descriptors: /dev/null takes its number, so
+  // that no file opened meanwhile is taken for it.
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const auto let = [null](int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+    if (null >= 0) ::dup3(null, fd, O_CLOEXEC);
+  };
+  if (listening >= 0) let(listening);
+  for (auto& loop : m.loops) {
+    std::lock_guard conns(loop->connsMutex);
+    for (wire::Conn* c : loop->conns)
+      if (c->state.load() != wire::Conn::State::Closed) let(c->fd);
+  }
+  if (null >= 0) ::close(null);
+}
+
+void HttpHost::uploadFolderJudged(const fs::path& real) {
+  Impl& m = *impl_;
+  if (m.uploadsJudged.load(std::memory_order_acquire)) return;
+  m.uploadsReal = real.string();
+  m.uploadsJudged.store(true, std::memory_order_release);
 }
 
 void HttpHost::stop() {

@@ -33,6 +33,10 @@ struct HostOptions {
   std::vector<std::filesystem::path> staticRoots;
   // The upload folder, served at /file/; empty: file/ under the web root.
   std::filesystem::path uploadRoot;
+  // The start judges the upload folder on a helper of its own: until it
+  // tells where the folder really lies (HttpHost::uploadFolderJudged), the
+  // host takes it by its path and makes no call there.
+  bool uploadRootJudgedLater = false;
   // The installation's private places, which no address answers wherever
   // they lie: its data folder, registry store, embedded-database folder
   // and system folder.
@@ -208,6 +212,10 @@ std::filesystem::path resolveUpload(const std::filesystem::path& uploads, std::s
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 
+// How many page threads at most stand aside in slow work (SlowWork) beside
+// the pool's own; beyond them such waits hold page threads again.
+inline constexpr std::size_t kMaxExtraPageThreads = 1024;
+
 // Made on a page thread that is about to wait on slow work (a password
 // hash): while it lives, the host has another thread take page requests,
 // so that such waits cannot hold every page thread; on a socket thread,
@@ -243,6 +251,14 @@ class HttpHost {
   // signal_set), not from inside a signal handler.
   void wait();
   void stop();
+  // For a stop that ends the process: accepts no more, gives the answers
+  // under way until `bound`, then closes the listening socket and every
+  // connection itself. Returns without joining a thread, since one may
+  // still wait in a file call; the process is to end right after.
+  void close(std::chrono::milliseconds bound);
+  // Where the upload folder really lies, as its judgement read it: its
+  // answers count their calls there from now on.
+  void uploadFolderJudged(const std::filesystem::path& real);
 
  private:
   struct Impl;

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <list>
 #include <map>
@@ -329,28 +330,29 @@ struct PublicFiles::Impl {
   using Calls = FolderCalls;
   static bool notAnswering(std::string_view path) { return http::notAnswering(path); }
 
-  // ---- the store's records, read by the places' thread ----
+  // ---- the store's records, read by the places' thread and its helpers ----
 
-  // One place the store records (or the start gave), as its helper last
-  // read it. A helper reads one place at a time, at most one a place; what
-  // follows `m` is guarded by it (memory only).
+  // One place the store records (or the start gave), as it was last read.
+  // What follows `state` is guarded by Readers::m (memory only).
   struct Place {
     std::string recorded;  // absolute, as recorded
     bool file = false;     // a file (an archive, the store's own files)
     bool listed = false;   // a folder whose top files are its identity
     bool identityOnly = false;  // the store's own files: closed by identity, not by path
-    std::mutex m;
-    bool running = false;
-    bool late = false;  // the round went on without it: its return wakes the thread
-    bool read = false;  // read whole once
+    bool fixed = false;    // given by the start or the store's own: read at every reading of the records
+    enum class State { Idle, Queued, Reading } state = State::Idle;
+    bool read = false;      // read whole once
+    bool again = false;     // to be read again once its reading returns
+    bool dropped = false;   // no longer recorded
+    bool unanswered = false;  // its file system did not answer when it was to be read
+    std::uint64_t wantedIn = 0;
     std::string real;
     std::vector<FileKey> keys;
-    // While it is read: the path with the links before the part under way
-    // resolved, the rest as recorded; and how many calls it began.
+    // Never read whole: the path with the links before the part under way
+    // resolved, the rest as recorded (empty: as recorded).
     std::string reached;
-    std::uint64_t steps = 0;
   };
-  // A place never read whose helper does not return: a file on its file
+  // A place never read whose reading does not return: a file on its file
   // system reads its identity first.
   struct Unread {
     std::string path;
@@ -361,11 +363,9 @@ struct PublicFiles::Impl {
   std::atomic<bool> anyUnread{false};
 
   // What wakes the places' thread: a word of the store, a helper that
-  // returns late, a removal handed on, the tests' wait, the end.
+  // returns, a removal handed on, the tests' wait, the end.
   struct Waker {
     const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    std::mutex m;
-    std::condition_variable returned;
     Waker() = default;
     Waker(const Waker&) = delete;
     Waker& operator=(const Waker&) = delete;
@@ -378,21 +378,138 @@ struct PublicFiles::Impl {
     }
   };
   const std::shared_ptr<Waker> waker = std::make_shared<Waker>();
+
+  // The helpers that read the places, a few for every place there is: each
+  // reads the places of one file system at a time (its mount, by the
+  // recorded path), and one served from elsewhere (a network file system,
+  // a FUSE daemon) is read by one helper at a time, so that a file server
+  // that does not answer holds one. One whose call waits past the bound
+  // marks that file system, and no other place on it is given to a helper
+  // until it returns; the rest go on.
+  static constexpr std::size_t kPlaceHelpers = 4;
+  struct Readers {
+    std::mutex m;
+    std::condition_variable work;
+    bool stopping = false;
+    std::uint64_t round = 0;  // moves on at every reading of the records
+    // The places to read, by the file system their recorded path lies on.
+    std::unordered_map<detail::MountKey, std::deque<std::shared_ptr<Place>>> queued;
+    std::size_t queuedCount = 0;
+    struct Helper {
+      detail::MountKey on = 0;  // the file system whose places it reads
+      std::shared_ptr<Place> reading;
+    };
+    std::array<Helper, kPlaceHelpers> helpers;
+    std::unordered_map<detail::MountKey, std::size_t> taken;  // file system served from afar -> its helper
+    std::unordered_map<detail::MountKey, bool> afar;  // whether it is, by its type
+    // The file systems that do not answer: the helper whose call waits
+    // there, the mount point, the folder of its call.
+    struct Marked {
+      std::size_t by;
+      std::string point, folder;
+    };
+    std::unordered_map<detail::MountKey, Marked> marked;
+    std::atomic<bool> anyMarked{false};
+    bool changed = false;  // a reading returned since the last put in place
+    std::uint64_t placesRead = 0, ownRead = 0;  // the recorded places read, and the installation's own
+    std::vector<std::string> said;  // lines for the log, said by the places' thread
+
+    void queue(const std::shared_ptr<Place>& p, detail::MountKey on) {
+      if (p->state == Place::State::Reading) {
+        p->again = true;
+        return;
+      }
+      if (p->state == Place::State::Queued) return;
+      p->state = Place::State::Queued;
+      queued[on].push_back(p);
+      ++queuedCount;
+      if (const auto it = afar.find(on); it == afar.end()) afar.emplace(on, detail::servedFromAfar(on));
+    }
+    bool fromAfar(detail::MountKey k) const {
+      const auto it = afar.find(k);
+      return it == afar.end() || it->second;
+    }
+    bool answers(detail::MountKey k, std::size_t me) const {
+      const auto it = marked.find(k);
+      return it == marked.end() || it->second.by == me;
+    }
+    // The next place for helper `me`: of the file system it reads, else of
+    // one nobody reads and that answers. Under m.
+    std::shared_ptr<Place> next(std::size_t me) {
+      Helper& h = helpers[me];
+      for (;;) {
+        if (h.on != 0 && !answers(h.on, me)) leave(me);
+        if (h.on == 0) {
+          for (const auto& [k, q] : queued)
+            if (!q.empty() && !taken.count(k) && answers(k, me)) {
+              h.on = k;
+              if (fromAfar(k)) taken[k] = me;
+              break;
+            }
+          if (h.on == 0) return nullptr;
+        }
+        const auto it = queued.find(h.on);
+        if (it == queued.end() || it->second.empty()) {
+          if (it != queued.end()) queued.erase(it);
+          leave(me);
+          continue;
+        }
+        std::shared_ptr<Place> p = std::move(it->second.front());
+        it->second.pop_front();
+        --queuedCount;
+        if (p->dropped) {
+          p->state = Place::State::Idle;
+          continue;
+        }
+        return p;
+      }
+    }
+    void leave(std::size_t me) {
+      Helper& h = helpers[me];
+      if (const auto it = taken.find(h.on); it != taken.end() && it->second == me) taken.erase(it);
+      h.on = 0;
+    }
+    // Whether every place still to read lies on a file system that does not answer.
+    bool onlyUnansweredLeft() const {
+      for (const auto& [k, q] : queued)
+        if (!q.empty() && !marked.count(k)) return false;
+      for (std::size_t i = 0; i < kPlaceHelpers; ++i)
+        if (helpers[i].reading) {
+          bool stuck = false;
+          for (const auto& [k, mk] : marked) stuck = stuck || mk.by == i;
+          if (!stuck) return false;
+        }
+      return true;
+    }
+  };
+  const std::shared_ptr<Readers> readers = std::make_shared<Readers>();
+
   std::thread placesThread;
   // The thread's state, and the tests' wait for it.
   std::mutex pm;
   std::condition_variable pcv;
   bool stopping = false;
   std::uint64_t rounds = 0, syncWanted = 0, syncDone = 0;
-  // The places' thread's own: the places by kind and path, the places said
-  // not to answer, its watch of the store, the records' times.
-  std::map<std::string, std::shared_ptr<Place>> placeStates;
-  std::set<std::string> saidUnanswered;
+  // The places' thread's own: the places by kind and path, its watch of
+  // the store, the records' times, the reading of the records under way.
+  // By the path each is recorded by (its own text: a place keeps it) and its kind.
+  struct PlaceKey {
+    std::string_view path;
+    bool file;
+    bool operator==(const PlaceKey&) const = default;
+  };
+  struct PlaceKeyHash {
+    std::size_t operator()(const PlaceKey& k) const { return std::hash<std::string_view>()(k.path) ^ k.file; }
+  };
+  std::unordered_map<PlaceKey, std::shared_ptr<Place>, PlaceKeyHash> placeStates;
   const int placesFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   int storeWatch = -1;
   using RecordTimes = std::array<std::tuple<ino_t, time_t, long>, 2>;
   RecordTimes placesTimes{};
   PrivatePlaces recorded;
+  bool roundOpen = false;
+  std::chrono::steady_clock::time_point roundBegan;
+  std::uint64_t readAtRound = 0, ownAtRound = 0;
   // Removals handed on, by the folder they wait in; the folders whose helper runs.
   struct Removals {
     std::mutex m;
@@ -407,58 +524,83 @@ struct PublicFiles::Impl {
     return stopping;
   }
 
-  // Where `path` really lies, one part at a time: each call counted in
-  // the folder it waits in (a mount point's own), `p.reached` telling how
-  // far it got, the links before the part under way resolved.
-  static std::string resolveCounted(Place& p, FolderCalls& calls) {
-    std::vector<std::string> todo;
-    const auto push = [&todo](std::string_view path) {
-      std::vector<std::string> parts;
-      for (const auto part : detail::splitPath(path, false))
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-      todo.insert(todo.begin(), parts.begin(), parts.end());
-    };
-    push(p.recorded);
-    std::string done = "/";
+  // What a helper's reading of a place found.
+  struct Reading {
+    bool done = false;  // read whole; else its file system does not answer
+    detail::MountKey waitsOn = 0;  // not done: where
+    std::string real;
+    std::vector<FileKey> keys;
+  };
+
+  // A helper's reading: the folders of places it resolved in this reading
+  // of the records, by their recorded path.
+  struct Resolved {
+    std::uint64_t round = 0;
+    // Where each lies, and whether a folder is there.
+    std::unordered_map<std::string, std::pair<std::string, bool>, TextHash, std::equal_to<>> folders;
+  };
+
+  // Where `todo` leads from the real folder `done`, one part at a time: each
+  // call counted in the folder it waits in (a mount point's own), asked only
+  // of a file system that answers. `st` is the status of what it ends at
+  // (`there`: found); false when a call would be on a file system that does
+  // not answer (`waitsOn`).
+  static bool resolveFrom(std::string& done, std::deque<std::string> todo, FolderCalls& calls, Readers& r,
+                          std::size_t me, Place& p, struct stat& st, bool& there, detail::MountKey& waitsOn) {
     int links = 0;
+    there = true;
+    bool moved = false;
     while (!todo.empty()) {
-      const std::string part = todo.front();
-      todo.erase(todo.begin());
+      std::string part = std::move(todo.front());
+      todo.pop_front();
       if (part == "..") {
         done = std::string(parentOf(done));
         continue;
       }
       const std::string next = joined(done, part);
-      {
+      const std::string folder = folderOfCallOn(next);
+      if (r.anyMarked.load(std::memory_order_relaxed)) {
+        const detail::MountKey k = detail::mountHolding(folder);
+        std::lock_guard lock(r.m);
+        if (!r.answers(k, me)) {
+          waitsOn = k;
+          return false;
+        }
+      }
+      if (moved) {
+        // A link led elsewhere: where a reading that does not return got.
         std::string reached = next;
         for (const std::string& rest : todo) reached = joined(reached, rest);
-        std::lock_guard lock(p.m);
+        std::lock_guard lock(r.m);
         p.reached = std::move(reached);
-        ++p.steps;
+        moved = false;
       }
-      calls.in(folderOfCallOn(next), true);
-      struct stat st {};
+      calls.in(folder, true);
       fileCall();
       if (::lstat(next.c_str(), &st) != 0) {
         // Not there: the rest as it is.
         done = next;
         for (const std::string& rest : todo) done = joined(done, rest);
-        break;
+        there = false;
+        return true;
       }
       if (S_ISLNK(st.st_mode) && ++links <= 40) {
         char buf[4096];
         fileCall();
         const ssize_t n = ::readlink(next.c_str(), buf, sizeof buf);
         if (n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
-          const std::string target(buf, static_cast<std::size_t>(n));
+          const std::string_view target(buf, static_cast<std::size_t>(n));
           if (target.front() == '/') done = "/";
-          push(target);
+          const auto parts = detail::splitPath(target, false);
+          for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            if (!it->empty() && *it != ".") todo.emplace_front(*it);
+          moved = true;
           continue;
         }
       }
       done = next;
     }
-    return done;
+    return true;
   }
 
   // The identity of a place where it lies: a file's, or the files at the
@@ -483,78 +625,203 @@ struct PublicFiles::Impl {
     return out;
   }
 
-  // Reads the place on a helper of its own, unless one reads it already.
-  void startHelper(const std::shared_ptr<Place>& p) {
-    {
-      std::lock_guard lock(p->m);
-      if (p->running) return;
-      p->running = true;
-      p->late = false;
-      p->reached = p->recorded;
+  // One place read where it really lies: its real path, then its identity
+  // (a file's, or the files at the top of a folder), each call counted
+  // where it waits. A place's folder resolved once is taken as resolved for
+  // the other places in it in the same reading of the records.
+  static Reading readPlace(const Place& p, Resolved& memo, Readers& r, std::size_t me, FolderCalls& calls) {
+    Reading out;
+    struct stat st {};
+    bool there = true;
+    const std::string_view folder = parentOf(p.recorded);
+    std::string done;
+    bool inFolder = true;
+    if (const auto it = memo.folders.find(folder); it != memo.folders.end()) {
+      done = it->second.first;
+      inFolder = it->second.second;
+    } else {
+      std::deque<std::string> parts;
+      for (const auto part : detail::splitPath(folder, false))
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+      done = "/";
+      const bool top = parts.empty();
+      if (!resolveFrom(done, std::move(parts), calls, r, me, const_cast<Place&>(p), st, there, out.waitsOn))
+        return out;
+      inFolder = there && (top || S_ISDIR(st.st_mode));
+      memo.folders.emplace(std::string(folder), std::make_pair(done, inFolder));
     }
-    const auto run = [p, w = waker] {
-      std::string real;
-      std::vector<FileKey> keys;
+    const std::string_view name = nameOf(p.recorded);
+    if (p.recorded == "/") {
+      st = {};
+      st.st_mode = S_IFDIR;
+    } else if (!inFolder) {
+      done = joined(done, name);
+      there = false;
+    } else {
+      // The last part alone, as most are: a link goes the whole way.
+      std::string next = joined(done, name);
+      const std::string at = folderOfCallOn(next);
+      if (r.anyMarked.load(std::memory_order_relaxed)) {
+        const detail::MountKey k = detail::mountHolding(at);
+        std::lock_guard lock(r.m);
+        if (!r.answers(k, me)) {
+          out.waitsOn = k;
+          return out;
+        }
+      }
+      calls.in(at, true);
+      fileCall();
+      if (::lstat(next.c_str(), &st) != 0) {
+        there = false;
+        done = std::move(next);
+      } else if (S_ISLNK(st.st_mode)) {
+        if (!resolveFrom(done, {std::string(name)}, calls, r, me, const_cast<Place&>(p), st, there, out.waitsOn))
+          return out;
+      } else {
+        done = std::move(next);
+      }
+    }
+    out.real = std::move(done);
+    if (!there) {
+      out.done = true;
+      return out;
+    }
+    if (p.file) {
+      // What the resolution ended at, unless it passed the links' bound.
+      if (S_ISLNK(st.st_mode) && !statOf(out.real, st)) st = {};
+      if (S_ISREG(st.st_mode)) out.keys.push_back(FileKey{st.st_dev, st.st_ino});
+    } else if (p.listed) {
+      if (r.anyMarked.load(std::memory_order_relaxed)) {
+        const detail::MountKey k = detail::mountHolding(out.real);
+        std::lock_guard lock(r.m);
+        if (!r.answers(k, me)) {
+          out.waitsOn = k;
+          return out;
+        }
+      }
+      out.keys = identityOf(out.real, false, true, calls);
+    }
+    out.done = true;
+    return out;
+  }
+
+  // A helper: reads the places given to it, one at a time, until the end.
+  static void helperRuns(std::shared_ptr<Readers> r, std::shared_ptr<Waker> w, std::size_t me) {
+    detail::tagCalls(reinterpret_cast<std::uintptr_t>(&r->helpers[me]));
+    // A thread of its own: its calls hand nothing on.
+    const std::function<void()> nothing;
+    const MayWait quiet(nothing);
+    Resolved memo;
+    // A few places taken at a time, each read in turn.
+    constexpr std::size_t kTaken = 64;
+    std::vector<std::shared_ptr<Place>> taken;
+    std::vector<Reading> got;
+    std::unique_lock lock(r->m);
+    for (;;) {
+      taken.clear();
+      for (std::shared_ptr<Place> p; taken.size() < kTaken && (p = r->next(me));) {
+        p->state = Place::State::Reading;
+        p->again = false;
+        taken.push_back(std::move(p));
+        // One file system at a time.
+        if (!r->queued.count(r->helpers[me].on) || r->queued[r->helpers[me].on].empty()) break;
+      }
+      if (taken.empty()) {
+        if (r->stopping) return;
+        if (r->queuedCount == 0) w->wake();
+        r->work.wait(lock);
+        continue;
+      }
+      if (r->stopping) return;
+      if (memo.round != r->round) memo = {r->round, {}};
+      r->helpers[me].reading = taken.front();
+      lock.unlock();
+      got.clear();
       {
         FolderCalls calls;
-        real = resolveCounted(*p, calls);
-        {
-          std::lock_guard lock(p->m);
-          p->reached = real;
-          ++p->steps;
+        for (const auto& p : taken) got.push_back(readPlace(*p, memo, *r, me, calls));
+      }
+      lock.lock();
+      r->helpers[me].reading.reset();
+      for (std::size_t i = 0; i < taken.size(); ++i) {
+        Place& p = *taken[i];
+        ++(p.fixed ? r->ownRead : r->placesRead);
+        p.state = Place::State::Idle;
+        if (got[i].done) {
+          p.read = true;
+          p.unanswered = false;
+          p.real = std::move(got[i].real);
+          p.keys = std::move(got[i].keys);
+          if (p.again && !p.dropped) r->queue(taken[i], detail::mountHolding(p.recorded));
+        } else if (!p.dropped) {
+          // Read again once its file system answers.
+          p.unanswered = true;
+          r->queue(taken[i], got[i].waitsOn);
         }
-        keys = identityOf(real, p->file, p->listed, calls);
       }
-      bool late = false;
-      {
-        std::lock_guard lock(p->m);
-        p->real = std::move(real);
-        p->keys = std::move(keys);
-        p->read = true;
-        p->running = false;
-        late = p->late;
+      r->changed = true;
+      // Its calls have returned: the file system it marked answers again,
+      // and its places go to the helpers.
+      bool freed = false;
+      for (auto it = r->marked.begin(); it != r->marked.end();) {
+        if (it->second.by != me) {
+          ++it;
+          continue;
+        }
+        r->said.push_back("the file system mounted at " + it->second.point +
+                          " answers again: the recorded places on it are read again");
+        it = r->marked.erase(it);
+        freed = true;
       }
-      {
-        std::lock_guard lock(w->m);
+      if (freed) {
+        r->anyMarked.store(!r->marked.empty(), std::memory_order_relaxed);
+        r->work.notify_all();
       }
-      w->returned.notify_all();
-      if (late) w->wake();
-    };
-    try {
-      std::thread(run).detach();
-    } catch (const std::system_error& e) {
-      detail::logError(std::string("no thread could be started to read a recorded place: ") + e.what());
-      std::lock_guard lock(p->m);
-      p->running = false;
+      if (r->queuedCount == 0) w->wake();
     }
   }
 
-  // Waits for the round's helpers: each until it returns, or until its call
-  // has waited past the bound (by the clock the tests move on) and made no
-  // step since the last look.
-  void awaitHelpers(const std::vector<std::shared_ptr<Place>>& now) {
-    std::unique_lock lock(waker->m);
-    std::map<const Place*, std::uint64_t> seen;
-    for (;;) {
-      bool waiting = false;
-      for (const auto& p : now) {
-        std::string reached;
-        std::uint64_t steps = 0;
-        {
-          std::lock_guard pl(p->m);
-          if (!p->running) continue;
-          reached = p->reached;
-          steps = p->steps;
-        }
-        lock.unlock();
-        const bool late = http::notAnswering(reached);
-        lock.lock();
-        const auto [at, first] = seen.try_emplace(p.get(), steps);
-        if (!late || first || at->second != steps) waiting = true;
-        at->second = steps;
-      }
-      if (!waiting || isStopping()) return;
-      waker->returned.wait_for(lock, std::chrono::milliseconds(50));
+  // Whether a helper reads a place whose file system is not marked; under readers->m.
+  bool readersBusy() const {
+    for (std::size_t i = 0; i < kPlaceHelpers; ++i) {
+      if (!readers->helpers[i].reading) continue;
+      bool marker = false;
+      for (const auto& [k, mk] : readers->marked) marker = marker || mk.by == i;
+      if (!marker) return true;
+    }
+    return readers->queuedCount > 0 && !readers->onlyUnansweredLeft();
+  }
+
+  // The places' thread's look at its helpers, once a pass: one walk of the
+  // calls under way finds those past the bound.
+  void lookAtHelpers() {
+    {
+      std::lock_guard lock(readers->m);
+      if (!readersBusy()) return;
+    }
+    const std::vector<detail::LateCall> late = detail::lateCalls();
+    std::lock_guard lock(readers->m);
+    for (const detail::LateCall& c : late) {
+      // A call of one of its helpers (by the tag each gives its calls).
+      std::size_t by = kPlaceHelpers;
+      for (std::size_t i = 0; i < kPlaceHelpers; ++i)
+        if (c.tag == reinterpret_cast<std::uintptr_t>(&readers->helpers[i])) by = i;
+      if (by == kPlaceHelpers || c.mount == 0 || readers->marked.count(c.mount)) continue;
+      if (!readers->helpers[by].reading) continue;
+      std::string point;
+      (void)detail::mountHolding(c.folder, &point);
+      readers->marked[c.mount] = {by, point, c.folder};
+      readers->anyMarked.store(true, std::memory_order_relaxed);
+      // The file system whose places it read goes to another helper.
+      if (readers->helpers[by].on != c.mount) readers->leave(by);
+      std::size_t on = 0;
+      for (const auto& [key, p] : placeStates)
+        if (detail::mountHolding(p->recorded) == c.mount) ++on;
+      readers->said.push_back("the file system mounted at " + point + " does not answer (a call in " + c.folder +
+                              " has waited " + std::to_string(kNotAnsweringAfter.count()) + " s): the " +
+                              std::to_string(on) + " recorded places on it are closed as they were last read, "
+                              "else by their recorded paths, and read again once it answers");
+      readers->work.notify_all();
     }
   }
 
@@ -570,6 +837,12 @@ struct PublicFiles::Impl {
   }
 
   static std::string absoluteOf(const fs::path& p) {
+    // Most are recorded absolute and plain already.
+    const std::string& s = p.native();
+    if (s.size() > 1 && s.front() == '/' && s.back() != '/' && s.find("//") == std::string::npos &&
+        s.find("/./") == std::string::npos && s.find("/../") == std::string::npos && !s.ends_with("/.") &&
+        !s.ends_with("/.."))
+      return s;
     std::error_code ec;
     const fs::path a = fs::absolute(p, ec);
     std::string out = (ec ? p : a).lexically_normal().string();
@@ -577,9 +850,13 @@ struct PublicFiles::Impl {
     return out;
   }
 
-  // One reading of the store's records and of each place they name, each
-  // place by its helper, bounded; then put in place for the answers.
-  void readRound() {
+  // A reading of the store's records: what they name anew, and the places
+  // the start gave and the store's own files, are read by the helpers; an
+  // unchanged record keeps its reading (a file made later at a recorded
+  // path is closed by that path, and an archive by what it holds). The
+  // answers take it once read, or once the bound has passed (by the clock
+  // the tests move on).
+  void readRecords() {
     if (places) {
       try {
         recorded = places();
@@ -590,92 +867,152 @@ struct PublicFiles::Impl {
     }
     struct Wanted {
       std::string path;
-      bool file, identityOnly;
+      bool file, identityOnly, fixed;
     };
     std::vector<Wanted> wanted;
-    for (const std::string& f : fixedClosed) wanted.push_back({f, false, false});
+    wanted.reserve(fixedClosed.size() + recorded.folders.size() + recorded.files.size() + 4);
+    for (const std::string& f : fixedClosed) wanted.push_back({f, false, false, true});
     for (const fs::path& f : recorded.folders)
-      if (!f.empty()) wanted.push_back({absoluteOf(f), false, false});
+      if (!f.empty()) wanted.push_back({absoluteOf(f), false, false, false});
     if (!placesFolder.empty())
       for (const char* name : {"registry", "machine.key", "hosts", "served"})
-        wanted.push_back({joined(placesFolder, name), true, true});
+        wanted.push_back({joined(placesFolder, name), true, true, true});
     for (const fs::path& f : recorded.files)
-      if (!f.empty()) wanted.push_back({absoluteOf(f), true, false});
-    std::vector<std::shared_ptr<Place>> now;
-    std::set<std::string> keys;
-    for (const Wanted& w : wanted) {
-      const std::string key = (w.file ? "f" : "d") + w.path;
-      if (!keys.insert(key).second) continue;
-      std::shared_ptr<Place>& slot = placeStates[key];
-      if (!slot) {
-        slot = std::make_shared<Place>();
-        slot->recorded = w.path;
-        slot->file = w.file;
-        slot->listed = !w.file && w.path != uploadsPath;
-        slot->identityOnly = w.identityOnly;
+      if (!f.empty()) wanted.push_back({absoluteOf(f), true, false, false});
+    std::lock_guard lock(readers->m);
+    const std::uint64_t round = ++readers->round;
+    std::string lastFolder;
+    detail::MountKey lastMount = 0;
+    placeStates.reserve(wanted.size());
+    for (Wanted& w : wanted) {
+      const auto found = placeStates.find(PlaceKey{w.path, w.file});
+      if (found != placeStates.end() && found->second->wantedIn == round) continue;  // named twice
+      const bool made = found == placeStates.end();
+      std::shared_ptr<Place> fresh;
+      if (made) {
+        fresh = std::make_shared<Place>();
+        fresh->recorded = std::move(w.path);
+        fresh->file = w.file;
+        fresh->listed = !w.file && fresh->recorded != uploadsPath;
+        fresh->identityOnly = w.identityOnly;
+        placeStates.emplace(PlaceKey{fresh->recorded, fresh->file}, fresh);
       }
-      startHelper(slot);
-      now.push_back(slot);
+      const std::shared_ptr<Place>& slot = made ? fresh : found->second;
+      slot->fixed = slot->fixed || w.fixed;
+      slot->wantedIn = round;
+      if (made || slot->fixed) {
+        // Most lie in a few folders: the mount of each asked once.
+        if (const std::string_view in = parentOf(slot->recorded); in != lastFolder) {
+          lastFolder = std::string(in);
+          lastMount = detail::mountHolding(slot->recorded);
+        }
+        readers->queue(slot, detail::isMountPoint(slot->recorded) ? detail::mountHolding(slot->recorded) : lastMount);
+      }
     }
-    // Places no longer recorded go; one still read keeps its slot, so that
-    // it never has two helpers.
+    // Places no longer recorded go; one being read is let go when it returns.
     for (auto it = placeStates.begin(); it != placeStates.end();) {
-      bool running = false;
-      {
-        std::lock_guard lock(it->second->m);
-        running = it->second->running;
+      if (it->second->wantedIn == round) {
+        ++it;
+        continue;
       }
-      it = keys.count(it->first) || running ? std::next(it) : placeStates.erase(it);
+      it->second->dropped = true;
+      it = placeStates.erase(it);
     }
-    awaitHelpers(now);
-    // Ending: what was read is nobody's now.
-    if (isStopping()) return;
+    readAtRound = readers->placesRead;
+    ownAtRound = readers->ownRead;
+    roundOpen = true;
+    roundBegan = callClockNow();
+    readers->work.notify_all();
+  }
+
+  // The readings put in place for the answers: each place closed as it was
+  // last read; one never read by its recorded path and as far as its links
+  // were resolved; one not read again yet, or on a file system that does
+  // not answer, by its recorded path too.
+  void putInPlace() {
     std::vector<std::string> folders;
     std::unordered_set<std::string> files;
     std::unordered_set<FileKey, FileKeyHash> own;
     std::vector<Unread> unreadNow;
-    for (const auto& p : now) {
-      std::lock_guard lock(p->m);
-      const auto close = [&](const std::string& path) {
-        if (p->identityOnly) return;
-        if (p->file) files.insert(path);
-        else folders.push_back(path);
-      };
-      if (p->running) {
-        p->late = true;
-        if (saidUnanswered.insert(p->recorded).second)
-          detail::logError("the recorded place " + p->recorded +
-                           " does not answer: until it does it is closed as it was last read, else by its path,"
-                           " and it is read again once it answers");
-      } else {
-        saidUnanswered.erase(p->recorded);
+    files.reserve(placeStates.size());
+    {
+      std::lock_guard lock(readers->m);
+      readers->changed = false;
+      for (const auto& [key, p] : placeStates) {
+        const auto close = [&](const std::string& path) {
+          if (p->identityOnly) return;
+          if (p->file) files.insert(path);
+          else folders.push_back(path);
+        };
+        if (p->read) {
+          close(p->real);
+          own.insert(p->keys.begin(), p->keys.end());
+          if (p->state != Place::State::Idle && p->real != p->recorded) close(p->recorded);
+          continue;
+        }
+        close(p->recorded);
+        const std::string reached = p->reached.empty() ? p->recorded : absoluteOf(p->reached);
+        if (reached != p->recorded) close(reached);
+        unreadNow.push_back({reached, p->file, detail::deviceHolding(reached)});
       }
-      if (p->read) {
-        // The last complete reading: a place that does not answer keeps it.
-        close(p->real);
-        own.insert(p->keys.begin(), p->keys.end());
-        if (p->running) close(p->recorded);
-        continue;
-      }
-      // Never read: by its recorded path and as far as its links were resolved.
-      close(p->recorded);
-      const std::string reached = absoluteOf(p->reached);
-      if (reached != p->recorded) close(reached);
-      unreadNow.push_back({reached, p->file, detail::deviceHolding(reached)});
     }
     std::vector<bool> above;
     for (const Root& r : roots) above.push_back(aboveIsPrivate(r.path, folders));
     std::vector<std::string> slow = slowPlacesNow();
-    std::lock_guard lock(m);
-    anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
-    slowPlaces = std::move(slow);
-    closed = std::move(folders);
-    closedFiles = std::move(files);
-    ownFiles = std::move(own);
-    unread = std::move(unreadNow);
-    anyUnread.store(!unread.empty(), std::memory_order_relaxed);
-    for (std::size_t i = 0; i < roots.size(); ++i) roots[i].abovePrivate = above[i];
-    forgetFolders();
+    {
+      std::lock_guard lock(m);
+      anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
+      slowPlaces.swap(slow);
+      closed.swap(folders);
+      closedFiles.swap(files);
+      ownFiles.swap(own);
+      unread.swap(unreadNow);
+      anyUnread.store(!unread.empty(), std::memory_order_relaxed);
+      for (std::size_t i = 0; i < roots.size(); ++i) roots[i].abovePrivate = above[i];
+      forgetFolders();
+    }
+    // What was in place before goes here, with the answers' lock let go.
+  }
+
+  // The places' thread's pass: helpers past the bound marked, the reading
+  // under way put in place once every place that answers is read (or the
+  // first time the bound has passed), later readings once they are in.
+  void pass() {
+    lookAtHelpers();
+    bool due = false, ended = false;
+    std::uint64_t readNow = 0, ownNow = 0;
+    std::size_t recordedNow = 0, ownPlaces = 0;
+    std::vector<std::string> said;
+    {
+      std::lock_guard lock(readers->m);
+      said.swap(readers->said);
+      const bool left = !readers->onlyUnansweredLeft();
+      if (roundOpen) {
+        ended = !left || callClockNow() - roundBegan > kNotAnsweringAfter;
+        due = ended;
+      } else {
+        due = readers->changed && !left;
+      }
+      if (ended) {
+        readNow = readers->placesRead - readAtRound;
+        ownNow = readers->ownRead - ownAtRound;
+        for (const auto& [key, p] : placeStates) ++(p->fixed ? ownPlaces : recordedNow);
+      }
+    }
+    for (const std::string& line : said) detail::logError(line);
+    if (!due) return;
+    putInPlace();
+    if (!ended) return;
+    roundOpen = false;
+    // How much a change of the records cost, where the tests and the
+    // administrator see it (the start's own reading goes unsaid).
+    if (rounds > 0)
+      detail::logError("the store's records read: " + std::to_string(readNow) + " of the " +
+                     std::to_string(recordedNow) + " places they name read, the others kept as read before; " +
+                     std::to_string(ownNow) + " of the installation's own " + std::to_string(ownPlaces));
+    std::lock_guard lock(pm);
+    ++rounds;
+    pcv.notify_all();
   }
 
   // Where a file server may keep an answer waiting before any walk has
@@ -710,15 +1047,38 @@ struct PublicFiles::Impl {
     return out;
   }
   void mountsChanged() {
-    std::vector<std::string> now = mountsOfRoots();
-    if (now == mountsJudged) return;
-    mountsJudged = std::move(now);
+    // The places below a mount that came or went are read again where they lie now.
+    std::map<std::string, detail::MountKey> now;
+    for (std::string& point : detail::mountPoints()) {
+      const detail::MountKey k = detail::mountHolding(point);
+      now.emplace(std::move(point), k);
+    }
+    std::vector<std::string> moved;
+    for (const auto& [point, k] : now)
+      if (const auto it = mountKeys.find(point); it == mountKeys.end() || it->second != k) moved.push_back(point);
+    for (const auto& [point, k] : mountKeys)
+      if (!now.count(point)) moved.push_back(point);
+    mountKeys = std::move(now);
+    if (!moved.empty()) {
+      std::lock_guard lock(readers->m);
+      for (const auto& [key, p] : placeStates)
+        for (const std::string& point : moved)
+          if (isInside(p->recorded, point) || (p->read && isInside(p->real, point))) {
+            readers->queue(p, detail::mountHolding(p->recorded));
+            break;
+          }
+      readers->work.notify_all();
+    }
+    std::vector<std::string> roots = mountsOfRoots();
+    if (roots == mountsJudged) return;
+    mountsJudged = std::move(roots);
     std::vector<std::string> slow = slowPlacesNow();
     std::lock_guard lock(m);
     anySlowPlaces.store(!slow.empty(), std::memory_order_relaxed);
     slowPlaces = std::move(slow);
     forgetFolders();
   }
+  std::map<std::string, detail::MountKey> mountKeys;  // the places' thread's own
 
   // The removals handed on: each folder's by a helper of its own, which
   // waits there until the folder answers; one helper a folder.
@@ -747,10 +1107,11 @@ struct PublicFiles::Impl {
           calls.in(folder, true);
           for (const std::string& p : paths) {
             fileCall();
-            if (::unlink(p.c_str()) != 0 && errno != ENOENT)
-              detail::logError("the file " + p + " handed on for removal could not be removed: " + std::strerror(errno));
+            if (const int e = removeWhole(p))
+              detail::logError("the file " + p + " handed on for removal could not be removed: " + std::strerror(e));
           }
         }
+        removedLater(paths);
         {
           std::lock_guard lock(r->m);
           r->running.erase(folder);
@@ -808,6 +1169,10 @@ struct PublicFiles::Impl {
   void placesLoop() {
     const int mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     mountsJudged = mountsOfRoots();
+    for (std::string& point : detail::mountPoints()) {
+      const detail::MountKey k = detail::mountHolding(point);
+      mountKeys.emplace(std::move(point), k);
+    }
     bool due = true;
     for (;;) {
       std::uint64_t sync = 0;
@@ -831,22 +1196,18 @@ struct PublicFiles::Impl {
         placesTimes = times;
       }
       if (detail::readMounts()) mountsChanged();
-      {
-        // A place that did not answer and has returned is read again.
-        for (const auto& [key, p] : placeStates) {
-          std::lock_guard lock(p->m);
-          if (!p->running && saidUnanswered.count(p->recorded)) due = true;
-        }
-      }
       if (due) {
         due = false;
-        readRound();
-        std::lock_guard lock(pm);
-        ++rounds;
-        pcv.notify_all();
+        readRecords();
       }
+      pass();
       takeRemovals();
+      bool looking = roundOpen;
       {
+        std::lock_guard lock(readers->m);
+        looking = looking || readers->changed || readersBusy();
+      }
+      if (!roundOpen) {
         std::lock_guard lock(pm);
         syncDone = std::max(syncDone, sync);
         pcv.notify_all();
@@ -857,7 +1218,8 @@ struct PublicFiles::Impl {
         std::lock_guard lock(removals->m);
         pending = !removals->waiting.empty();
       }
-      const int timeout = (!placesFolder.empty() && storeWatch < 0) || pending ? 1000 : -1;
+      // While places are read, a look at the helpers every so often.
+      const int timeout = looking ? 50 : (!placesFolder.empty() && storeWatch < 0) || pending ? 1000 : -1;
       if (::poll(fds, 3, timeout) > 0 && (fds[0].revents & POLLIN)) {
         std::uint64_t n = 0;
         (void)!::read(waker->fd, &n, sizeof n);
@@ -869,6 +1231,14 @@ struct PublicFiles::Impl {
 
   void startPlaces() {
     removalWaker = detail::wakeOnRemovals([w = waker] { w->wake(); });
+    for (std::size_t i = 0; i < kPlaceHelpers; ++i) {
+      try {
+        // Never joined: one may wait in a file server's call past the end.
+        std::thread(helperRuns, readers, waker, i).detach();
+      } catch (const std::system_error& e) {
+        detail::logError(std::string("no thread could be started to read the recorded places: ") + e.what());
+      }
+    }
     placesThread = std::thread([this] { placesLoop(); });
     // The start serves once every place that answers is read.
     std::unique_lock lock(pm);
@@ -881,6 +1251,11 @@ struct PublicFiles::Impl {
       std::lock_guard lock(pm);
       stopping = true;
     }
+    {
+      std::lock_guard lock(readers->m);
+      readers->stopping = true;
+    }
+    readers->work.notify_all();
     waker->wake();
     if (placesThread.joinable()) placesThread.join();
     if (placesFd >= 0) ::close(placesFd);
@@ -1423,8 +1798,14 @@ struct PublicFiles::Impl {
       // Where changes go untold the kernel may keep one file's pages for a
       // name another file has now (a FUSE file server names its files by
       // path): read past them, from the file this open reached.
-      out.fd = out.told || !namesByPath(dir, out) ? -1 : ::openat(dir, name.c_str(), kFlags | O_DIRECT);
-      if (out.fd < 0) out.fd = ::openat(dir, name.c_str(), kFlags);
+      const bool direct = !out.told && namesByPath(dir, out);
+      out.fd = direct ? ::openat(dir, name.c_str(), kFlags | O_DIRECT) : -1;
+      // Opened again without it only where the file system refuses it: a
+      // name not there, or a link, is so either way.
+      if (out.fd < 0 && (!direct || errno == EINVAL)) {
+        fileCall();
+        out.fd = ::openat(dir, name.c_str(), kFlags);
+      }
       if (out.fd < 0) {
         if (errno == ELOOP) out.kind = Walk::Link;
         return;
@@ -1654,8 +2035,11 @@ struct PublicFiles::Impl {
         return ended(w, Outcome::Refused);
       case Walk::Link: {
         {
+          // The folders before the link were judged as any walk's are: kept
+          // (their watches and words), so that the next answer by this road
+          // judges no folder anew.
           std::lock_guard lock(m);
-          unmark(w);
+          (void)record(w);
         }
         return throughLink(i, path, withBody, calls);
       }
@@ -1808,7 +2192,9 @@ PublicFiles::PublicFiles(std::vector<fs::path> roots, fs::path uploads, std::vec
   for (const fs::path& root : roots)
     if (!root.empty()) m.roots.push_back({realPath(root).string()});
   if (!uploads.empty()) {
-    m.uploadsPath = realPath(uploads).string();
+    // As given: where it really lies is read as a place's is, since its file
+    // server may not answer at the start.
+    m.uploadsPath = Impl::absoluteOf(uploads);
     m.fixedClosed.push_back(m.uploadsPath);
   }
   for (const fs::path& folder : privateFolders)

@@ -62,9 +62,13 @@ class PublicFiles {
   // address answers (data folder, registry store, embedded-database
   // folder, system folder); `places`: more of them, read again whenever
   // the file "registry" or "archives" of `placesFolder` (the registry
-  // store) is replaced. They are read by a thread of the judge's own, each
-  // place within kNotAnsweringAfter: the start waits for what answers, and
-  // no answer waits for any of it.
+  // store) is replaced: only the places named anew are read then (with the
+  // store's own files and the places given here), the others keep their
+  // reading. They are read by a thread of the judge's own and a few
+  // helpers, one file system at a time each: the start waits for them at
+  // most kNotAnsweringAfter, and no answer waits for any of it; a helper
+  // whose call waits past it marks that file system (its mount), whose
+  // places are then closed by their recorded paths, unread, until it returns.
   PublicFiles(std::vector<std::filesystem::path> roots, std::filesystem::path uploads,
               std::vector<std::filesystem::path> privateFolders, std::function<PrivatePlaces()> places = {},
               std::filesystem::path placesFolder = {});

@@ -182,7 +182,7 @@ Request::Request(Init init)
     : method_(std::move(init.method)),
       path_(percentDecode(init.path, false)),
       rawQuery_(std::move(init.rawQuery)),
-      body_(std::move(init.body)),
+      body_(std::make_shared<const std::string>(std::move(init.body))),
       remoteAddr_(std::move(init.remoteAddr)),
       serverName_(std::move(init.serverName)),
       serverPort_(init.serverPort),
@@ -193,7 +193,7 @@ Request::Request(Init init)
   query_.setSource(KeySource::Query);
   // Multipart bodies are the upload reader's; only a url-encoded body is a form.
   if (iequals(mediaType(header("Content-Type")), "application/x-www-form-urlencoded"))
-    form_ = parseQuery(body_);
+    form_ = parseQuery(*body_);
   form_.setSource(KeySource::Form);
   cookies_.setSource(KeySource::Cookie);
   for (const auto& [name, value] : headers_.items())
@@ -231,7 +231,7 @@ std::string Request::serverVariable(std::string_view name) const {
   if (iequals(name, "CONTENT_TYPE")) return header("Content-Type");
   if (iequals(name, "CONTENT_LENGTH")) {
     std::string n = header("Content-Length");
-    return n.empty() ? std::to_string(body_.size()) : n;
+    return n.empty() ? std::to_string(body_->size()) : n;
   }
   if (startsWithNoCase(name, "HTTP_") && name.size() > 5) {
     const std::string_view wanted = name.substr(5);
@@ -247,8 +247,8 @@ std::string Request::serverVariable(std::string_view name) const {
 }
 
 std::string Request::binaryRead(std::size_t count) {
-  const std::size_t n = std::min(count, body_.size() - readPos_);
-  std::string out = body_.substr(readPos_, n);
+  const std::size_t n = std::min(count, body_->size() - readPos_);
+  std::string out = body_->substr(readPos_, n);
   readPos_ += n;
   return out;
 }
@@ -268,6 +268,11 @@ void Response::binaryWrite(std::string_view bytes) {
   if (body_.capacity() < kBodyReserve) body_.reserve(std::max(kBodyReserve, bytes.size()));
   body_.append(bytes);
   if (streamAt_ && body_.size() >= streamAt_) flush();
+}
+
+void Response::binaryWrite(std::string&& bytes) {
+  if (!body_.empty() || streamAt_) return binaryWrite(std::string_view(bytes));
+  body_ = std::move(bytes);
 }
 
 void Response::streamPast(std::size_t bytes) {
@@ -529,7 +534,7 @@ Server::Server(std::filesystem::path webRoot, std::string pageFolder, std::files
       uploadRoot_(uploadRoot.empty() ? webRoot_ / "file" : std::move(uploadRoot)),
       pageFolder_(std::move(pageFolder)) {}
 
-std::string Server::mapPath(std::string_view path) const {
+std::pair<const std::filesystem::path*, std::vector<std::string_view>> Server::mapped(std::string_view path) const {
   const bool fromRoot = !path.empty() && (path.front() == '/' || path.front() == '\\');
   std::vector<std::string_view> parts;
   if (!fromRoot) {
@@ -563,9 +568,21 @@ std::string Server::mapPath(std::string_view path) const {
   // The virtual /file is the upload folder, wherever the installation keeps it.
   if (!parts.empty() && iequals(parts.front(), "file")) {
     parts.erase(parts.begin());
-    return http::detail::matchCaseless(uploadRoot_, parts).string();
+    return {&uploadRoot_, std::move(parts)};
   }
-  return http::detail::matchCaseless(webRoot_, parts).string();
+  return {&webRoot_, std::move(parts)};
+}
+
+std::string Server::mapPath(std::string_view path) const {
+  const auto [root, parts] = mapped(path);
+  return http::detail::matchCaseless(*root, parts).string();
+}
+
+std::string Server::mapPathAsSpelled(std::string_view path) const {
+  const auto [root, parts] = mapped(path);
+  std::filesystem::path out = *root;
+  for (const std::string_view part : parts) out /= part;
+  return out.string();
 }
 
 std::string clientNetwork(std::string_view address, int ipv6Bits) {

@@ -122,8 +122,11 @@ class Request {
   // REQUEST_METHOD, CONTENT_TYPE, CONTENT_LENGTH, HTTP_REFERER,
   // HTTP_USER_AGENT and every HTTP_<HEADER>; "" when unknown.
   std::string serverVariable(std::string_view name) const;
-  std::size_t totalBytes() const { return body_.size(); }
-  std::string_view body() const { return body_; }
+  std::size_t totalBytes() const { return body_->size(); }
+  std::string_view body() const { return *body_; }
+  // The body's bytes, shared: work that may outlive the request (a write
+  // of a posted file made on another thread) keeps them alive.
+  const std::shared_ptr<const std::string>& sharedBody() const { return body_; }
   // BinaryRead: the next count bytes of the body.
   std::string binaryRead(std::size_t count);
 
@@ -165,7 +168,8 @@ class Request {
   const std::function<bool()>& clientGone() const { return clientGone_; }
 
  private:
-  std::string method_, path_, rawQuery_, body_, remoteAddr_, serverName_;
+  std::string method_, path_, rawQuery_, remoteAddr_, serverName_;
+  std::shared_ptr<const std::string> body_;
   int serverPort_ = 80;
   bool parkable_ = false;
   std::function<bool()> clientGone_;
@@ -206,6 +210,11 @@ class Response {
   void write(const std::string& text) { write(std::string_view(text)); }
   void write(const Value& v) { write(std::string_view(v.toText())); }
   void binaryWrite(std::string_view bytes);
+  void binaryWrite(const char* bytes) { binaryWrite(std::string_view(bytes)); }
+  void binaryWrite(const std::string& bytes) { binaryWrite(std::string_view(bytes)); }
+  // The same for bytes the page has done with (a stored file it read
+  // whole): taken as the body, when it is the first, without a copy.
+  void binaryWrite(std::string&& bytes);
   // Writes at most `most` bytes straight into the body: fill(char* to)
   // puts them and returns their end. One copy fewer for a page that writes
   // rows by the hundred thousand.
@@ -351,6 +360,9 @@ class Server {
   // the root ("/file"); what lies under /file maps into the upload folder.
   // Throws VbError when it leaves the web root.
   std::string mapPath(std::string_view path) const;
+  // The same path as spelled, without the letter-case look-ups: no call of
+  // the file system is made.
+  std::string mapPathAsSpelled(std::string_view path) const;
   std::string htmlEncode(const Value& v) const;
   std::string urlEncode(const Value& v) const;
   void setScriptTimeout(int seconds) { scriptTimeout_ = seconds; }
@@ -363,6 +375,8 @@ class Server {
   std::filesystem::path uploadRoot_;
   std::string pageFolder_;
   int scriptTimeout_ = 90;
+  // The root a path maps under and its parts below it.
+  std::pair<const std::filesystem::path*, std::vector<std::string_view>> mapped(std::string_view path) const;
 };
 
 }  // namespace lumora

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +13,11 @@
 
 namespace lumora::mail {
 
+// The bytes travel with the message: the page reads a stored file through
+// the upload folder's unit, so that sending makes no file call.
 struct Attachment {
-  std::filesystem::path path;  // read when the message is sent
-  std::string name;            // the name the receiver sees; empty: the file's own
+  std::string bytes;
+  std::string name;  // the name the receiver sees; empty: none is given
 };
 
 struct MailMessage {
@@ -90,12 +90,8 @@ struct Envelope {
   std::string messageId;  // without the angle brackets
   std::string boundary;   // the prefix of the part boundaries
 };
-// The whole message text; nullopt with the reason when an attachment cannot be read.
-struct Built {
-  std::optional<std::string> text;
-  std::string error;
-};
-Built build(const MailMessage& message, const Envelope& envelope);
+// The whole message text.
+std::string build(const MailMessage& message, const Envelope& envelope);
 // A fresh envelope: the current local date, a random id and boundary.
 Envelope freshEnvelope(std::string_view fromAddress);
 

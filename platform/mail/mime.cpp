@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -133,32 +131,21 @@ Part multipart(std::string_view subtype, const std::string& boundary, const std:
   return out;
 }
 
-std::optional<Part> attachmentPart(const Attachment& a, std::string& error) {
-  std::ifstream in(a.path, std::ios::binary);
-  if (!in) {
-    error = "attachment not readable: " + a.path.string();
-    return std::nullopt;
+Part attachmentPart(const Attachment& a) {
+  std::string disposition = "Content-Disposition: attachment", type = "Content-Type: application/octet-stream";
+  if (!a.name.empty()) {
+    const std::string name = validUtf8(a.name);
+    if (isPlainText(name) && name.find_first_of("\"\\") == std::string::npos) {
+      type += ";\r\n name=\"" + name + "\"";
+      disposition += ";\r\n filename=\"" + name + "\"";
+    } else {
+      // The RFC 2231 form for readers that know it, encoded words for the rest.
+      const std::string legacy = "\"" + join(words(name), " ") + "\"";
+      type += ";\r\n name=" + legacy;
+      disposition += ";\r\n filename=" + legacy + ";\r\n filename*=" + percent2231(name);
+    }
   }
-  const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    error = "attachment not readable: " + a.path.string();
-    return std::nullopt;
-  }
-  const std::string name = validUtf8(a.name.empty() ? a.path.filename().string() : a.name);
-  std::string nameParam, fileParams;
-  if (isPlainText(name) && name.find_first_of("\"\\") == std::string::npos) {
-    nameParam = "name=\"" + name + "\"";
-    fileParams = "filename=\"" + name + "\"";
-  } else {
-    // The RFC 2231 form for readers that know it, encoded words for the rest.
-    const std::string legacy = "\"" + join(words(name), " ") + "\"";
-    nameParam = "name=" + legacy;
-    fileParams = "filename=" + legacy + ";\r\n filename*=" + percent2231(name);
-  }
-  return Part{"Content-Type: application/octet-stream;\r\n " + nameParam +
-                  "\r\nContent-Transfer-Encoding: base64\r\n"
-                  "Content-Disposition: attachment;\r\n " + fileParams + "\r\n",
-              base64(data)};
+  return Part{type + "\r\nContent-Transfer-Encoding: base64\r\n" + disposition + "\r\n", base64(a.bytes)};
 }
 
 std::string addressList(const std::vector<std::string>& addresses) {
@@ -235,8 +222,7 @@ bool isPlainAddress(std::string_view address) {
   return true;
 }
 
-Built build(const MailMessage& m, const Envelope& env) {
-  Built out;
+std::string build(const MailMessage& m, const Envelope& env) {
   Part content;
   const bool html = !m.htmlBody.empty(), text = !m.textBody.empty();
   if (html && text) {
@@ -247,11 +233,7 @@ Built build(const MailMessage& m, const Envelope& env) {
   }
   if (!m.attachments.empty()) {
     std::vector<Part> parts{content};
-    for (const Attachment& a : m.attachments) {
-      auto part = attachmentPart(a, out.error);
-      if (!part) return out;
-      parts.push_back(std::move(*part));
-    }
+    for (const Attachment& a : m.attachments) parts.push_back(attachmentPart(a));
     content = multipart("mixed", env.boundary + "-mix", parts);
   }
   std::string h = "Date: " + env.date + "\r\n";
@@ -263,8 +245,7 @@ Built build(const MailMessage& m, const Envelope& env) {
   h += "Message-ID: <" + env.messageId + ">\r\n";
   if (m.priority >= 1 && m.priority <= 5) h += "X-Priority: " + std::to_string(m.priority) + "\r\n";
   h += "MIME-Version: 1.0\r\n";
-  out.text = h + content.headers + "\r\n" + content.body;
-  return out;
+  return h + content.headers + "\r\n" + content.body;
 }
 
 Envelope freshEnvelope(std::string_view fromAddress) {

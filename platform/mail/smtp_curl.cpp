@@ -72,8 +72,7 @@ bool SmtpCurlSender::send(const MailMessage& m) {
       any = true;
     }
   if (!any) return fail("no recipient");
-  const mime::Built built = mime::build(m, mime::freshEnvelope(m.from));
-  if (!built.text) return fail(built.error);
+  const std::string text = mime::build(m, mime::freshEnvelope(m.from));
 
   initCurl();
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -83,7 +82,7 @@ bool SmtpCurlSender::send(const MailMessage& m) {
   const std::string url = (settings_.implicitTls ? "smtps://" : "smtp://") + (v6 ? "[" + host + "]" : host) +
                           ":" + std::to_string(port);
   const std::string from = "<" + m.from + ">";
-  Reader reader{*built.text};
+  Reader reader{text};
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());

@@ -162,10 +162,12 @@ std::string folderIdentity(const fs::path& folder) {
   return identityOf(st);
 }
 
-ListedHost thisHost(const fs::path& registryRoot, const fs::path& uploadFolder) {
+ListedHost thisHost(const fs::path& registryRoot, const fs::path& uploadFolder, bool askUploadFolder) {
   const HostProcess self = thisProcess();
-  return {self.pid, self.start, self.boot, thisMachine(), folderIdentity(registryRoot), folderIdentity(uploadFolder),
-          uploadFolder};
+  std::string upload = askUploadFolder ? folderIdentity(uploadFolder) : "";
+  // A folder that cannot be read is named by its path, as one not judged.
+  if (upload.empty()) upload = kUnjudgedFolder;
+  return {self.pid, self.start, self.boot, thisMachine(), folderIdentity(registryRoot), upload, uploadFolder};
 }
 
 bool isRunningHere(const ListedHost& host, const std::string& store) {
@@ -176,7 +178,7 @@ bool isRunningHere(const ListedHost& host, const std::string& store) {
 
 HostsList::HostsList(fs::path registryRoot) : root_(std::move(registryRoot)) {}
 
-void HostsList::rewrite(const ListedHost& host, bool keep) {
+void HostsList::rewrite(const ListedHost& host, bool keep, bool byPathAlone) {
   ensureStoreFolder(root_);
   // Serialises the writers of one list, across processes.
   const FileLock lock(root_ / "hosts.lock");
@@ -192,7 +194,9 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
       continue;
     }
     if (h.pid == host.pid || !runsHere(h, here) || !mine.insert(h.pid).second) continue;
-    if (keep && h.upload != host.upload && h.uploadFolder != host.uploadFolder)
+    // One not yet judged is judged by its refresh, or by its path alone.
+    const bool unjudged = host.upload == kUnjudgedFolder;
+    if (keep && h.uploadFolder != host.uploadFolder && (unjudged ? byPathAlone : h.upload != host.upload))
       throw UploadFolderConflict(h.uploadFolder);
     text += lineOf(h);
   }
@@ -200,9 +204,9 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
   replaceStoreFile(file(), text);
 }
 
-void HostsList::add(const ListedHost& host) {
+void HostsList::add(const ListedHost& host, bool byPathAlone) {
   if (!host.isWhole()) throw std::runtime_error("A host is listed with its start, boot, machine and store");
-  rewrite(host, true);
+  rewrite(host, true, byPathAlone);
 }
 
 void HostsList::remove(const ListedHost& host) { rewrite(host, false); }
@@ -230,24 +234,33 @@ int signalRunningHosts(const fs::path& registryRoot, int signal) {
   return reached;
 }
 
-HostRecord::HostRecord(fs::path registryRoot, const fs::path& uploadFolder)
+HostRecord::HostRecord(fs::path registryRoot, const fs::path& uploadFolder, bool askUploadFolder)
     : list_(registryRoot), uploadFolder_(uploadFolder) {
   ensureStoreFolder(registryRoot);
-  self_ = thisHost(registryRoot, uploadFolder);
+  self_ = thisHost(registryRoot, uploadFolder, askUploadFolder);
   list_.add(self_);
   listed_ = true;
 }
 
 void HostRecord::refresh() {
   if (!listed_) return;
+  // Asked outside the lock: a stop meanwhile takes the entry out all the same.
   const ListedHost now = thisHost(list_.file().parent_path(), uploadFolder_);
+  std::lock_guard lock(m_);
+  if (!listed_) return;
   list_.add(now);
   self_ = now;
+}
+
+void HostRecord::confirmByPath() {
+  std::lock_guard lock(m_);
+  if (listed_) list_.add(self_, true);
 }
 
 HostRecord::~HostRecord() { remove(); }
 
 void HostRecord::remove() noexcept {
+  std::lock_guard lock(m_);
   if (!listed_.exchange(false)) return;
   try {
     list_.remove(self_);

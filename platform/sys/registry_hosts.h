@@ -20,8 +20,10 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora::sys {
@@ -56,9 +58,15 @@ std::string folderIdentity(const std::filesystem::path& folder);
 // The same of a status already read.
 std::string identityOf(const struct stat& st);
 
+// The identity of an upload folder not yet judged (a start names it by its
+// path until its judgement has asked it).
+inline constexpr std::string_view kUnjudgedFolder = "0:0";
+
 // This process as the list of the store `registryRoot` names it, serving
-// `uploadFolder`; both folders must exist.
-ListedHost thisHost(const std::filesystem::path& registryRoot, const std::filesystem::path& uploadFolder);
+// `uploadFolder`; both folders must exist. Without `askUploadFolder` the
+// upload folder is named by its path alone (kUnjudgedFolder).
+ListedHost thisHost(const std::filesystem::path& registryRoot, const std::filesystem::path& uploadFolder,
+                    bool askUploadFolder = true);
 
 // Whether the entry is whole, names a process (not one thread of it) that
 // runs on this machine in this boot with the start it gives, and was
@@ -68,7 +76,9 @@ bool isRunningHere(const ListedHost& host, const std::string& store);
 // A host of the store serves another upload folder than the one that
 // would be added: another path, and no other name of the same folder. One
 // path counts as one folder whatever is at it, since the hosts open their
-// files by path.
+// files by path. An entry whose folder is not yet judged is one folder
+// with its path alone; one added so is judged when it is refreshed, or by
+// its path alone when asked (HostRecord::confirmByPath).
 class UploadFolderConflict : public std::runtime_error {
  public:
   explicit UploadFolderConflict(std::filesystem::path served)
@@ -95,7 +105,7 @@ class HostsList {
   // Both throw std::runtime_error when the list cannot be written; add
   // throws UploadFolderConflict, adding nothing, when a running host of
   // the store serves another upload folder.
-  void add(const ListedHost& host);
+  void add(const ListedHost& host, bool byPathAlone = false);
   void remove(const ListedHost& host);
 
   // The listed hosts of this store that run on this machine now, each
@@ -105,7 +115,7 @@ class HostsList {
   std::filesystem::path file() const { return root_ / "hosts"; }
 
  private:
-  void rewrite(const ListedHost& host, bool keep);
+  void rewrite(const ListedHost& host, bool keep, bool byPathAlone = false);
   std::filesystem::path root_;
 };
 
@@ -115,10 +125,12 @@ int signalRunningHosts(const std::filesystem::path& registryRoot, int signal);
 
 // This process in its installation's list from construction (which throws
 // std::runtime_error or UploadFolderConflict when it cannot be listed) to
-// destruction.
+// destruction. Without `askUploadFolder` it is listed with its upload
+// folder's path alone, no call made there, until refresh().
 class HostRecord {
  public:
-  HostRecord(std::filesystem::path registryRoot, const std::filesystem::path& uploadFolder);
+  HostRecord(std::filesystem::path registryRoot, const std::filesystem::path& uploadFolder,
+             bool askUploadFolder = true);
   ~HostRecord();
   HostRecord(const HostRecord&) = delete;
   HostRecord& operator=(const HostRecord&) = delete;
@@ -129,12 +141,16 @@ class HostRecord {
   // Lists the entry again with the upload folder as it is now (one put in
   // place of the folder at its path since the start); throws as add.
   void refresh();
+  // An entry listed without asking its upload folder, judged against the
+  // running hosts by its path alone: another path is another folder.
+  void confirmByPath();
 
  private:
   HostsList list_;
   std::filesystem::path uploadFolder_;
   ListedHost self_;
   std::atomic<bool> listed_{false};
+  std::mutex m_;
 };
 
 }  // namespace lumora::sys

@@ -186,6 +186,7 @@ std::optional<fs::path> folderSetting(std::string_view name, FolderUse use) {
   const std::string_view takes = use == FolderUse::Read ? "一个已有的、可以读取的文件夹的路径（不能为空，也不能指向文件）"
                                                         : "一个文件夹的路径（不能为空，也不能指向文件）";
   if (v->empty()) throw SettingRefused(name, *v, takes);
+  if (use == FolderUse::Path) return fs::path(*v);
   std::error_code ec;
   const fs::file_status st = fs::status(*v, ec);
   if (fs::exists(st) && !fs::is_directory(st)) throw SettingRefused(name, *v, takes);

@@ -57,8 +57,9 @@ std::string choiceSetting(std::string_view name, std::string fallback, std::init
 // A folder: refused when empty, or when it names something that is not a
 // folder; a relative one is taken as written, from the working folder. One
 // the program makes may not be made yet; one it only reads must be there
-// and readable.
-enum class FolderUse { Made, Read };
+// and readable; one taken by its path is refused only when empty (no call
+// is made there: its caller judges what is there, with Made, later).
+enum class FolderUse { Made, Read, Path };
 std::optional<std::filesystem::path> folderSetting(std::string_view name, FolderUse use = FolderUse::Made);
 
 // An address with its scheme ("http://host/", "about:blank"), no blanks.

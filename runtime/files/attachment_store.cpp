@@ -11,7 +11,6 @@
 #include <set>
 
 #include "platform/value/vb.h"
-#include "runtime/access/password.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/upload_calls.h"
 #include "runtime/frame/startup.h"
@@ -53,12 +52,7 @@ bool isGivenAgain(const FileChanges& changes, const std::string& name) {
                      [&](const FileChanges::Move& m) { return m.stored == name; });
 }
 
-std::string temporaryName() {
-  std::string token = randomPassword(24);
-  std::transform(token.begin(), token.end(), token.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ".upload-" + token;  // removed at the next start unless the journal names it
-}
+std::string temporaryName() { return temporaryUploadName(); }
 
 // A name of the journal relative to the upload folder; nothing for one
 // that would leave it.
@@ -70,12 +64,17 @@ std::optional<fs::path> belowRoot(const fs::path& root, const std::string& relat
   return root / rel;
 }
 
-void syncFolderOf(const fs::path& file) {
-  const UploadCall call(file.parent_path(), UploadCall::Form::Write);
+// The folder entry of a file just made or renamed reaches the disk: in a
+// step's body, or at the start.
+void syncFolderNow(const fs::path& file) {
   const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+void syncFolderOf(const fs::path& file) {
+  uploadStep(file.parent_path(), UploadCall::Form::Write, [file] { syncFolderNow(file); });
 }
 
 // The journal row of a file the save wrote under `temporary`; it commits
@@ -93,51 +92,54 @@ void journal(PageContext& ctx, const std::string& temporary, const std::string& 
 // could not fill is removed; the failure is the upload's own words, never
 // a path. False when the source is no regular file.
 bool copyNew(const fs::path& source, const fs::path& target) {
-  {
-    // Read for a save: past the bound it fails as the save's writes do.
-    const UploadCall read(source.parent_path(), UploadCall::Form::Write);
+  // Read for a save: past the bound it fails as the save's writes do.
+  const std::optional<fs::path> from = uploadStep(source.parent_path(), UploadCall::Form::Write, [source] {
+    const fs::path stored = asStored(source);
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(source, ec))) return false;
-  }
-  {
-    const UploadCall write(target.parent_path(), UploadCall::Form::Write);
-    std::error_code ec;
-    bool done = fs::copy_file(source, target, ec);
-    if (done) {
-      const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-      done = fd >= 0 && ::fsync(fd) == 0;
-      if (fd >= 0) ::close(fd);
-    }
-    if (!done) {
-      // EEXIST: another file has the name, which is never touched.
-      if (ec != std::errc::file_exists) fs::remove(target, ec);
-      uploadWriteFailed();
-    }
-  }
+    return fs::is_regular_file(fs::symlink_status(stored, ec)) ? std::optional<fs::path>(stored) : std::nullopt;
+  });
+  if (!from) return false;
+  const bool done = uploadStep(
+      target.parent_path(), UploadCall::Form::Write,
+      [from = *from, target] {
+        std::error_code ec;
+        bool copied = fs::copy_file(from, target, ec);
+        if (copied) {
+          const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+          copied = fd >= 0 && ::fsync(fd) == 0;
+          if (fd >= 0) ::close(fd);
+        }
+        // EEXIST: another file has the name, which is never touched.
+        if (!copied && ec != std::errc::file_exists) fs::remove(target, ec);
+        return copied;
+      },
+      {target});
+  if (!done) uploadWriteFailed();
   syncFolderOf(target);
   return true;
 }
 
 // Writes the bytes to a new name, as copyNew writes a copy.
-void writeNew(const fs::path& target, std::string_view bytes) {
-  {
-    const UploadCall write(target.parent_path(), UploadCall::Form::Write);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    bool done = fd >= 0;
-    for (std::size_t at = 0; done && at < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      done = n > 0;
-      if (done) at += static_cast<std::size_t>(n);
-    }
-    done = done && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) done = false;
-    if (!done) {
-      // A name another file had (EEXIST) is never touched.
-      if (fd >= 0) ::unlink(target.c_str());
-      uploadWriteFailed();
-    }
-  }
+void writeNew(const fs::path& target, std::shared_ptr<const std::string> bytes) {
+  const bool done = uploadStep(
+      target.parent_path(), UploadCall::Form::Write,
+      [target, bytes] {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        bool written = fd >= 0;
+        for (std::size_t at = 0; written && at < bytes->size();) {
+          const ssize_t n = ::write(fd, bytes->data() + at, bytes->size() - at);
+          if (n < 0 && errno == EINTR) continue;
+          written = n > 0;
+          if (written) at += static_cast<std::size_t>(n);
+        }
+        written = written && ::fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0) written = false;
+        // A name another file had (EEXIST) is never touched.
+        if (!written && fd >= 0) ::unlink(target.c_str());
+        return written;
+      },
+      {target});
+  if (!done) uploadWriteFailed();
   syncFolderOf(target);
 }
 
@@ -256,7 +258,8 @@ bool StagedCopies::stage(const fs::path& source) {
 void StagedCopies::stageBytes(const std::string& label, std::string_view bytes) {
   assert(!ctx_.db().inTransaction() && "the file is written before the save's transaction");
   const std::string temporary = temporaryName();
-  writeNew(uploadPath(ctx_, {temporary}), bytes);
+  // A copy of its own: the step may outlive the page's wait.
+  writeNew(uploadPath(ctx_, {temporary}), std::make_shared<const std::string>(bytes));
   copies_.emplace(fs::path(label).lexically_normal().string(), temporary);
 }
 
@@ -325,25 +328,36 @@ void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& 
 
 void commitFiles(PageContext& ctx, const FileChanges& changes) {
   for (const FileChanges::Move& m : changes.moves()) {
+    bool left = false;
     guard(ctx, "renamefile", [&] {
       const fs::path target = uploadPath(ctx, {m.stored});
-      {
-        const UploadCall call(target.parent_path(), UploadCall::Form::Write);
-        std::error_code ec;
-        fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
-        // A folder named by the record's new key is made at its commit.
-        if (ec == std::errc::no_such_file_or_directory && !fs::exists(target.parent_path())) {
-          fs::create_directories(target.parent_path(), ec);
-          if (!ec) syncFolderOf(target.parent_path());
-          if (!ec) fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
-        }
-        // Another host's start may have put it in place first.
-        if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target)))
-          uploadWriteFailed();  // the words of a write, never the path
+      const fs::path from = uploadPath(ctx, {m.temporary});
+      try {
+        // The rename and its folder's entry on disk, in one step.
+        const bool placed = uploadStep(target.parent_path(), UploadCall::Form::Write, [from, target] {
+          std::error_code ec;
+          fs::rename(from, target, ec);
+          // A folder named by the record's new key is made at its commit.
+          if (ec == std::errc::no_such_file_or_directory && !fs::exists(target.parent_path())) {
+            fs::create_directories(target.parent_path(), ec);
+            if (!ec) syncFolderNow(target.parent_path());
+            if (!ec) fs::rename(from, target, ec);
+          }
+          // Another host's start may have put it in place first.
+          if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target))) return false;
+          syncFolderNow(target);
+          return true;
+        });
+        if (!placed) uploadWriteFailed();  // the words of a write, never the path
+      } catch (const UploadWriteNotAnswered&) {
+        // Committed, it stands: its journal row puts the file in place once
+        // the rename returns, or at the next start.
+        left = true;
+        return;
       }
-      syncFolderOf(target);
       ctx.db().execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {m.journal});
     });
+    if (left) break;
   }
   for (const std::string& name : changes.freed())
     if (!isGivenAgain(changes, name)) removeUpload(ctx, name);
@@ -369,7 +383,11 @@ int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
         if (!ec) fs::rename(*from, *to, ec);
       }
       if (ec) continue;
-      syncFolderOf(*to);
+      {
+        http::FolderCalls calls;
+        calls.in(to->parent_path().lexically_normal().string(), true);
+        syncFolderNow(*to);
+      }
       ++done;
     }
     conn.execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {row["MoveID"]});

@@ -42,9 +42,11 @@ bool isBadPart(std::string_view part) {
   return part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos;
 }
 
-// The disk path a caller passed, checked to lie below the upload folder.
-fs::path confined(const PageContext& ctx, const Value& v) {
-  std::string text = v.cstr();
+// The disk path a caller passed, checked to lie below the upload folder
+// `root`; made inside the step, since it asks the file system where the
+// folders on its way lie.
+fs::path confined(const fs::path& uploads, const std::string& given) {
+  std::string text = given;
   if (text.empty() || text.front() != '/') refusePath();
   while (text.size() > 1 && text.back() == '/') text.pop_back();  // "file/x/" names the folder x
   for (std::size_t start = 1; start <= text.size();) {
@@ -53,7 +55,7 @@ fs::path confined(const PageContext& ctx, const Value& v) {
     start = end + 1;
   }
   const fs::path path(text);
-  const fs::path root = fs::weakly_canonical(uploadFolder(ctx));
+  const fs::path root = fs::weakly_canonical(uploads);
   // Links on the way are resolved, the last part itself is not: deleting a
   // link removes the link.
   const fs::path real = fs::weakly_canonical(path.parent_path()) / path.filename();
@@ -136,69 +138,87 @@ fs::path uploadPath(const PageContext& ctx, std::initializer_list<std::string_vi
       start = end + 1;
     }
   }
-  // Names are matched in any letter case, as the pages' addresses are.
-  return ctx.server.mapPath(joined);
+  // As spelled: the steps that reach a stored file match its name in any
+  // letter case, where its folder answers, never the page itself.
+  return ctx.server.mapPathAsSpelled(joined);
 }
 
 void deletefile(PageContext& ctx, const Value& path) {
   guard(ctx, "deletefile", [&] {
-    const UploadCall call(folderOf(ctx, path), UploadCall::Form::Write);
-    translated([&] { removeFile(confined(ctx, path)); });
+    const std::string given = path.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    try {
+      uploadStep(folderOf(ctx, path), UploadCall::Form::Write, [given, uploads] {
+        translated([&] { removeFile(asStored(confined(uploads, given))); });
+      });
+    } catch (const UploadWriteNotAnswered&) {
+      // A file freed by a commit goes once its folder answers.
+      if (const fs::path file = placeOf(ctx, path); file != uploads) http::removeLater(file.string());
+    }
   });
 }
 
 void removeUploads(PageContext& ctx, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (name.empty()) continue;  // a row without a stored file
-    guard(ctx, "deletefile", [&] {
-      const fs::path file = uploadPath(ctx, {name});
-      // Freed by a commit: a folder that does not answer has it later.
-      if (uploadFolderNotAnswering(file.parent_path())) return http::removeLater(file.string());
-      deletefile(ctx, file.string());
-    });
+    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
   }
 }
 
 void copyfile(PageContext& ctx, const Value& source, const Value& target) {
   guard(ctx, "copyfile", [&] {
-    const UploadCall read(folderOf(ctx, source), UploadCall::Form::Read);
-    const UploadCall write(folderOf(ctx, target), UploadCall::Form::Write);
-    translated([&] { copyOver(confined(ctx, source), confined(ctx, target)); });
+    const std::string from = source.cstr(), to = target.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    // The copy waits in the target's folder, its read in the source's: the
+    // source's is asked first.
+    if (uploadFolderNotAnswering(folderOf(ctx, source))) uploadWriteFailed();
+    uploadStep(folderOf(ctx, target), UploadCall::Form::Write, [from, to, uploads] {
+      translated([&] { copyOver(asStored(confined(uploads, from)), confined(uploads, to)); });
+    });
   });
 }
 
 void deletefolder(PageContext& ctx, const Value& path) {
   guard(ctx, "deletefolder", [&] {
-    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Write);
-    translated([&] { removeFolder(confined(ctx, path)); });
+    const std::string given = path.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    uploadStep(placeOf(ctx, path), UploadCall::Form::Write,
+               [given, uploads] { translated([&] { removeFolder(confined(uploads, given)); }); });
   });
 }
 
 void createfolder(PageContext& ctx, const Value& path) {
   guard(ctx, "createfolder", [&] {
-    const UploadCall call(folderOf(ctx, path), UploadCall::Form::Write);
-    translated([&] { makeFolder(confined(ctx, path)); });
+    const std::string given = path.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    uploadStep(folderOf(ctx, path), UploadCall::Form::Write,
+               [given, uploads] { translated([&] { makeFolder(confined(uploads, given)); }); });
   });
 }
 
 Value getfolderfilescount(PageContext& ctx, const Value& path) {
   return guard(ctx, "getfolderfilescount", [&] {
-    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Read);
-    return translated([&] { return Value(static_cast<long long>(filesIn(confined(ctx, path)).size())); });
+    const std::string given = path.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    return uploadStep(placeOf(ctx, path), UploadCall::Form::Read, [given, uploads] {
+      return translated([&] { return Value(static_cast<long long>(filesIn(confined(uploads, given)).size())); });
+    });
   });
 }
 
 Value getfolderfileslist(PageContext& ctx, const Value& path) {
   return guard(ctx, "getfolderfileslist", [&] {
-    const UploadCall call(placeOf(ctx, path), UploadCall::Form::Read);
-    return translated([&] {
-      // "*" before and after every name, then one of each end removed.
-      std::string list = "*";
-      for (const std::string& name : filesIn(confined(ctx, path))) list += name + "*";
-      if (!list.empty() && list.front() == '*') list.erase(0, 1);
-      if (!list.empty() && list.back() == '*') list.pop_back();
-      return Value(list);
+    const std::string given = path.cstr();
+    const fs::path uploads = uploadFolder(ctx);
+    const std::vector<std::string> names = uploadStep(placeOf(ctx, path), UploadCall::Form::Read, [given, uploads] {
+      return translated([&] { return filesIn(confined(uploads, given)); });
     });
+    // "*" before and after every name, then one of each end removed.
+    std::string list = "*";
+    for (const std::string& name : names) list += name + "*";
+    if (!list.empty() && list.front() == '*') list.erase(0, 1);
+    if (!list.empty() && list.back() == '*') list.pop_back();
+    return Value(list);
   });
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
+#include "runtime/access/password.h"
 #include "runtime/files/upload_calls.h"
 #include "runtime/frame/page.h"
 
@@ -215,55 +216,69 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
-// A write in the upload folder's file system (upload_calls.h).
-struct FolderWrite {
-  explicit FolderWrite(const std::filesystem::path& folder) : call(folder, UploadCall::Form::Write) {}
-  UploadCall call;
-};
-
 // Uploads are the server's alone: other local accounts read none of them.
 constexpr mode_t kFileMode = 0600;
 
+// The bytes of one posted file: a view into the body, which the step keeps.
+struct PostedBytes {
+  std::shared_ptr<const std::string> body;
+  std::string_view data;
+};
+
 // The folder's entry of a file just made or renamed reaches the disk.
 void syncFolder(const std::filesystem::path& folder) {
-  const FolderWrite counted(folder);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) writeFailed();
-  const int rc = ::fsync(fd);
-  ::close(fd);
-  if (rc != 0) writeFailed();
+  const bool synced = uploadStep(folder, UploadCall::Form::Write, [folder] {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    return rc == 0;
+  });
+  if (!synced) writeFailed();
 }
 
 // Creates the file only when no file of that name exists; false on a clash.
-// The bytes reach the disk before it returns.
-bool writeNew(const std::filesystem::path& path, std::string_view data) {
-  const FolderWrite counted(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    writeFailed();
-  }
-  const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(path.c_str());
-    writeFailed();
-  }
-  return true;
+// The bytes reach the disk before it returns. A file of a `temporary` name
+// (one no other file has) that a write left past the bound made goes once
+// its folder answers; another name may be another's file.
+enum class Named { Temporary, Stored };
+bool writeNew(const std::filesystem::path& path, PostedBytes bytes, Named named) {
+  enum class Outcome { Written, Clash, Failed };
+  const Outcome outcome = uploadStep(
+      path.parent_path(), UploadCall::Form::Write,
+      [path, bytes] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+        if (fd < 0) return errno == EEXIST ? Outcome::Clash : Outcome::Failed;
+        const bool ok = writeAll(fd, bytes.data) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok) {
+          ::unlink(path.c_str());
+          return Outcome::Failed;
+        }
+        return Outcome::Written;
+      },
+      named == Named::Temporary ? std::vector<std::filesystem::path>{path} : std::vector<std::filesystem::path>{});
+  if (outcome == Outcome::Failed) writeFailed();
+  return outcome == Outcome::Written;
 }
 
 // Replaces the file in one step, so a reader never sees half a file and a
 // link at that name is replaced, not followed.
-void writeReplacing(const std::filesystem::path& path, std::string_view data) {
-  const FolderWrite counted(path.parent_path());
-  std::string tmp = (path.parent_path() / ".upload-XXXXXX").string();
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) writeFailed();
-  ::fchmod(fd, kFileMode);
-  const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    writeFailed();
-  }
+void writeReplacing(const std::filesystem::path& path, PostedBytes bytes) {
+  const std::filesystem::path tmp = path.parent_path() / temporaryUploadName();
+  const bool written = uploadStep(
+      path.parent_path(), UploadCall::Form::Write,
+      [path, tmp, bytes] {
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+        if (fd < 0) return false;
+        const bool ok = writeAll(fd, bytes.data) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+          ::unlink(tmp.c_str());
+          return false;
+        }
+        return true;
+      },
+      {tmp});
+  if (!written) writeFailed();
 }
 
 // The readers of this thread's page, for the save that stages their files.
@@ -314,18 +329,18 @@ void UpLoadClass::StageFiles(const std::function<std::string()>& name) {
   for (const auto& [field, f] : files_)
     if (f.hasData && testOf(f.size, f.ext) == 0) due.emplace_back(field, &f);
   if (due.empty()) return;
-  const std::filesystem::path folder = server_.mapPath(savePath_);
+  const std::filesystem::path folder = server_.mapPathAsSpelled(savePath_);
   staged_->folder = folder;
-  // Nothing is written while the folder is not answering; each write is
-  // counted on its own, so that a long save of many files is no call that
+  // Nothing is written while the folder is not answering; each file is a
+  // step of its own, so that a long save of many files is no call that
   // waits.
   if (uploadFolderNotAnswering(folder)) writeFailed();
   for (const auto& [field, f] : due) {
-    const std::string_view data = body_.substr(static_cast<std::size_t>(f->from), static_cast<std::size_t>(f->size));
+    const PostedBytes data{request_.sharedBody(), body_.substr(static_cast<std::size_t>(f->from), static_cast<std::size_t>(f->size))};
     for (int attempt = 0;; ++attempt) {
       const std::string temporary = name();
       if (!isPlainFileName(temporary) || attempt == 100) writeFailed();
-      if (writeNew(folder / temporary, data)) {
+      if (writeNew(folder / temporary, data, Named::Temporary)) {
         staged_->byField[field] = temporary;
         break;
       }
@@ -346,6 +361,13 @@ std::optional<std::string> UpLoadClass::TakeStaged(std::string_view item) {
   staged_->taken.insert(it->first);
   f.saved = it->second;
   return it->second;
+}
+
+std::string temporaryUploadName() {
+  std::string token = randomPassword(24);
+  std::transform(token.begin(), token.end(), token.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ".upload-" + token;
 }
 
 int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before,
@@ -567,19 +589,19 @@ std::string UpLoadClass::generatedName() {
 std::string UpLoadClass::store(const FileEntry& f, std::string name, bool generated) {
   assert(f.from >= 0 && static_cast<std::size_t>(f.from + f.size) <= body_.size() &&
          "file ranges come from the split body");
-  const std::string_view data = body_.substr(static_cast<std::size_t>(f.from),
-                                             static_cast<std::size_t>(f.size));
+  const PostedBytes data{request_.sharedBody(),
+                         body_.substr(static_cast<std::size_t>(f.from), static_cast<std::size_t>(f.size))};
   // Names already on disk (another process, an earlier run) are skipped.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     if (generated) name = generatedName() + (f.ext.empty() ? "" : "." + f.ext);
     if (!isPlainFileName(name)) throw VbError(kBadFileName, "Bad file name or number");
-    const std::filesystem::path path = server_.mapPath(savePath_ + name);
+    const std::filesystem::path path = server_.mapPathAsSpelled(savePath_ + name);
     if (path.filename() != name) throw VbError(kBadFileName, "Bad file name or number");
     if (!generated) {
       writeReplacing(path, data);
       return name;
     }
-    if (writeNew(path, data)) return name;
+    if (writeNew(path, data, Named::Stored)) return name;
   }
   writeFailed();
 }
@@ -618,10 +640,11 @@ UpLoadClass::NewFile UpLoadClass::SaveNew(std::string_view item, const std::stri
   else if (r == 0) f.err = 0;
   if (r != 0) return NewFile::NoFile;
   if (!isPlainFileName(name)) throw VbError(kBadFileName, "Bad file name or number");
-  const std::filesystem::path path = server_.mapPath(savePath_ + name);
+  const std::filesystem::path path = server_.mapPathAsSpelled(savePath_ + name);
   if (path.filename() != name) throw VbError(kBadFileName, "Bad file name or number");
-  const std::string_view data = body_.substr(static_cast<std::size_t>(f.from), static_cast<std::size_t>(f.size));
-  if (!writeNew(path, data)) return NewFile::NameTaken;
+  const PostedBytes data{request_.sharedBody(),
+                         body_.substr(static_cast<std::size_t>(f.from), static_cast<std::size_t>(f.size))};
+  if (!writeNew(path, data, name.starts_with(".upload-") ? Named::Temporary : Named::Stored)) return NewFile::NameTaken;
   syncFolder(path.parent_path());
   f.saved = name;
   return NewFile::Written;

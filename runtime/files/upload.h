@@ -40,6 +40,11 @@ struct MultipartPart {
 // VbError; every search moves forward, so nothing is scanned twice.
 std::vector<MultipartPart> splitMultipart(std::string_view body);
 
+// A new name for a file written ahead of its save (".upload-" and random
+// letters and digits): the start's sweep removes it unless a journal row
+// names it.
+std::string temporaryUploadName();
+
 // Removes what interrupted saves left in the upload folder and below it:
 // the temporary files (".upload-*") and files staged under temporary names
 // by earlier versions ("upload-*.part"), when they were last written before

@@ -29,19 +29,34 @@ bool countsStatements() {
   return on;
 }
 
-// The page this thread runs (pages may run pages).
-thread_local PageContext* tPage = nullptr;
+// The page this thread runs, and the pages that run it.
+struct CurrentPage;
+thread_local CurrentPage* tPage = nullptr;
 struct CurrentPage {
-  PageContext* outer;
-  explicit CurrentPage(PageContext& ctx) : outer(tPage) { tPage = &ctx; }
-  ~CurrentPage() { tPage = outer; }
+  PageContext& ctx;
+  CurrentPage* outer;
+  bool leftAWait = false;
+  explicit CurrentPage(PageContext& c) : ctx(c), outer(tPage) { tPage = this; }
+  ~CurrentPage() {
+    tPage = outer;
+    if (outer && leftAWait) outer->leftAWait = true;
+  }
 };
 
 }  // namespace
 
-void handBackPageConnection() {
-  if (tPage && tPage->conn) tPage->conn->handBack();
+bool handBackPageConnection() {
+  bool all = true;
+  for (CurrentPage* p = tPage; p; p = p->outer)
+    if (p->ctx.conn && !p->ctx.conn->handBack() && !p->ctx.conn->handedBack()) all = false;
+  return all;
 }
+
+void markPageLeftAWait() {
+  if (tPage) tPage->leftAWait = true;
+}
+
+bool pageLeftAWait() { return tPage && tPage->leftAWait; }
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session) {

@@ -14,10 +14,18 @@ namespace lumora::runtime::frame {
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session);
 
-// While the page this thread runs waits on slow work (a password hash):
-// its connection gives its engine handle back to the pool, when it can
+// While the page this thread runs waits on slow work (a password hash, a
+// call in the upload folder made aside): its connection, and that of each
+// page that runs it, gives its engine handle back to the pool, when it can
 // (db::Connection::handBack), and takes one again at its next statement.
-void handBackPageConnection();
+// False when one of them keeps its handle (a transaction is open).
+bool handBackPageConnection();
+
+// The page this thread runs has left a wait past its bound (a step of its
+// file work in a folder that did not answer): it makes no more such
+// steps, and so do the pages that run it. Outside a page it marks nothing.
+void markPageLeftAWait();
+bool pageLeftAWait();
 
 class Dispatcher final : public http::PageHandler {
  public:

@@ -2,18 +2,14 @@
 #include "runtime/messages/account_mail.h"
 
 #include <algorithm>
-#include <random>
-#include <system_error>
 
 #include "platform/mail/host_policy.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_password.h"
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
 namespace lumora::runtime::messages {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kYesOrNo =
@@ -24,14 +20,6 @@ constexpr std::string_view kYesOrNo =
 std::string lastComponent(const std::string& name) {
   const std::size_t cut = name.find_last_of("\\/");
   return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
-std::string randomFolderName() {
-  std::random_device random;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "send-";
-  for (int i = 0; i < 16; ++i) out += kHex[random() & 15];
-  return out;
 }
 
 }  // namespace
@@ -78,34 +66,19 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-SendFolder::SendFolder(PageContext& ctx, UpLoadClass& up) : up_(up) {
-  const std::string user = ctx.session["UserName"].toText();
-  const std::string name = randomFolderName();
-  folder_ = uploadPath(ctx, {user, name});
-  createfolder(ctx, Value(uploadPath(ctx, {user}).string()));
-  createfolder(ctx, Value(folder_.string()));
-  // From the site root, so that a page of any folder saves there.
-  up.SavePath(Value("/file/" + user + "/" + name + "/"));
-}
-
-SendFolder::~SendFolder() {
-  std::error_code ec;
-  fs::remove_all(folder_, ec);
-}
-
-std::vector<mail::Attachment> SendFolder::postedFiles() {
+std::vector<mail::Attachment> postedAttachments(UpLoadClass& up) {
   std::vector<mail::Attachment> out;
-  if (!up_.FileItem) return out;
-  for (std::size_t i = 1; i < up_.FileItem->size(); ++i) {
-    const std::string& field = (*up_.FileItem)[i];
+  if (!up.FileItem) return out;
+  for (std::size_t i = 1; i < up.FileItem->size(); ++i) {
+    const std::string& field = (*up.FileItem)[i];
     if (field.compare(0, 6, "Attach") != 0) continue;
-    const std::string shown = lastComponent(up_.Form(field + "_Name").toText());
-    Value stored(0);
-    if (!up_.Save(field, stored)) continue;  // no file, or above the size limit
-    mail::Attachment a{folder_ / stored.toText(), shown};
-    const auto same = std::find_if(out.begin(), out.end(), [&](const auto& o) { return o.name == shown; });
-    if (same != out.end() && !shown.empty()) *same = a;
-    else out.push_back(a);
+    // An empty text for no file, and for one above the size limit.
+    const Value data = up.GetData(field);
+    if (data.kind() != Value::Kind::Bytes) continue;
+    mail::Attachment a{data.rawBytes(), lastComponent(up.Form(field + "_Name").toText())};
+    const auto same = std::find_if(out.begin(), out.end(), [&](const auto& o) { return o.name == a.name; });
+    if (same != out.end() && !a.name.empty()) *same = std::move(a);
+    else out.push_back(std::move(a));
   }
   return out;
 }
@@ -158,13 +131,27 @@ PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth) {
   return posted;
 }
 
+namespace {
+
+[[noreturn]] void endSend(PageContext& ctx, bool sent, int depth, std::string_view form, const BoxSpelling& spelling) {
+  ctx.session.set("CurrentSource", Value("OutEmailSend"));
+  messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form, spelling);
+}
+
+}  // namespace
+
 void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form, bool toRequired,
                     const BoxSpelling& spelling) {
   const mail::MailMessage& m = mail.message;
-  const bool sent = (!toRequired || !m.to.empty()) && sendThroughAccount(ctx, mail.account, m);
-  ctx.session.set("CurrentSource", Value("OutEmailSend"));
+  // Its last statement has run: the mail server is waited for without it.
   ctx.conn.reset();
-  messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form, spelling);
+  const bool sent = (!toRequired || !m.to.empty()) && sendThroughAccount(ctx, mail.account, m);
+  endSend(ctx, sent, depth, form, spelling);
+}
+
+void refusePostedMail(PageContext& ctx, int depth, std::string_view form, const BoxSpelling& spelling) {
+  ctx.conn.reset();
+  endSend(ctx, false, depth, form, spelling);
 }
 
 }  // namespace lumora::runtime::messages

@@ -1,12 +1,11 @@
 // Mail sent through one of the signed-in user's own external mail accounts
 // (the external-mail composer, the help desk's customer mass mail): the
 // account by its key and owner, the recipients of a posted star list, the
-// posted files in a folder of the one send, the box that offers the account
+// posted files as the post carries them, the box that offers the account
 // list when there is no account, and the send over SMTP with the host
 // policy and TLS by port. The stored password is opened only for the send.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,25 +42,12 @@ std::vector<std::string> addressesOf(std::string list);
 // A header text as one line: a control character becomes a blank.
 std::string oneLine(std::string text);
 
-// The folder of one send, below the user's own folder of the upload folder,
-// made when the send starts and removed when it ends, sent or not, also
-// when the page stops on a failure. The reader saves the posted files there.
-class SendFolder {
- public:
-  SendFolder(PageContext& ctx, UpLoadClass& up);
-  ~SendFolder();
-  SendFolder(const SendFolder&) = delete;
-  SendFolder& operator=(const SendFolder&) = delete;
-
-  // The posted file fields whose names start with "Attach", in the order of
-  // the post, saved under generated names and attached under the names the
-  // browser sent; a later file of the same name replaces the earlier one.
-  std::vector<mail::Attachment> postedFiles();
-
- private:
-  UpLoadClass& up_;
-  std::filesystem::path folder_;
-};
+// The posted file fields whose names start with "Attach", in the order of
+// the post, each with the bytes the post carries and the name the browser
+// sent; a later file of the same name replaces the earlier one, and a field
+// without a file or above the reader's size limit gives none. Nothing is
+// written: a send keeps no file of its own in the upload folder.
+std::vector<mail::Attachment> postedAttachments(UpLoadClass& up);
 
 // The composers' submit handler check(): the body from the frame "message"
 // into EmailContent, then EmailTo, SendID and EmailSubject in this order,
@@ -94,8 +80,8 @@ inline constexpr std::string_view kAccountMailCheck =
 // TLS from the start on 465, STARTTLS required on 587. Whether it was sent.
 bool sendThroughAccount(PageContext& ctx, const MailAccount& account, const mail::MailMessage& message);
 
-// The post of a send form (an upload): the upload read with its files left
-// for the send's folder, the account that SendID names (else the no-account
+// The post of a send form (an upload): the upload read with its files kept
+// in the post, the account that SendID names (else the no-account
 // box, for a page `depth` folders below the site root), and the message
 // from it and EmailSubject, EmailTo and EmailContent.
 struct PostedMail {
@@ -104,11 +90,16 @@ struct PostedMail {
 };
 PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth);
 
-// Sends the mail, marks the session for the clean-up of MessageBoxURL.asp
-// and ends in that box with the result, whose button leads to `form` (from
-// the site root), spelt as `spelling` says. With `toRequired` a mail without
-// a To address is not tried and counts as not sent.
+// Sends the mail with the page connection handed back (nothing waits on
+// the database while the mail server answers), marks the session as after
+// a send for MessageBoxURL.asp and ends in that box with the result, whose
+// button leads to `form` (from the site root), spelt as `spelling` says.
+// With `toRequired` a mail without a To address is not tried and counts as
+// not sent.
 [[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form,
                                  bool toRequired, const BoxSpelling& spelling);
+// Ends as a send that failed, nothing tried: a file it was to carry could
+// not be read (its folder does not answer).
+[[noreturn]] void refusePostedMail(PageContext& ctx, int depth, std::string_view form, const BoxSpelling& spelling);
 
 }  // namespace lumora::runtime::messages

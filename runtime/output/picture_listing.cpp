@@ -47,29 +47,38 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
                           std::string_view posted) {
   PictureDraft draft;
   draft.kind = &kind;
-  std::vector<std::string> shown, named;
-  std::unordered_set<std::string> seen;
-  // A name in another letter case is the file the host serves for it.
+  // A name in another letter case is the file the host serves for it. The
+  // look at what lies in the folder is one step; read for a save, it fails
+  // past the bound as the save's writes do.
   const std::filesystem::path folder = uploadFolder(ctx);
+  std::vector<std::string> sent;
   for (const std::string_view body : bodies)
-    for (std::string& name : picturesShown(body, kind.form)) {
-      const UploadCall call(uploadPath(ctx, {name}).parent_path(), UploadCall::Form::Read);
-      addOnce(shown, seen, storedSpelling(folder, name).value_or(std::move(name)));
-    }
-  draft.shown.insert(shown.begin(), shown.end());
+    for (std::string& name : picturesShown(body, kind.form)) sent.push_back(std::move(name));
   // The editor's list names the uploads of this editing, shown or not, so
   // that a picture taken out again still goes with the record.
-  named = shown;
+  std::vector<std::string> listed;
   for (std::string& name : pictureNames("*" + std::string(posted)))
-    if (isEditorPictureName(name)) addOnce(named, seen, std::move(name));
-  // Only stored files can be listed; a name nothing was stored under costs
-  // no look-up.
-  std::vector<std::string> stored;
-  for (const std::string& name : named) {
-    const std::filesystem::path file = uploadPath(ctx, {name});
-    const UploadCall call(file.parent_path(), UploadCall::Form::Read);
-    if (std::error_code ec; std::filesystem::is_regular_file(file, ec)) stored.push_back(name);
-  }
+    if (isEditorPictureName(name)) listed.push_back(std::move(name));
+  struct Look {
+    std::vector<std::string> shown, stored;
+  };
+  // No name, no look.
+  const Look look = sent.empty() && listed.empty() ? Look{} : uploadStep(folder, UploadCall::Form::Write, [folder, sent = std::move(sent), listed = std::move(listed)] {
+    Look out;
+    std::vector<std::string> named;
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : sent) addOnce(out.shown, seen, storedSpelling(folder, name).value_or(name));
+    named = out.shown;
+    for (const std::string& name : listed) addOnce(named, seen, name);
+    // Only stored files can be listed; a name nothing was stored under
+    // costs no look-up.
+    for (const std::string& name : named)
+      if (std::error_code ec; std::filesystem::is_regular_file(folder / name, ec)) out.stored.push_back(name);
+    return out;
+  });
+  const std::vector<std::string>& shown = look.shown;
+  const std::vector<std::string>& stored = look.stored;
+  draft.shown.insert(shown.begin(), shown.end());
   const std::unordered_set<std::string> isStored(stored.begin(), stored.end());
   for (const std::string& name : shown)
     if (isStored.count(name)) draft.showsStored.push_back(name);

@@ -7,7 +7,9 @@
 
 #include "runtime/access/accounts.h"
 #include "runtime/calendar/event_dates.h"
+#include "platform/http/later_removals.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/upload_calls.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/messages/mail_store.h"
@@ -123,18 +125,34 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
   return true;
 }
 
+namespace {
+
+// A folder the removal freed (an account's, a fetched mail's): removed
+// whole now, or handed on to be removed once its folder answers, as
+// removeNowOrLater does for a file. Past the bound the page goes on: the
+// rows have gone, so the folder goes too, later.
+void removeFolderNowOrLater(PageContext& ctx, const std::filesystem::path& folder) {
+  const std::filesystem::path above = folder.parent_path();
+  if (uploadFolderNotAnswering(above)) return http::removeLater(folder.string());
+  int failed = 0;
+  try {
+    failed = uploadStep(above, UploadCall::Form::Write, [path = folder.string()] { return http::removeWhole(path); });
+  } catch (const UploadWriteFailed&) {
+    return http::removeLater(folder.string());
+  }
+  if (failed != 0) reportError(ctx, "deletefolder", 70, "Permission denied");
+}
+
+}  // namespace
+
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed) {
   for (const std::string& account : freed.accounts) endStaffSessions(ctx, account, OwnSession::Ends);
   for (const std::string& name : freed.files) {
     if (name.empty()) continue;  // a row without a stored file
-    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+    guard(ctx, "deletefile", [&] { removeNowOrLater(uploadPath(ctx, {name})); });
   }
-  for (const std::string& name : freed.folders) {
-    guard(ctx, "deletefolder", [&] {
-      const std::filesystem::path folder = uploadPath(ctx, {name});
-      if (std::filesystem::is_directory(folder)) deletefolder(ctx, folder.string());
-    });
-  }
+  for (const std::string& name : freed.folders)
+    guard(ctx, "deletefolder", [&] { removeFolderNowOrLater(ctx, uploadPath(ctx, {name})); });
 }
 
 }  // namespace lumora::runtime::people

@@ -56,9 +56,11 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed);
 
 // Ends the removed accounts' staff sessions (the page's own too), then
 // deletes the freed files and folders; call it after the commit, so that a
-// removal rolled back ends nothing. A file or folder that is missing is
-// skipped; one that cannot be deleted, or a name that would leave the
-// upload folder, is reported and the rest go on.
+// removal rolled back ends nothing. Each goes now, or, where the upload
+// folder does not answer, once it does (also after a restart): the page
+// never waits on it. A file or folder that is missing is skipped; a folder
+// that cannot be deleted, or a name that would leave the upload folder, is
+// reported and the rest go on.
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed);
 
 }  // namespace lumora::runtime::people

@@ -27,13 +27,18 @@ bool makeEntryPrivate(const fs::path& p, const fs::file_status& st) {
 
 void keepNewFilesPrivate() { ::umask(077); }
 
-int makePrivate(const fs::path& folder) {
+int makePrivate(const fs::path& folder, const fs::path& passOver) {
   std::error_code ec;
   const fs::file_status top = fs::symlink_status(folder, ec);
   if (ec || top.type() != fs::file_type::directory) return 0;
   int changed = makeEntryPrivate(folder, top) ? 1 : 0;
   for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // By its name, before any call on it: its file server may not answer.
+    if (!passOver.empty() && it->path() == passOver) {
+      it.disable_recursion_pending();
+      continue;
+    }
     const fs::file_status st = it->symlink_status(ec);
     if (ec) break;
     if (st.type() == fs::file_type::symlink) continue;  // never followed

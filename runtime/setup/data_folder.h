@@ -16,7 +16,9 @@ void keepNewFilesPrivate();
 
 // Brings the folder and everything below it to those modes: a folder made
 // by an older version, or copied in, stays the server's alone. Links are
-// neither followed nor changed. Returns how many entries were changed.
-int makePrivate(const std::filesystem::path& folder);
+// neither followed nor changed; `passOver` (the upload folder, which its
+// own judgement walks) is neither entered nor changed, nor asked. Returns
+// how many entries were changed.
+int makePrivate(const std::filesystem::path& folder, const std::filesystem::path& passOver = {});
 
 }  // namespace lumora::runtime::setup

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -251,30 +252,46 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}};
+  // The repairs ask the upload folder about every name the bodies show, by
+  // the host's one listing of it, made when the first of them runs (a start
+  // with nothing to upgrade asks nothing there) and let go when they end. A
+  // new database has no bodies and no accounts to give the folder's files:
+  // its steps ask nothing there (its host judges the folder once it serves).
+  const bool fresh = !conn.tableExists("ZQ_UserInfor");
+  std::optional<http::ListingForATask> listing;
+  const auto uploads = [&]() -> const std::filesystem::path& {
+    if (!listing) listing.emplace(uploadFolder);
+    return uploadFolder;
+  };
   // In this order: each step reads what the steps before it wrote.
   std::vector<db::Migration> migrations = steps;
-  migrations.push_back({20, [&uploadFolder](db::Connection& c) { listStoredPictures(c, uploadFolder); }});
+  migrations.push_back({20, [&uploads, fresh](db::Connection& c) {
+    if (!fresh) listStoredPictures(c, uploads());
+  }});
   migrations.push_back({21, showPicturesAsPagesShow});
   migrations.push_back({22, keepSignInsInTheDatabase});
   // The uploads earlier builds stamped get one clock before this start
   // stamps any.
   migrations.push_back({23, restartUnlistedClock});
-  migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
-  migrations.push_back({23, [&uploadFolder, pages](db::Connection& c) {
+  migrations.push_back({21, [&uploads, fresh](db::Connection& c) {
+    if (!fresh) recordEarlierUploaders(c, uploads());
+  }});
+  migrations.push_back({23, [&uploads, pages, fresh](db::Connection& c) {
     // A new database has no picture rows and nothing to tell.
+    if (fresh) return;
     const bool stored = !c.query("SELECT SourceID FROM OA_PictureFile LIMIT 1").eof();
-    const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
+    const PictureRepair repair = giveBackShownPictures(c, uploads(), pages);
     if (stored || repair.given > 0 || repair.recordedMissing.names > 0 || repair.unrecorded.names > 0)
       tellRepair("Pictures shown by the site's absolute address: " + std::to_string(repair.given) +
                      " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
                      std::to_string(repair.unjudged) + " left unjudged.",
                  repair);
   }});
-  migrations.push_back({24, [&uploadFolder, pages](db::Connection& c) {
+  migrations.push_back({24, [&uploads, pages](db::Connection& c) {
     // The version the database came with: below 23, step 23 ran just now.
     const Value came = c.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
     if (came.isBlank() || came.toInt64() != 23) return;
-    const PictureRepair mend = mendGivenPictures(c, uploadFolder, pages);
+    const PictureRepair mend = mendGivenPictures(c, uploads(), pages);
     tellRepair("Pictures the earlier repair listed: " + std::to_string(mend.takenBack) + " picture rows taken back, " +
                    std::to_string(mend.given) + " judged again and kept, " + std::to_string(mend.keptOrphans) +
                    " kept whose picture's own record has gone, " + std::to_string(mend.unjudged) +
@@ -282,19 +299,16 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
                mend);
   }});
   migrations.push_back({29, nameProvenAddressesByNetwork});
-  migrations.push_back({30, [&uploadFolder, pages](db::Connection& c) {
+  migrations.push_back({30, [&uploads, pages](db::Connection& c) {
     // Below 23, step 23 read every address just now.
     const Value came = c.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
     if (came.isBlank() || came.toInt64() < 23) return;
-    const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
+    const PictureRepair repair = giveBackShownPictures(c, uploads(), pages);
     tellRepair("Pictures shown by addresses the host reads as a stored file: " + std::to_string(repair.given) +
                    " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
                    std::to_string(repair.unjudged) + " left unjudged.",
                repair);
   }});
-  // The repairs ask the upload folder about every name the bodies show, by
-  // the host's one listing of it; one made for them goes when they end.
-  const http::ListingForATask listing(uploadFolder);
   db::applySchema(conn, schema, migrations);
 }
 

@@ -1,5 +1,5 @@
 // The tools run by root on an installation that belongs to the hosts'
-// account (an account the test makes), through the real tools, service,
+// account (the account the run makes), through the real tools, service,
 // window and hosts on the engine under test: a restore, --auto, the
 // window's 自动备份 and a backup, each with the default layout and with the
 // upload folder on another disk whose top folder is root's. Every file and
@@ -46,7 +46,7 @@ class ByRoot : public ServiceFixture {
     ServiceFixture::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "the tools are run by root here";
     const auto account = HostsAccount::get();
-    if (!account) GTEST_SKIP() << "no account of the test's own could be made";
+    if (!account) GTEST_SKIP() << "no account of the run's own";
     account_ = *account;
   }
   void TearDown() override {
@@ -289,7 +289,7 @@ class ArchiveFolderTable : public ByRoot, public ::testing::WithParamInterface<s
         become + "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" + quoted(clock_.string()) +
             " LUMORA_TEST_KEY_WAITS=" + quoted(keyWaits_->path().string()) + " BACKUP_TOOL_RUNNER=" +
             quoted(std::as_const(runnerWords_)) + " PATH=" + quoted(std::getenv("PATH")) + " " +
-            quoted(BACKUP_TOOL_RUNNER_PATH));
+            quoted(reached(BACKUP_TOOL_RUNNER_PATH)));
   }
   // The screen once two captures in a row agree: the window has drawn it all.
   static std::string settledOn(testsupport::TmuxWindow& w) {
@@ -764,7 +764,7 @@ TEST_F(ByRoot, DbLinkSetupRunByRootLeavesTheStoreToTheAccount) {
   const fs::path folder = where_.systemFolder / "embedded";
   using config::testing_config::quoted;
   const int status = config::testing_config::shell(
-      "LUMORA_REGISTRY_ROOT=" + quoted(where_.registryRoot.string()) + " " + quoted(DBLINKSETUP_PATH) +
+      "LUMORA_REGISTRY_ROOT=" + quoted(where_.registryRoot.string()) + " " + quoted(reached(DBLINKSETUP_PATH)) +
       " --embedded --folder " + quoted(folder.string()) + " --production --restart no >" +
       quoted((tmp_.path() / "dblink.out").string()) + " 2>&1");
   ASSERT_EQ(status, 0) << readFile(tmp_.path() / "dblink.out");

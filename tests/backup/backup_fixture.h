@@ -28,6 +28,7 @@
 #include "platform/db/sqlite_copy.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
+#include "tests/backup/hosts_account.h"
 #include "tests/support/temp_folder.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
@@ -217,8 +218,8 @@ class BackupTest : public ::testing::Test {
   ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags,
                   const std::function<void()>& inChild = {}) {
     const fs::path out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
-    std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
-                                     killAt, "--"};
+    std::vector<std::string> args = {reached(BACKUP_TOOL_RUNNER_PATH), where_.registryRoot.string(), dbName(0),
+                                     dbName(1), killAt, "--"};
     args.insert(args.end(), flags.begin(), flags.end());
     ToolRun r;
     const pid_t child = ::fork();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backup/core.h"
+#include "tests/backup/hosts_account.h"
 
 namespace lumora::backup::testing_backup {
 
@@ -57,13 +58,14 @@ class Terminal {
 // child's pid, with the terminal's side in `master`.
 inline pid_t runOnTerminal(int& master, std::vector<std::string> words, const std::function<void()>& inChild = {}) {
   winsize size{25, 80, 0, 0};
+  std::string runner = reached(BACKUP_TOOL_RUNNER_PATH);
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid != 0) return pid;
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ::setenv("TERM", "xterm-256color", 1);
   if (inChild) inChild();
-  std::vector<char*> argv{const_cast<char*>(BACKUP_TOOL_RUNNER_PATH)};
+  std::vector<char*> argv{runner.data()};
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   ::execv(argv[0], argv.data());

@@ -150,6 +150,7 @@ class ServerProcess {
                 const std::vector<std::pair<std::string, std::string>>& environment = {},
                 const std::function<void()>& inChild = {})
       : log_(std::move(log)) {
+    const std::string server = reached(LUMORA_SERVER_PATH), web = reached(LUMORA_WEB_DIR);
     pid_ = ::fork();
     if (pid_ != 0) return;
     ::unsetenv("LUMORA_REGISTRY_ROOT");
@@ -160,7 +161,7 @@ class ServerProcess {
     ::dup2(out, 1);
     ::dup2(out, 2);
     if (inChild) inChild();
-    ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", data.c_str(), "--web", LUMORA_WEB_DIR,
+    ::execl(server.c_str(), server.c_str(), "--port", "0", "--data", data.c_str(), "--web", web.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

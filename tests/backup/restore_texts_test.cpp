@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 
 #include "backup/cli.h"
+#include "tests/backup/hosts_account.h"
 #include "tests/backup/restore_fixture.h"
 
 namespace lumora::backup::testing_backup {
@@ -24,9 +25,11 @@ TEST_F(RestoreFailure, ARestoreWhoseJournalCannotBeOpenedSaysNothingWasChanged) 
     GTEST_SKIP() << "left out: making the database folder another account's needs root here";
   // The folder is another account's, which the tool's process may read but
   // not write into: the lock it held before opens, the new journal does not.
+  const auto account = HostsAccount::get();
+  ASSERT_TRUE(account);
   const fs::path folder = where_.databaseFolder();
   ASSERT_TRUE(fs::exists(folder / ".backup.lock"));
-  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(folder.c_str(), account->uid, account->gid), 0);
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   const ToolRun r = runTool("-", {"--restore", archivePath().string(), "--yes"}, [] {
@@ -65,7 +68,9 @@ TEST_F(RestoreFailure, ABackupWithTheDatabaseServerDownGivesTheWholeReason) {
   EXPECT_THAT(said, HasSubstr("Is the server running"));
   EXPECT_THAT(said, Not(HasSubstr(": \t")));
   EXPECT_EQ(said.find('\n'), std::string::npos) << said;
-  EXPECT_THAT(said, Not(HasSubstr("127.0.0.1")));
+  // The server is named as the tool knows it; the password never.
+  EXPECT_THAT(said, HasSubstr("127.0.0.1"));
+  EXPECT_THAT(said, Not(HasSubstr("***")));
   EXPECT_THAT(said, Not(HasSubstr("secret-word")));
   EXPECT_THAT(o.messages, Not(Contains(std::string(kBackupDone))));
 }

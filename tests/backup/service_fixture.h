@@ -193,11 +193,12 @@ class ServiceFixture : public Installed {
   // by itself at `step`, in the folder `from` when one is given; up once it
   // holds the pid file, or once it ended.
   pid_t startService(const std::string& step, const fs::path& from = {}) {
+    const std::string runner = reached(BACKUP_TOOL_RUNNER_PATH);
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (!from.empty() && ::chdir(from.c_str()) != 0) ::_exit(127);
       ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+      ::execl(runner.c_str(), runner.c_str(), where_.registryRoot.c_str(), dbName(0).c_str(),
               dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -254,7 +255,7 @@ class ServiceFixture : public Installed {
                                 config::testing_config::quoted(keyWaits_->path().string()) + " BACKUP_TOOL_RUNNER=" +
                                 config::testing_config::quoted(std::as_const(runnerWords_)) +
                                 " PATH=" + config::testing_config::quoted(std::getenv("PATH")) + " " +
-                                config::testing_config::quoted(BACKUP_TOOL_RUNNER_PATH);
+                                config::testing_config::quoted(reached(BACKUP_TOOL_RUNNER_PATH));
     ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + config::testing_config::quoted(command)), 0);
     ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kButtonAutoBackup)) != std::string::npos; }))
         << screen();

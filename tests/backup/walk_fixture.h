@@ -1,5 +1,5 @@
 // The installation of the walk's tests, with its tools, service and host run
-// as the hosts' account (a test run as root makes an account of its own and
+// as the hosts' account (a test run as root takes the account the run made and
 // gives it the installation), a schedule set, a clock of its own, and the
 // production database's pictures listing names.
 #pragma once
@@ -33,7 +33,7 @@ class WalkFixture : public Installed {
   void SetUp() override {
     Installed::SetUp();
     const auto account = HostsAccount::get();
-    if (!account) GTEST_SKIP() << "no account of the test's own could be made";
+    if (!account) GTEST_SKIP() << "no account of the run's own";
     account_ = *account;
     clock_ = tmp_.path() / "clock";
     setClock("2004-7-16 15:00:00");
@@ -118,12 +118,13 @@ class WalkFixture : public Installed {
   // This build's service, as the account, up once it says so; `step` as
   // the runner takes it.
   void startService(const std::string& step = "-") {
+    const std::string runner = reached(BACKUP_TOOL_RUNNER_PATH);
     service_ = ::fork();
     if (service_ == 0) {
       for (const auto& [k, v] : environment_) ::setenv(k.c_str(), v.c_str(), 1);
       ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666), 2);
       account_.become();
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+      ::execl(runner.c_str(), runner.c_str(), where_.registryRoot.c_str(), dbName(0).c_str(),
               dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -133,6 +134,7 @@ class WalkFixture : public Installed {
   // A host's start as the account, until it serves; its words.
   std::string startAndStopHost() {
     const fs::path out = tmp_.path() / "host.log";
+    const std::string server = reached(LUMORA_SERVER_PATH), web = reached(LUMORA_WEB_DIR);
     const pid_t host = ::fork();
     if (host == 0) {
       ::unsetenv("LUMORA_REGISTRY_ROOT");
@@ -141,8 +143,8 @@ class WalkFixture : public Installed {
       ::dup2(fd, 1);
       ::dup2(fd, 2);
       account_.become();
-      ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
-              LUMORA_WEB_DIR, static_cast<char*>(nullptr));
+      ::execl(server.c_str(), server.c_str(), "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
+              web.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;

@@ -299,6 +299,7 @@ TEST_P(JudgedByTheCopy, WhatLacksIsWhatTheCopyNames) {
   giveAll();
   const fs::path archive = tmp_.path() / "out" / "hand.tar.zst";
   const fs::path out = tmp_.path() / "copy.out";
+  const std::string runner = reached(BACKUP_TOOL_RUNNER_PATH);
   const pid_t child = ::fork();
   if (child == 0) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -306,7 +307,7 @@ TEST_P(JudgedByTheCopy, WhatLacksIsWhatTheCopyNames) {
     ::dup2(fd, 2);
     account_.become();
     const std::string step = "stop:copied:" + dbName(0);
-    ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+    ::execl(runner.c_str(), runner.c_str(), where_.registryRoot.c_str(), dbName(0).c_str(),
             dbName(1).c_str(), step.c_str(), "--", "--backup", archive.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

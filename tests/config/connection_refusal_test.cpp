@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/dblinksetup_core.h"
+#include "config/store_mark.h"
 #include "platform/db/db.h"
 #include "platform/db/pg_driver.h"
 
@@ -108,6 +109,34 @@ TEST(ConnectionRefusal, AFailureWithoutCodesIsNoRefusal) {
       db::pg::readRefusal("connection to server at \"h\", port 1 failed: Connection refused\n\tIs the server running?\n");
   EXPECT_TRUE(r.attemptStates.empty());
   EXPECT_EQ(judgeLook(db::DbError(db::kProviderError, r.words, r.attemptStates)), LookRefusal::Other);
+}
+
+// What the tools read of a refusal of the database itself: not there (the
+// server's 3D000, or a pooler that lists only its own databases, in its
+// English under its own code), or refused to this role, whose partner of
+// the pair is passed over.
+TEST(ConnectionRefusal, NoSuchDatabaseAndARoleRefusedAreToldApart) {
+  const Attempt kPoolerNoDatabase{"08P01", "no such database: d"};
+  const Attempt kPoolerOther{"08P01", "server login has been failing, try again later (server_login_retry)"};
+  struct Told {
+    const char* name;
+    std::vector<Attempt> attempts;
+    bool noDatabase, refusedToRole;
+  };
+  for (const Told& t : std::vector<Told>{{"no database", {kNoDatabase}, true, false},
+                                         {"ssl pg_hba then plain no database", {kNoEntry, kNoDatabase}, true, false},
+                                         {"a pooler's no such database", {kPoolerNoDatabase}, true, false},
+                                         {"a pooler's other refusal", {kPoolerOther}, false, false},
+                                         {"pg_hba", {kNoEntry}, false, true},
+                                         {"no connect", {kNoConnect}, false, true},
+                                         {"not accepting", {kNotAccepting}, false, false},
+                                         {"connection limit", {kTooMany}, false, false}}) {
+    SCOPED_TRACE(t.name);
+    const db::pg::Refusal r = db::pg::readRefusal(verbose(t.attempts, "", kLocationLines[0]));
+    const db::DbError e(db::kProviderError, r.words, r.attemptStates);
+    EXPECT_EQ(noSuchDatabase(e), t.noDatabase);
+    EXPECT_EQ(refusedToThisRole(e), t.refusedToRole);
+  }
 }
 
 }  // namespace

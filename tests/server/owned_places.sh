@@ -60,9 +60,11 @@ refused() {
   env LUMORA_REGISTRY_ROOT="$dir/data/registry" "$@" \
     "$server" --port 0 --data "$dir/data" --web "$web" >"$tmp/out" 2>"$tmp/err" &
   local p=$!
-  # One that serves is stopped and fails the case.
-  while kill -0 "$p" 2>/dev/null && ! grep -q '^Lumora serving' "$tmp/out"; do sleep 0.05; done
-  if grep -q '^Lumora serving' "$tmp/out"; then
+  # A host judges its upload folder once it serves, and ends when that is
+  # refused: one still serving after the hang guard is stopped and fails the case.
+  local guard=$((SECONDS + 120))
+  while kill -0 "$p" 2>/dev/null && [ "$SECONDS" -lt "$guard" ]; do sleep 0.05; done
+  if kill -0 "$p" 2>/dev/null; then
     kill "$p"
     wait "$p" || true
     fail "$case: $dir started: $(cat "$tmp/out" "$tmp/err")"

@@ -41,9 +41,10 @@ left as it was. A password the way back asks for is typed on a terminal
 (a pty); the PostgreSQL rows run on a server of their own
 (scripts/pg-test-server.sh), which lets their role in only with its password.
 The rows of an upload the account cannot read run the tools as the
-installation's account, for a test run as root one of the test's own
-(lumora-walk, as tests/backup/hosts_account.h makes it), and the step as
-root. A service that is to miss its time, or to find its folder moved at
+installation's account, for a test run as root the run's own (the fixture
+hosts_account makes it, tests/support/hosts_account.py), and the step as
+root; every program and file of the checkout is taken where that account
+reaches it. A service that is to miss its time, or to find its folder moved at
 once, waits by the backup tool's clock file (LUMORA_BACKUP_CLOCK); the
 commands run as printed keep the real clock. The rows of the unit have the
 stand-ins of programs.py for systemctl and sudo first on their PATH, the
@@ -58,7 +59,6 @@ import datetime
 import fcntl
 import os
 import pty
-import pwd
 import re
 import select
 import shlex
@@ -75,14 +75,20 @@ import traceback
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hosts_account  # noqa: E402
 import programs  # noqa: E402
 
-BIN = os.path.abspath(sys.argv[1])
-SOURCE = os.path.abspath(sys.argv[2])
+try:
+    HOSTS = hosts_account.get()
+except hosts_account.Refused as e:
+    sys.exit(f"FAIL: {e}")
+BIN = hosts_account.reached(sys.argv[1], HOSTS)
+SOURCE = hosts_account.reached(sys.argv[2], HOSTS)
 LIMIT = 120  # seconds: a safety net, never a measure
 TMP = tempfile.mkdtemp(prefix="printed-commands-")
 ENV = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
-ENV.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+ENV.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", **hosts_account.environment(HOSTS))
 # A fresh shell: nothing of ours in its environment.
 FRESH = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": TMP, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 NAME = "m7 空格 'q"  # every installation's folder: blanks, Chinese and a quote
@@ -975,26 +981,11 @@ def moved_under_a_waiting_service(place):
     return Situation(log, recorded(file), follow, count=1, cleanup=lambda: end_service(data))
 
 
-ACCOUNT = "lumora-walk"
-
-
 def own_account():
-    """For a test run as root, the account of its own the tools and the
-    hosts run as, (uid, gid), made as tests/backup/hosts_account.h makes it;
-    None for a test not run as root, whose account they run as, or when
-    none can be made."""
-    if os.geteuid() != 0:
-        return None
-    try:
-        pw = pwd.getpwnam(ACCOUNT)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", ACCOUNT],
-                       capture_output=True)
-        try:
-            pw = pwd.getpwnam(ACCOUNT)
-        except KeyError:
-            return None
-    return pw.pw_uid, pw.pw_gid
+    """For a test run as root, the run's account the tools and the hosts run
+    as, (uid, gid); None for a test not run as root, whose account they run
+    as."""
+    return (HOSTS.uid, HOSTS.gid) if HOSTS.own else None
 
 
 def listed(data, name):
@@ -1614,9 +1605,7 @@ def main():
     try:
         other_folder, other_data, other_store = installation(os.path.join(TMP, "another"), "--sample")
         other = {"folder": other_folder, "data": other_data, "store": other_store, "text": stored(other_store)}
-        available = {None: True, "pg": pg is not None, "account": os.geteuid() != 0 or own_account() is not None}
-        if not available["account"]:
-            print("not walked: the rows of the installation's own account (none of the test's own could be made)")
+        available = {None: True, "pg": pg is not None, "account": True}
         for name, row, needs in rows():
             if not available[needs]:
                 continue

@@ -52,6 +52,8 @@ import threading
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hosts_account  # noqa: E402
 import programs  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
@@ -718,19 +720,15 @@ def kept_under_another_role(pg):
         inst.stop()
 
 
-ACCOUNT = "lumora-walk"
-
-
 def root_for_another_account():
-    """Root's switch for an installation of another account to an embedded
-    folder that account cannot write: refused before anything is stored
-    or claimed."""
-    if subprocess.run(["id", ACCOUNT], capture_output=True).returncode != 0:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", ACCOUNT],
-                       capture_output=True)
+    """Root's switch for an installation of another account (the run's, the
+    fixture hosts_account's) to an embedded folder that account cannot
+    write: refused before anything is stored or claimed."""
+    account = hosts_account.get()
+    owner = f"{account.uid}:{account.gid}"
     os.chmod(TMP, 0o755)  # the account reaches its installation
     inst = Installation("another account's")
-    subprocess.run(["chown", "-R", f"{ACCOUNT}:", inst.folder], check=True)
+    subprocess.run(["chown", "-R", owner, inst.folder], check=True)
     roots = tempfile.mkdtemp(dir=TMP, prefix="root's ")
     os.chmod(roots, 0o755)
     files = inst.files()
@@ -738,12 +736,12 @@ def root_for_another_account():
         done = inst.tool(["--embedded", "--folder", roots, "--sample", "--restart", restart])
         said = done.stdout + done.stderr
         expect(done.returncode == 1, f"--restart {restart}: status {done.returncode}: {said}")
-        expect(f"本安装的账户 {ACCOUNT} 不能写入嵌入式数据库的文件夹 {roots}" in said, f"the refusal: {said}")
+        expect(f"本安装的账户 {account.name} 不能写入嵌入式数据库的文件夹 {roots}" in said, f"the refusal: {said}")
         expect(inst.files() == files, "the store changed")
         expect(os.listdir(roots) == [], f"the folder was claimed: {os.listdir(roots)}")
     # A folder the account may write is taken.
     theirs = tempfile.mkdtemp(dir=TMP, prefix="theirs ")
-    subprocess.run(["chown", f"{ACCOUNT}:", theirs], check=True)
+    subprocess.run(["chown", owner, theirs], check=True)
     done = inst.tool(["--embedded", "--folder", theirs, "--sample", "--restart", "no"])
     expect(done.returncode == 0, f"the account's folder: {done.returncode} {done.stdout} {done.stderr}")
 

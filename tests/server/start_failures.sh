@@ -6,14 +6,18 @@
 # ./run.sh, QuellinBackUp, DbLinkSetup, lumora-scale-sample). Then a server
 # that ./run.sh started is restarted by the set-up tool run as the README
 # says, from the folder ./run.sh runs in, and not by the restart script
-# through a list of bare ids, as older versions wrote.
+# through a list of bare ids, as older versions wrote. Run as root, the
+# unwritable cases run as the run's hosts account (the fixture
+# hosts_account), every program and file taken where it reaches them.
 # Usage: start_failures.sh <lumora-server> <web folder> <DbLinkSetup> <QuellinBackUp>
 #                          <lumora-scale-sample> <source folder>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib.sh"
-server="$(realpath "$1")" web="$(realpath "$2")" dblink="$(realpath "$3")" backup="$(realpath "$4")"
-scale="$(realpath "$5")" source="$(realpath "$6")"
+. "$here/../support/hosts_account.sh"
+hosts_account || fail "no hosts account"
+server="$(reached "$(realpath "$1")")" web="$(reached "$(realpath "$2")")" dblink="$(reached "$(realpath "$3")")"
+backup="$(reached "$(realpath "$4")")" scale="$(reached "$(realpath "$5")")" source="$(reached "$(realpath "$6")")"
 tmp="$(mktemp -d)"
 chmod 755 "$tmp"  # the unwritable cases run as another account, when root
 listener=""
@@ -28,10 +32,14 @@ trap cleanup EXIT
 # as_other COMMAND...: as an account that may not write what root made
 # here; as ourselves when we are not root, where the modes hold already.
 as_other() {
-  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid="$account_uid" --regid="$account_gid" --clear-groups "$@"
+  else
+    "$@"
+  fi
 }
 give_other() {  # give_other PATH: the account above owns it
-  if [ "$(id -u)" -eq 0 ]; then chown -R 65534:65534 "$1"; fi
+  if [ "$(id -u)" -eq 0 ]; then chown -R "$account_uid:$account_gid" "$1"; fi
 }
 
 # ./run.sh in a tree of its own: the script as shipped, with the build

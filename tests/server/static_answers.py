@@ -31,8 +31,10 @@ import gzip
 import http.client
 import lzma
 import os
+import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -1127,6 +1129,694 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
                             'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
 
 
+def external_send_held_by_fuse(bin_folder, web, static, work, env):
+    """A host whose upload folder is a FUSE mirror, its daemon stopped while
+    an attachment open of another session waits in it: past the bound sa's
+    external send carrying an internal mail's attachment is refused at once
+    in the send's words (no raw error, nothing stored), and the send's
+    result box answers."""
+    source, mount = os.path.join(work, "send-source"), os.path.join(work, "send-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the external send's mirrored upload folder", "the upload folder of a send")
+    if not daemon:
+        return
+    data, shift = os.path.join(work, "send-data"), os.path.join(work, "send-shift")
+    with open(shift, "w") as f:
+        f.write("0\n")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_MAIL_ALLOW_PRIVATE_HOSTS="1")
+    kind = "an external send past the bound"
+    # The account's mail server: a send that is tried reaches it (and is
+    # cut at once), so that a refusal is told from a failed send.
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(4)
+    tried = []
+
+    def take():
+        try:
+            while True:
+                c, _ = server.accept()
+                tried.append(1)
+                c.close()
+        except OSError:
+            pass
+
+    threading.Thread(target=take, daemon=True).start()
+    host = None
+    try:
+        host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                        "--data", data], os.path.join(work, "send-host.log"), env, work)
+        base = host.serving()
+        if not base:
+            fail("the host of the external send did not start: " + host.text())
+            return
+        sa, other = Reader(base, True, PASSWORD), Reader(base, True, PASSWORD)
+        posted(sa, "/MessageInforDo.asp", [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"),
+                                           ("ImpDegree", "B"), ("EmailStatus", "1")],
+               [("Attach1", "r.doc", "application/msword", b"carried")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("%s: the mail before the stop stored %s" % (kind, kept))
+            return
+        mail = kept[0].split("-")[1]
+        account = urllib.parse.urlencode({"DisName": "外部", "POPIP": "127.0.0.1", "PopPort": "110", "SMTPIP": "127.0.0.1",
+                                          "SMTPPort": str(server.getsockname()[1]), "EUsername": "", "EPassword": "", "IsBaoLiu": "0",
+                                          "IsDefault": "1", "EmailAddress": "sa@lumora.test", "SenderName": "sa"})
+        sa.request("POST", "/OA_EmailOptionDo.asp", account, {"Content-Type": "application/x-www-form-urlencoded"})
+        _, accounts = sa.get("/ZQ_EmailOption.asp")
+        send_id = accounts.decode("utf-8", "replace").partition("OAID=")[2].split('"')[0]
+        before = sorted(os.path.relpath(os.path.join(d, n), source) for d, ds, ns in os.walk(source) for n in ds + ns)
+        os.kill(daemon.pid, signal.SIGSTOP)
+        # Another session's page waits in the stopped folder; its own pages
+        # go on meanwhile.
+        held = Waiting(base, "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % mail, other.cookie)
+        wait_in_fuse(host.process.pid, [held])
+        with open(shift, "w") as f:
+            f.write("6\n")
+        send = Posting(base, sa.cookie, "/SA_EmailSendDo.asp",
+                       [("ZQID", mail), ("EmailTo", "*a@x.test*"), ("emailcc", ""), ("emailbcc", ""),
+                        ("EmailSubject", "转发"), ("SendID", send_id), ("EmailContent", "<p>见附件</p>"),
+                        ("NowAttach1", "1"), ("FileNowAttach1", kept[0]), ("CFileDis1", "r.doc")], []).done()
+        box = "MessageboxURL.asp?msg=邮件发送失败！&url=SA_EmailSend.asp"
+        if send is None:
+            fail("%s: the send did not answer while its folder does not" % kind)
+        elif send[0] != 302 or urllib.parse.unquote(send[1].get("location", "")) != box or b"Error" in send[2]:
+            fail("%s: %d %s %s" % (kind, send[0], urllib.parse.unquote(send[1].get("location", "")), send[2][:300]))
+        elif tried:
+            fail("%s: the mail was sent without the file it was to carry" % kind)
+        else:
+            print("the external send past the bound is refused in its words", flush=True)
+            answer = Waiting(base, "/" + send[1]["location"], sa.cookie).done()
+            if answer is None or answer[0] != 200 or "邮件发送失败".encode() not in answer[1]:
+                fail("%s: its box: %s" % (kind, answer and answer[0]))
+        with open(shift, "w") as f:
+            f.write("0\n")
+        os.kill(daemon.pid, signal.SIGCONT)
+        held.done()
+        after = sorted(os.path.relpath(os.path.join(d, n), source) for d, ds, ns in os.walk(source) for n in ds + ns)
+        if after != before:
+            fail("%s: the upload folder changed: %s, was %s" % (kind, after, before))
+    finally:
+        server.close()
+        if host:
+            host.stop()
+        unmount(daemon, mount)
+
+
+# ---- An answer held through a stall is judged anew once its call returns;
+# the host's test settings only wait, and say so; the store's recorded
+# places cost what changed, and a file server that does not answer costs
+# one helper. ----
+
+
+def held_asks_answered(base, web, work, shift, server_pid):
+    """Asks held at once in a stopped mirror, each in a call of its own (in
+    other letter cases, and one as spelled): past the bound what lies beside
+    them is 503; its daemon going on, each held ask is answered from the
+    file, none 503 for its siblings' calls that were still returning."""
+    source, mount = os.path.join(work, "ja-source"), os.path.join(web, "ja")
+    for i in range(4):
+        os.makedirs(os.path.join(source, "k%d" % i))
+        for name in ("pub.txt", "other.txt"):
+            with open(os.path.join(source, "k%d" % i, name), "wb") as f:
+                f.write(b"ja-public-%d" % i)
+    daemon = mirrored(source, mount, "the held asks", "/ja")
+    if not daemon:
+        return
+    kind = "the held asks"
+    addresses = ["/JA/K0/PUB.TXT", "/Ja/k1/Pub.txt", "/ja/K2/pub.TXT", "/ja/k3/pub.txt"]
+    try:
+        # Their folders listed once: no ask waits for another's reading.
+        for a in addresses:
+            status, data = asked(base, a)
+            if status != 200:
+                fail("%s: %s before the stop: %d" % (kind, a, status))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waitings = [Waiting(base, a) for a in addresses]
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(server_pid) < len(waitings) and all(w.answer is None for w in waitings)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        if any(w.answer is not None for w in waitings):
+            fail("%s: an ask answered while its daemon was stopped" % kind)
+        with open(shift, "w") as f:
+            f.write("6\n")
+        got = guarded("%s: beside them past the bound" % kind, lambda: asked(base, "/ja/k0/other.txt"))
+        if got and got[0] != 503:
+            fail("%s: /ja/k0/other.txt past the bound: %d, not 503" % (kind, got[0]))
+        os.kill(daemon.pid, signal.SIGCONT)
+        for i, w in enumerate(waitings):
+            answer = w.done()
+            if answer is None or answer[0] != 200 or answer[1] != b"ja-public-%d" % i:
+                fail("%s: %s once its daemon went on: %s" % (kind, addresses[i], answer and answer[0]))
+    finally:
+        with open(shift, "w") as f:
+            f.write("0\n")
+        unmount(daemon, mount)
+
+
+def mount_taken_away(base, web, work, shift, server_pid):
+    """A mirror taken away (umount -l) while an ask waits in its stopped
+    daemon: past the bound, a file made in the plain folder left at its path
+    answers 200; the held ask ends once the daemon goes on."""
+    source, mount = os.path.join(work, "um-source"), os.path.join(web, "um")
+    os.makedirs(source)
+    with open(os.path.join(source, "pub.txt"), "wb") as f:
+        f.write(b"um-mirror")
+    daemon = mirrored(source, mount, "the mount taken away", "/um")
+    if not daemon:
+        return
+    kind = "the mount taken away"
+    try:
+        status, data = asked(base, "/um/pub.txt")
+        if status != 200 or data != b"um-mirror":
+            fail("%s: /um/pub.txt before the stop: %d" % (kind, status))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        waiting = Waiting(base, "/um/pub.txt")
+        wait_in_fuse(server_pid, [waiting])
+        if waiting.answer is not None:
+            fail("%s: answered while its daemon was stopped: %d" % (kind, waiting.answer[0]))
+        if subprocess.run(["umount", "-l", mount], stderr=subprocess.DEVNULL).returncode != 0:
+            subprocess.run(["fusermount", "-u", "-z", mount], stderr=subprocess.DEVNULL)
+        if os.path.ismount(mount):
+            fail("%s: still mounted" % kind)
+            return
+        with open(os.path.join(mount, "late.txt"), "wb") as f:
+            f.write(b"left-public")
+        with open(shift, "w") as f:
+            f.write("6\n")
+        for a in ("/um/late.txt", "/UM/LATE.TXT"):
+            status, data = asked(base, a)
+            if status != 200 or data != b"left-public":
+                fail("%s: %s in the folder left, past the bound: %d" % (kind, a, status))
+    finally:
+        with open(shift, "w") as f:
+            f.write("0\n")
+        unmount(daemon, mount)
+    if waiting.done() is None:
+        fail("%s: the held ask did not end once its daemon went on" % kind)
+
+
+def seams_left_set(bin_folder, web, static, work, env):
+    """A host whose clock file is a FIFO and whose hold's pipe nobody opens
+    (LUMORA_TEST_HOLD_WAIT_MS shortens the hold's bound): it serves, says in
+    its first lines that the settings are set, and the hold gives up at its
+    bound saying so; the clock file is no setting, said in one line."""
+    kind = "test settings left set"
+    data, clock, pipe = (os.path.join(work, n) for n in ("seams-data", "seams-clock", "seams-hold"))
+    os.mkfifo(clock)
+    os.mkfifo(pipe)
+    held = os.path.join(web, "hw")
+    os.makedirs(held)
+    with open(os.path.join(held, "pub.txt"), "wb") as f:
+        f.write(b"hw-public")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    env.update(LUMORA_TEST_CLOCK_SHIFT_FILE=clock, LUMORA_TEST_HOLD_FOLDER=os.path.realpath(held),
+               LUMORA_TEST_HOLD_PIPE=pipe, LUMORA_TEST_HOLD_WAIT_MS="300",
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "seams-host.log"), env, work)
+    try:
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve: %s" % (kind, host.text()[-2000:]))
+            return
+        got = guarded("%s: an ask of the held folder" % kind, lambda: asked(base, "/hw/pub.txt"))
+        if got and got != (200, b"hw-public"):
+            fail("%s: /hw/pub.txt once the hold gave up: %d" % (kind, got[0]))
+        text = host.text()
+        serving = text.find("Lumora serving")
+        for name in ("LUMORA_TEST_CLOCK_SHIFT_FILE", "LUMORA_TEST_HOLD_FOLDER", "LUMORA_TEST_HOLD_PIPE"):
+            at = text.find("%s（只供测试使用）已设置" % name)
+            if at < 0 or at > serving:
+                fail("%s: %s not named before the host serves: %s" % (kind, name, text[:2000]))
+        said = [line for line in text.splitlines() if ("指定的 %s " % clock) in line]
+        if len(said) != 1 or "LUMORA_TEST_CLOCK_SHIFT_FILE" not in said[0] or "命名管道" not in said[0]:
+            fail("%s: the clock's FIFO said in one line: %s" % (kind, said))
+        said = [line for line in text.splitlines() if ("指定的 %s " % pipe) in line]
+        if len(said) != 1 or "LUMORA_TEST_HOLD_PIPE" not in said[0] or "300 毫秒" not in said[0]:
+            fail("%s: the hold given up said in one line: %s" % (kind, said))
+    finally:
+        host.stop()
+        shutil.rmtree(held, ignore_errors=True)
+
+
+PLACES = 9000  # recorded archives, as a schedule keeping dated backups leaves them
+
+
+def record_archives(store, archives, at=1700000000):
+    """The store's record of archives as the tool writes it: an entry an
+    archive, with its partial file; replaced at once."""
+    os.makedirs(store, exist_ok=True)
+    record = os.path.join(store, "archives")
+    with open(record + ".tmp", "w") as f:
+        for a in archives:
+            f.write("%d\t%s\t%s.tmp\n" % (at, a, a))
+    os.replace(record + ".tmp", record)
+
+
+def places_read(host):
+    """(read, named) of the host's first word of a reading of the store's
+    records once they changed."""
+    m = host.wait_for(r"the store's records read: (\d+) of the (\d+) places they name")
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def places_host(bin_folder, web, static, work, env, name):
+    """The command, environment and store of a host of its own for the
+    recorded places' rows."""
+    data = os.path.join(work, name + "-data")
+    store = os.path.join(data, "registry")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    env.update(LUMORA_REGISTRY_ROOT=store)
+    return [os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+            "--data", data], env, store
+
+
+def recorded_places(bin_folder, web, static, work, env):
+    """9,000 recorded archives: a change of one record reads its places
+    again, and only them (the host says how many it read), closing its
+    archive."""
+    kind = "9,000 recorded archives"
+    folder = os.path.join(work, "a")
+    os.makedirs(folder)
+    archives = [os.path.join(folder, "q%04d" % i) for i in range(PLACES)]
+    for a in archives:
+        with open(a, "wb") as f:
+            f.write(b"kept")
+    command, env, store = places_host(bin_folder, web, static, work, env, "places")
+    record_archives(store, archives)
+    host = Started(command, os.path.join(work, "places-host.log"), env, work)
+    link = os.path.join(web, "places-new.txt")
+    try:
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve: %s" % (kind, host.text()[-2000:]))
+            return
+        new = os.path.join(folder, "qnew")
+        with open(new, "wb") as f:
+            f.write(b"new-archive")
+        os.symlink(new, link)
+        status, _ = asked(base, "/places-new.txt")
+        if status != 200:
+            fail("%s: the new archive before it is recorded: %d" % (kind, status))
+        record_archives(store, archives + [new])
+        got = guarded("%s: the change's reading" % kind, lambda: places_read(host))
+        if not got or got[0] != 2 or got[1] < 2 * PLACES + 2:
+            fail("%s: a change of one record read %s places, not its own 2" % (kind, got and got[:2]))
+        status, _ = asked(base, "/places-new.txt")
+        if status != 404:
+            fail("%s: the new archive once recorded: %d" % (kind, status))
+    finally:
+        host.stop()
+        if os.path.lexists(link):
+            os.remove(link)
+
+
+def places_on_a_stopped_mirror(bin_folder, web, static, work, env):
+    """9,000 recorded archives on a mirror stopped when a host starts: it
+    serves, its threads bounded, while the one helper that waits there
+    holds up nothing else."""
+    source, nas = os.path.join(work, "m-source"), os.path.join(work, "m")
+    os.makedirs(source)
+    daemon = mirrored(source, nas, "the stopped NAS at the start", nas)
+    if not daemon:
+        return
+    kind = "9,000 recorded archives on a stopped mirror at the start"
+    for i in range(PLACES):
+        with open(os.path.join(source, "q%04d" % i), "wb") as f:
+            f.write(b"kept")
+    command, env, store = places_host(bin_folder, web, static, work, env, "places-held")
+    record_archives(store, [os.path.join(nas, "q%04d" % i) for i in range(PLACES)])
+    host = None
+    try:
+        os.kill(daemon.pid, signal.SIGSTOP)
+        host = Started(command, os.path.join(work, "places-held-host.log"), env, work)
+        base = guarded("%s: the start" % kind, host.serving)
+        if not base:
+            fail("%s: the host did not serve" % kind)
+            return
+        answers_meanwhile(kind, base)
+        threads = len(os.listdir("/proc/%d/task" % host.process.pid))
+        if threads > 2 * (os.cpu_count() or 1) + 200:
+            fail("%s: %d threads" % (kind, threads))
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        if host:
+            host.stop()
+        unmount(daemon, nas)
+
+
+# ---- a start whose upload folder's file server does not answer, and a stop
+# with a call held in one ----
+
+
+def start_database(tag, store):
+    """On PostgreSQL a database of its own, written into the new store
+    `store` as its connection text: the drop to call once done (None on
+    SQLite)."""
+    if os.environ.get("LUMORA_TEST_DB") != "postgresql":
+        return None
+    pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+    database = "lumora_%s_%d" % (tag, os.getpid())
+    subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                    'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+    os.makedirs(store)
+    with open(os.path.join(store, "registry"), "w") as f:
+        f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                % (pg["host"], pg["port"], database, pg["user"]))
+    return lambda: subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                                   'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+
+def host_on(bin_folder, web, static, work, name, env, uploads):
+    """A host of an installation of its own (`work`/`name`) whose upload
+    folder is `uploads`: (the started host, its store, the drop of its
+    database)."""
+    data = os.path.join(work, name)
+    store = os.path.join(data, "registry")
+    drop = start_database(name.replace("-", "_"), store)
+    env = dict(env, LUMORA_UPLOAD_DIR=uploads, LUMORA_REGISTRY_ROOT=store)
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], data + ".log", env, work)
+    return host, store, drop
+
+
+def listed_upload(store, pid):
+    """(identity, path) of the upload folder the hosts list names for the
+    process, or None when it is not listed."""
+    try:
+        with open(os.path.join(store, "hosts"), encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                fields = line.split(" ", 6)
+                if fields[0] == str(pid) and len(fields) == 7:
+                    return fields[5], fields[6]
+    except OSError:
+        pass
+    return None
+
+
+def until(what, done):
+    """Until done() holds: a hang guard only (GUARD)."""
+    guard = time.monotonic() + GUARD
+    while not done():
+        if time.monotonic() > guard:
+            fail("%s: not within the hang guard" % what)
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def start_held(host, kind, mount, daemon, cookie_of):
+    """The host started while its upload folder's daemon is stopped: pages,
+    a sign-in and the local disk answer; the folder is closed (/file/ 503, a
+    picture's save refused in its words), named by its path in the hosts
+    list and said once in the log; let go, its file answers. The host's
+    base, or None when it never served."""
+    base = guarded("%s: the start" % kind, host.serving)
+    if not base:
+        return None
+    answers_meanwhile(kind, base)
+    sa = Reader(base, True, PASSWORD)
+    cookie_of.append(sa.cookie)
+    status, _ = asked(base, "/file/sa/held.gif", sa.cookie)
+    if status != 503:
+        fail("%s: /file/ while the folder is not judged: %d, not 503" % (kind, status))
+    _, _, body = posted(sa, "/upfile.asp", [("Submit", "插入图片")], [("file1", "a.gif", "image/gif", ONE_PIXEL_GIF)])
+    if "图片未能保存".encode() not in body:
+        fail("%s: a picture saved while the folder is not judged: %s" % (kind, body[:200]))
+    line = "the upload folder %s does not answer" % mount
+    if not guarded("%s: the log's line" % kind, lambda: host.wait_for(re.escape(line))):
+        fail("%s: the log does not say the folder does not answer: %s" % (kind, host.text()))
+    return base
+
+
+def restarted_while_held(host, kind, base, daemon):
+    """A restart (SIGHUP) while the folder's daemon is stopped is made
+    without waiting on it."""
+    after = len(host.text())
+    os.kill(daemon.pid, signal.SIGSTOP)
+    os.kill(host.process.pid, signal.SIGHUP)
+    if not guarded("%s: the restart" % kind, lambda: host.wait_for(r"^Lumora restarted", after)):
+        fail("%s: the restart waited on the folder: %s" % (kind, host.text()[after:]))
+    answers_meanwhile(kind + ", restarted", base)
+    os.kill(daemon.pid, signal.SIGCONT)
+
+
+def stopped_while_held(host, kind, base, store, daemon, cookie):
+    """SIGTERM while an answer waits on the stopped daemon: the process ends,
+    its port is free and the hosts list is without it."""
+    os.kill(daemon.pid, signal.SIGSTOP)
+    waiting = Waiting(base, "/file/sa/held.gif", cookie)
+    wait_in_fuse(host.process.pid, [waiting])
+    if waiting.answer is not None:
+        fail("%s: the file answered while its daemon was stopped: %d" % (kind, waiting.answer[0]))
+    pid = host.process.pid
+    host.process.terminate()
+    try:
+        host.process.wait(GUARD)
+    except subprocess.TimeoutExpired:
+        fail("%s: SIGTERM did not end the host while a call waits" % kind)
+        os.kill(daemon.pid, signal.SIGCONT)
+        return
+    port = urllib.parse.urlsplit(base).port
+    s = socket.socket()
+    try:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", port))
+        s.listen()
+    except OSError as e:
+        fail("%s: its port once it ended: %s" % (kind, e))
+    finally:
+        s.close()
+    if listed_upload(store, pid):
+        fail("%s: the hosts list still names the host once it ended" % kind)
+    os.kill(daemon.pid, signal.SIGCONT)
+
+
+def starts_held(bin_folder, web, static, work, env):
+    """A host started with its upload folder on a stopped FUSE mirror serves
+    at once and judges the folder once it answers; a restart and a stop do
+    not wait on it; a folder that answers and is another installation's
+    stops the start, nothing in it touched."""
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
+    source, mount = os.path.join(work, "held-start-source"), os.path.join(work, "held-start")
+    os.makedirs(os.path.join(source, "sa"))
+    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
+        f.write(PICTURE)
+    daemon = mirrored(source, mount, "the upload folder stopped at the start", mount)
+    if not daemon:
+        return
+    drops = []
+    kind = "an upload folder stopped at the start"
+    try:
+        os.kill(daemon.pid, signal.SIGSTOP)
+        host, store, drop = host_on(bin_folder, web, static, work, "held-start-data", env, mount)
+        drops.append(drop)
+        try:
+            cookie = []
+            base = start_held(host, kind, mount, daemon, cookie)
+            if base:
+                if listed_upload(store, host.process.pid) != ("0:0", mount):
+                    fail("%s: the hosts list before its judgement: %s" % (kind, listed_upload(store, host.process.pid)))
+                os.kill(daemon.pid, signal.SIGCONT)
+                until(kind + ": its file once let go",
+                      lambda: asked(base, "/file/sa/held.gif", cookie[0]) == (200, PICTURE))
+                said = host.text()
+                if said.count("the upload folder %s does not answer" % mount) != 1 or \
+                        "the upload folder %s answers again" % mount not in said:
+                    fail("%s: the log's lines on the folder: %s" % (kind, said))
+                if (listed_upload(store, host.process.pid) or ("0:0",))[0] == "0:0":
+                    fail("%s: the hosts list once judged: %s" % (kind, listed_upload(store, host.process.pid)))
+                restarted_while_held(host, kind, base, daemon)
+                until(kind + ": its file once the restart judged it",
+                      lambda: asked(base, "/file/sa/held.gif", cookie[0]) == (200, PICTURE))
+                stopped_while_held(host, kind, base, store, daemon, cookie[0])
+        finally:
+            os.kill(daemon.pid, signal.SIGCONT)
+            host.stop()
+        # The folder is that installation's now: another one started while
+        # it is held ends once it answers.
+        kind = "another installation's upload folder"
+        before = tree_of(source)
+        if not any(n == ".lumora-owner" for n, *_ in before):
+            fail("%s: its host recorded nothing: %s" % (kind, before))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        ours, _, drop = host_on(bin_folder, web, static, work, "ours-data", env, mount)
+        drops.append(drop)
+        try:
+            base = guarded(kind + ": the start", ours.serving)
+            if base:
+                answers_meanwhile(kind, base)
+                status, _ = asked(base, "/file/sa/held.gif", Reader(base, True, PASSWORD).cookie)
+                if status != 503:
+                    fail("%s: /file/ while the folder is not judged: %d, not 503" % (kind, status))
+            os.kill(daemon.pid, signal.SIGCONT)
+            try:
+                status = ours.process.wait(GUARD)
+            except subprocess.TimeoutExpired:
+                status = None
+            if status != 1 or "属于另一个安装" not in ours.text():
+                fail("%s: the start ended with %s: %s" % (kind, status, ours.text()))
+        finally:
+            os.kill(daemon.pid, signal.SIGCONT)
+            ours.stop()
+        if tree_of(source) != before:
+            fail("%s: the refused start changed the folder: %s, not %s" % (kind, tree_of(source), before))
+    finally:
+        unmount(daemon, mount)
+        for drop in drops:
+            if drop:
+                drop()
+
+
+def tree_of(folder):
+    """[(path, mode, size, time, bytes)] of everything below the folder."""
+    out = []
+    for top, dirs, names in os.walk(folder):
+        for n in sorted(dirs + names):
+            p = os.path.join(top, n)
+            st = os.lstat(p)
+            data = b""
+            if os.path.isfile(p) and not os.path.islink(p):
+                with open(p, "rb") as f:
+                    data = f.read()
+            out.append((os.path.relpath(p, folder), st.st_mode, st.st_size, st.st_mtime_ns, data))
+    return sorted(out)
+
+
+HELD_OPENS = 2  # attachment opens held, and as many forwards
+
+
+def signed_in_as(base, account, password):
+    """The cookie of a new session signed in as `account`; None when the
+    sign-in did not end on the main page."""
+    try:
+        reader = Reader(base, False, password)
+        reader.get("/login.asp")
+        status, headers, _ = reader.request("POST", "/loginverify.asp",
+                                            urllib.parse.urlencode({"UserName": account, "password": password}),
+                                            {"Content-Type": "application/x-www-form-urlencoded"})
+    except OSError:
+        return None
+    return reader.cookie if status == 302 and "main.asp" in headers.get("location", "") else None
+
+
+def account_like_sa(data, database, account):
+    """An account of the host's database that signs in with sa's password."""
+    statement = ("INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty, DepartMentID)"
+                 " SELECT '%s', UserPassWord, '1', '%s', '', DepartMentID FROM ZQ_UserInfor WHERE UserName = 'sa'"
+                 % (account, account))
+    if database:
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=" + database, "-c",
+                        "SET search_path = lumora; " + statement], check=True)
+        return
+    import sqlite3
+    db = sqlite3.connect(os.path.join(data, "LumoraOA.db"), timeout=GUARD)
+    db.create_collation("OA", lambda a, b: (a.lower().rstrip() > b.lower().rstrip()) -
+                        (a.lower().rstrip() < b.lower().rstrip()))
+    with db:
+        db.execute(statement)
+    db.close()
+
+
+def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
+    """A host with two database connections whose upload folder is a FUSE
+    mirror, its daemon stopped while two attachment opens and two forwards
+    of a mail with its attachment wait in it, each in a session of its own:
+    meanwhile the first session's menu and inbox, /login.asp and lina's
+    sign-in answer; at the bound the opens are 503 in words that the file
+    cannot be read now and the forwards are refused in their words."""
+    source, mount = os.path.join(work, "opens-source"), os.path.join(work, "opens-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, "the upload folder of the opens and forwards", "the upload folder")
+    if not daemon:
+        return
+    data = os.path.join(work, "opens-data")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_") and k != "LUMORA_TEST_CLOCK_SHIFT_FILE"}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_DB_CONNECTIONS="2")
+    database = None
+    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
+        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
+        database = "lumora_of_%d" % os.getpid()
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
+        os.makedirs(os.path.join(data, "registry"))
+        with open(os.path.join(data, "registry", "registry"), "w") as f:
+            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
+                    % (pg["host"], pg["port"], database, pg["user"]))
+    host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
+                    "--data", data], os.path.join(work, "opens-host.log"), env, work)
+    kind = "%d attachment opens and %d forwards held" % (HELD_OPENS, HELD_OPENS)
+    try:
+        base = host.serving()
+        if not base:
+            fail("the host of the held opens and forwards did not start: " + host.text())
+            return
+        account_like_sa(data, database, "lina")
+        sa = Reader(base, True, PASSWORD)
+        mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
+                ("EmailStatus", "1")]
+        posted(sa, "/MessageInforDo.asp", mail, [("Attach1", "r.doc", "application/msword", b"kept")])
+        kept = mail_files(source)
+        if len(kept) != 1:
+            fail("%s: the mail before the stop stored %s" % (kind, kept))
+            return
+        key = kept[0].split("-")[1]
+        attachment = "/MessageAttach.asp?ZQID=%s&SerialNumber=1" % key
+        forward = mail + [("ZQID", key), ("isToOther", "1"), ("NowAttach1", "1"), ("FileNowAttach1", kept[0]),
+                          ("CFileDis1", "r.doc")]
+        # A session's pages run one after another: each held page has its own.
+        cookies = [Reader(base, True, PASSWORD).cookie for _ in range(2 * HELD_OPENS)]
+        os.kill(daemon.pid, signal.SIGSTOP)
+        opens = [Waiting(base, attachment, cookies[i]) for i in range(HELD_OPENS)]
+        forwards = [Posting(base, cookies[HELD_OPENS + i], "/MessageInforDo.asp", forward, [])
+                    for i in range(HELD_OPENS)]
+        held = opens + forwards
+        guard = time.monotonic() + GUARD
+        while (held_in_the_mirror(host.process.pid) < len(held) and all(w.answer is None for w in held)
+               and time.monotonic() < guard):
+            time.sleep(0.02)
+        for w in held:
+            if w.answer is not None:
+                fail("%s: a page answered before its call could wait: %d" % (kind, w.answer[0]))
+        # The first open's session: its next pages queue behind it in its lane.
+        first = cookies[0]
+        for what, address in (("its menu", "/MenuMain.asp"), ("its inbox", "/MessageList.asp")):
+            got = guarded("%s: the first session's %s" % (kind, what), lambda a=address: asked(base, a, first))
+            if got and got[0] != 200:
+                fail("%s: the first session's %s (%s): %d" % (kind, what, address, got[0]))
+        got = guarded("%s: /login.asp" % kind, lambda: asked(base, "/login.asp"))
+        if got and got[0] not in (200, 302):
+            fail("%s: /login.asp: %d" % (kind, got[0]))
+        if guarded("%s: lina's sign-in" % kind, lambda: signed_in_as(base, "lina", PASSWORD) or "refused") == "refused":
+            fail("%s: lina's sign-in did not succeed" % kind)
+        for w in opens:
+            answer = w.done()
+            if answer is None or answer[0] != 503 or "暂时无法读取".encode() not in answer[1]:
+                fail("%s: an open past the bound: %s" % (kind, answer and (answer[0], answer[1][:200])))
+        for w in forwards:
+            w.thread.join(GUARD)
+            answer = w.answer
+            said = answer and urllib.parse.unquote(answer[1].get("location", ""))
+            if answer is None or answer[0] != 302 or "邮件发送失败" not in said:
+                fail("%s: a forward past the bound: %s" % (kind, answer and (answer[0], said, answer[2][:200])))
+        os.kill(daemon.pid, signal.SIGCONT)
+        if len(mail_files(source)) != 1:
+            fail("%s: a refused forward stored its mail's file: %s" % (kind, mail_files(source)))
+        print("%s: the sessions, the sign-ins and the pages answered" % kind, flush=True)
+    finally:
+        os.kill(daemon.pid, signal.SIGCONT)
+        host.stop()
+        unmount(daemon, mount)
+        if database:
+            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+
+
 def own_host(bin_folder, web_src, static_src):
     work = tempfile.mkdtemp(prefix="static-answers-")
     try:
@@ -1191,8 +1881,16 @@ def own_host(bin_folder, web_src, static_src):
             pictures_held_by_fuse(base, os.path.join(data, "file"), work, shift, host.process.pid)
             mount_point_held(base, web, work, shift, host.process.pid)
             late_mount_held(base, web, work, shift, host.process.pid)
+            held_asks_answered(base, web, work, shift, host.process.pid)
+            mount_taken_away(base, web, work, shift, host.process.pid)
             upload_roads(base, os.path.join(data, "file"))
             saves_held_by_fuse(bin_folder, web, static, work, env)
+            external_send_held_by_fuse(bin_folder, web, static, work, env)
+            seams_left_set(bin_folder, web, static, work, env)
+            recorded_places(bin_folder, web, static, work, env)
+            places_on_a_stopped_mirror(bin_folder, web, static, work, env)
+            starts_held(bin_folder, web, static, work, env)
+            opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env)
             # Last: it ends with a host of its own.
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:

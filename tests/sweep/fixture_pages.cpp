@@ -8,6 +8,8 @@
 #include "runtime/frame/startup.h"
 #include "platform/value/vb.h"
 #include "runtime/files/upload.h"
+#include "runtime/files/upload_calls.h"
+#include "platform/http/folder_calls.h"
 
 namespace lumora::sweep {
 namespace {
@@ -178,6 +180,36 @@ class PQsweepfileintx final : public runtime::Page {
   static inline int stored_ = 0;
 };
 
+// Asks the upload folder on its own thread, holding its connection, as
+// pages once did before their calls were sent aside.
+class PQsweepheldhere final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    ctx.db().scalar("SELECT COUNT(*) FROM ZQ_UserInfor");
+    const std::filesystem::path folder = runtime::uploadFolder(ctx);
+    http::FolderCalls calls;
+    calls.in(folder.lexically_normal().string(), true);
+    std::error_code ec;
+    (void)std::filesystem::exists(folder / "lmx-held", ec);
+  }
+};
+
+// Past the bound, tells the reader's failure and where the file lies.
+class PQsweepheldwords final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    const std::filesystem::path file = runtime::uploadPath(ctx, {"lmx-held.txt"});
+    try {
+      runtime::readUpload(file);
+    } catch (const runtime::FolderNotAnswering&) {
+      ctx.response.write("cannot read " + file.string());
+      throw;
+    }
+  }
+};
+
 }  // namespace
 
 const runtime::PageRegistry& fixturePages() {
@@ -197,6 +229,8 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepkeeps>("QuellinSystemOne.PQsweepkeeps", "/sweep/keeps.asp", runtime::Reach::Outsiders);
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     r.add<PQsweepfileintx>("QuellinSystemOne.PQsweepfileintx", "/sweep/fileintx.asp");
+    r.add<PQsweepheldhere>("QuellinSystemOne.PQsweepheldhere", "/sweep/heldhere.asp");
+    r.add<PQsweepheldwords>("QuellinSystemOne.PQsweepheldwords", "/sweep/heldwords.asp");
     return r;
   }();
   return pages;

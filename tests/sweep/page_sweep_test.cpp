@@ -47,7 +47,7 @@ class Sweep : public PageSweep {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - started).count();
       const PageReport& r = reports.back();
-      std::cout << r.runs << " runs, "
+      std::cout << r.runs << " runs (" << r.held << " held on the upload folder), "
                 << r.errorReports << " error reports, " << r.findings.size() << " faults, " << ms
                 << " ms" << (r.cut ? " (time up: not every run was made)" : "") << "\n";
       if (!r.firstErrorReport.empty()) std::cout << "  first error report: " << r.firstErrorReport << "\n";
@@ -120,6 +120,12 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
       {"QuellinSystemOne.PQsweepfileintx",
        "multipart POST, every key = \"1\": waited inside its transaction: "},
       {"QuellinSystemOne.PQsweepfileintx", "a file call in the upload folder"},
+      {"QuellinSystemOne.PQsweepheldhere",
+       "as sa, multipart POST, every key = \"1\": with the upload folder held, held a connection of the pool"
+       " while it waited in the upload folder"},
+      {"QuellinSystemOne.PQsweepheldhere", "with the upload folder held, waited in the held call past the moved bound"},
+      {"QuellinSystemOne.PQsweepheldwords", "with the upload folder held, answered with a raw error text"},
+      {"QuellinSystemOne.PQsweepheldwords", "with the upload folder held, answered with a server path"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.page);

@@ -11,9 +11,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/db/db.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_calls.h"
 #include "platform/http/server_objects.h"
 #include "runtime/frame/startup.h"
+#include "runtime/messages/mail_store.h"
 #include "lumora/source_dir.h"
 
 namespace lumora::sweep {
@@ -188,6 +191,7 @@ class PageSweep::Probe final : public RequestProbe, public runtime::StartupProbe
 
 struct PageSweep::Run {
   bool skipped = false;  // the time was up: not run, nothing to check
+  bool held = false;     // the upload folder held, the page sent aside
   testkit::Reply reply;
   std::optional<std::string> escaped;  // an exception that left the runner
   std::vector<Probe::Check> checks;
@@ -198,6 +202,9 @@ struct PageSweep::Run {
 
 void PageSweep::SetUp() {
   PageTest::SetUp();
+  // The upload folder as a file server's: the pages' file work there is
+  // made aside, as on a share several hosts write.
+  uploadsOnAFileServer();
   // Mail a page sends is refused at once instead of waiting for a server.
   env_.settings.smtpPort = 1;
   baseline_ = filesOutsideUploads();
@@ -253,27 +260,45 @@ std::vector<std::string> PageSweep::escapedFiles() {
   return found;
 }
 
-PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Identity who,
-                                  Method method, const Keys& keys,
-                                  const std::map<std::string, std::string>& values,
-                                  PageReport& report) {
+namespace {
+
+// What one run sends: the keys' values in the query, the form or file parts.
+struct Asked {
   testkit::Fields query, form;
   std::vector<testkit::FilePart> files;
+};
+
+}  // namespace
+
+template <class Keys>
+static Asked askedOf(Method method, const Keys& keys, const std::map<std::string, std::string>& values) {
+  Asked a;
   for (const auto& [lower, use] : keys) {
     const auto v = values.find(lower);
     const std::string& value = v == values.end() ? values.at("") : v->second;
     if (method == Method::Get || queryOnly(use.sources)) {
-      query.emplace_back(use.name, value);
+      a.query.emplace_back(use.name, value);
     } else if (method == Method::Multipart && has(use.sources, KeySource::UploadFile)) {
-      files.push_back({use.name, value, "text/plain", "sweep " + value.substr(0, 64)});
+      a.files.push_back({use.name, value, "text/plain", "sweep " + value.substr(0, 64)});
     } else {
-      form.emplace_back(use.name, value);
+      a.form.emplace_back(use.name, value);
     }
   }
   // One picture part besides, so that a picture receiver stores it.
   if (method == Method::Multipart &&
-      std::none_of(files.begin(), files.end(), [](const testkit::FilePart& f) { return iequals(f.field, "file1"); }))
-    files.push_back({"file1", "sweep.gif", "image/gif", kOnePixelGif});
+      std::none_of(a.files.begin(), a.files.end(), [](const testkit::FilePart& f) { return iequals(f.field, "file1"); }))
+    a.files.push_back({"file1", "sweep.gif", "image/gif", kOnePixelGif});
+  return a;
+}
+
+PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Identity who,
+                                  Method method, const Keys& keys,
+                                  const std::map<std::string, std::string>& values,
+                                  PageReport& report) {
+  const Asked asked = askedOf(method, keys, values);
+  const testkit::Fields& query = asked.query;
+  const testkit::Fields& form = asked.form;
+  const std::vector<testkit::FilePart>& files = asked.files;
   Run run;
   if (std::chrono::steady_clock::now() > deadline_) {
     run.skipped = report.cut = true;
@@ -317,7 +342,8 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   if (run.skipped) return;
   const testkit::Reply& r = run.reply;
   if (run.escaped) found("an exception escaped the page runner: " + *run.escaped);
-  if (r.status >= 500) found("answered with status " + std::to_string(r.status));
+  // Past the bound a page that sends a stored file answers 503, as /file/ does.
+  if (r.status >= 500 && !(run.held && r.status == 503)) found("answered with status " + std::to_string(r.status));
   // A wait (a hash, a mail server, a file call in the upload folder) made
   // while the page held its transaction open kept every other writer waiting.
   for (const auto& line : r.logLines)
@@ -353,7 +379,7 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
           " statements)");
   // A page that no staff session check stopped ran for the visitor.
   const bool stopped = std::any_of(run.checks.begin(), run.checks.end(), [](const auto& c) { return !c.signedIn; });
-  if (who == Identity::None && !stopped && page.reach == runtime::Reach::Staff)
+  if (who == Identity::None && !stopped && !run.held && page.reach == runtime::Reach::Staff)
     found("ran without a staff sign-in, which the page table does not mark as open to outsiders");
   if (who == Identity::None) {
     for (const auto& c : run.checks) {
@@ -429,10 +455,67 @@ void PageSweep::learnKeys(const runtime::PageRegistry::Entry& page, Identity who
   }
 }
 
+bool PageSweep::heldRun(const runtime::PageRegistry::Entry& page, Identity who, const Keys& keys,
+                        const std::string& value, PageReport& report) {
+  Asked asked = askedOf(Method::Multipart, keys, {{"", value}});
+  // Every file part a picture, so that each page stores what it takes, and
+  // the text keys in the query too, for the pages that read them there.
+  for (testkit::FilePart& f : asked.files) f = {f.field, "sweep.gif", "image/gif", kOnePixelGif};
+  asked.query.insert(asked.query.end(), asked.form.begin(), asked.form.end());
+  auto found = [&](std::string what) {
+    report.findings.push_back(
+        {page.progId, page.address, who, Method::Multipart, "*", value, "with the upload folder held, " + what});
+  };
+  enterAs(who);
+  ++report.runs;
+  const std::size_t logBefore = log_.errors().size();
+  const int taken = db::handlesTaken();
+  testkit::HeldFolder folder(uploadDir_);
+  const auto aside = requestAside(testkit::multipartRequest(page.address, asked.form, asked.files, asked.query));
+  if (!testkit::heldOrAnswered(folder, *aside, std::chrono::minutes(1)))
+    found("neither answered nor made a call in the folder within the hang guard");
+  bool moved = false;
+  if (folder.held()) ++report.held;
+  if (folder.held() && !aside->done()) {
+    // The page waits: it holds nothing others need.
+    if (db::handlesTaken() > taken) found("held a connection of the pool while it waited in the upload folder");
+    http::detail::moveClock(std::chrono::seconds(6));
+    moved = true;
+    if (!aside->answered(heldGuard_)) found("waited in the held call past the moved bound");
+  }
+  folder.letGo();
+  folder.disarm();
+  if (!aside->answered(std::chrono::minutes(2))) found("did not answer once the folder was let go");
+  if (!testkit::stepsAsideReturned()) found("a step it sent aside did not return once the folder was let go");
+  if (moved) http::detail::moveClock(-std::chrono::seconds(6));
+  Run run;
+  run.held = true;
+  const Response& answer = aside->answer();
+  run.reply.status = answer.status();
+  run.reply.body = answer.body();
+  run.reply.headers = answer.headers();
+  run.reply.location = answer.redirectTarget();
+  run.reply.contentType = answer.contentType();
+  const auto errors = log_.errors();
+  run.reply.logLines.assign(errors.begin() + static_cast<long>(logBefore), errors.end());
+  run.escaped = aside->escaped();
+  report.errorReports += static_cast<int>(run.reply.logLines.size());
+  check(run, page, who, Method::Multipart, "*", value, report);
+  // Its words, never the reader's failure or where the server keeps files.
+  const std::string said = run.reply.body + run.reply.location.value_or("");
+  for (const std::string_view raw : {"does not answer", "filesystem error"})
+    if (said.find(raw) != std::string::npos) found("answered with a raw error text: " + shown(said.substr(0, 200)));
+  if (said.find(dir_.string()) != std::string::npos) found("answered with a server path: " + shown(said.substr(0, 200)));
+  return folder.held();
+}
+
 void PageSweep::sweepAs(const runtime::PageRegistry::Entry& page, Identity who, PageReport& report) {
   deadline_ = std::chrono::steady_clock::now() + identityBudget_;
   Keys keys;
   learnKeys(page, who, keys, report);
+  // Keys that name a record ("1") often end a save before its files; empty
+  // ones make a new record.
+  if (!heldRun(page, who, keys, "1", report)) heldRun(page, who, keys, "", report);
   if (keys.empty()) return;  // the empty requests were the whole test
   // A customer is swept for what he can make the site keep; hostile values
   // are the visitor's runs' and the staff's.
@@ -468,6 +551,15 @@ PageReport PageSweep::sweepPage(const runtime::PageRegistry::Entry& page) {
   signIn("sa");
   exec("INSERT INTO ZQ_Customer (UserName, TureName, EmailAddress, AccountState) VALUES (?, '客户', 'k@lumora.cn', '1')",
        {std::string(kSweepCustomer)});
+  // A draft of sa's to the staff member with one attachment, mail 1 of a
+  // fresh database: the mail pages' keys of "1" reach a stored file.
+  const long long mail = runtime::storeMail(db(), {.subject = Value("草稿"), .content = Value("<p>稿</p>"),
+                                                   .from = Value("sa"), .impDegree = Value("C"), .status = Value("0"),
+                                                   .date = Value(clock_.now()),
+                                                   .to = runtime::RecipientList("*sweepstaff-0-0-0*")});
+  exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (?, 1, '1', '附件')",
+       {mail});
+  std::ofstream(uploadDir_ / "1") << "sweep attachment";
   // A file of the web part beside the uploads, so a page that deletes
   // outside the upload folder has something to delete.
   std::ofstream(webRoot_ / kCanaryName) << "canary";

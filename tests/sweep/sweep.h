@@ -36,6 +36,7 @@ struct PageReport {
   int errorReports = 0;  // standard error reports: allowed, but counted
   std::string firstErrorReport;  // its event-log line, to read
   bool cut = false;  // a way of asking ran out of its time before all its runs
+  int held = 0;      // runs held in a call in the upload folder
   std::vector<Finding> findings;
   // Page addresses the page loads in frames or as pictures that no page has
   // yet: modules still to come, listed and not failed.
@@ -54,6 +55,9 @@ class PageSweep : public testkit::PageTest {
   // The time each identity has with one page; runs beyond it are left out
   // (and the report says so), so that a slow page cannot hold up the table.
   std::chrono::milliseconds identityBudget_{1500};
+  // How long a page held on the upload folder may take to answer once the
+  // calls' clock is past the bound: a hang guard, never a measure.
+  std::chrono::milliseconds heldGuard_{10000};
 
  private:
   struct KeyUse {
@@ -70,6 +74,11 @@ class PageSweep : public testkit::PageTest {
   Run runOnce(const runtime::PageRegistry::Entry& page, Identity who, Method method,
               const Keys& keys, const std::map<std::string, std::string>& values,
               PageReport& report);
+  // Once more, a multipart post of the keys (each `value`) with a picture
+  // part, sent aside with the upload folder held from its first call, then
+  // the calls' clock past the bound; whether a call was held.
+  bool heldRun(const runtime::PageRegistry::Entry& page, Identity who, const Keys& keys, const std::string& value,
+               PageReport& report);
   void check(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
              Method method, const std::string& key, const std::string& value,
              PageReport& report);

@@ -121,9 +121,12 @@ int firstFreeName(PageContext& ctx, const std::string& stem, const std::string& 
   for (int n = from; n < kMostNames; ++n) {
     const std::string name = pictureName(stem, ext, n);
     if (isNameWaiting(ctx.db(), name)) continue;
-    const UploadCall call(uploadFolder(ctx), UploadCall::Form::Read);
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(uploadPath(ctx, {name}), ec))) return n;
+    const std::filesystem::path file = uploadPath(ctx, {name});
+    if (!uploadStep(uploadFolder(ctx), UploadCall::Form::Read, [file] {
+          std::error_code ec;
+          return std::filesystem::exists(std::filesystem::symlink_status(asStored(file), ec));
+        }))
+      return n;
   }
   return kMostNames;
 }
@@ -149,12 +152,18 @@ std::map<std::string, std::uintmax_t> unlistedSizes(PageContext& ctx, const std:
                                         {Value(customer), Value("C"), Value(most + 1)}))
     names.push_back(row["PictureName"].toText());
   if (names.empty()) return sizes;
-  const UploadCall call(uploadFolder(ctx), UploadCall::Form::Read);
-  for (const std::string& name : names) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(uploadPath(ctx, {name}), ec);
-    sizes[name] = ec ? 0 : size;
-  }
+  std::vector<std::filesystem::path> files;
+  for (const std::string& name : names) files.push_back(uploadPath(ctx, {name}));
+  const std::vector<std::uintmax_t> found = uploadStep(uploadFolder(ctx), UploadCall::Form::Read, [files] {
+    std::vector<std::uintmax_t> out;
+    for (const std::filesystem::path& file : files) {
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(asStored(file), ec);
+      out.push_back(ec ? 0 : size);
+    }
+    return out;
+  });
+  for (std::size_t i = 0; i < names.size(); ++i) sizes[names[i]] = found[i];
   return sizes;
 }
 

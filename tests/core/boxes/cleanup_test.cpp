@@ -1,5 +1,6 @@
-// The result box of the external-mail sends removes the sends' working
-// files from the user's upload folder and nothing else.
+// The result box of the external-mail sends ends the session's mark of a
+// send; the sends leave no files, so it removes none, whatever lies in the
+// user's upload folder (a later upload of the same session among them).
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -43,17 +44,14 @@ class SendCleanup : public testkit::PageTest {
   fs::path files_;
 };
 
-TEST_F(SendCleanup, RemovesWorkingFilesKeepsReceivedMail) {
+TEST_F(SendCleanup, EndsTheMarkAndLeavesEveryUpload) {
   afterSend("clerk");
   const testkit::Reply reply = get("/MessageBoxURL.asp", {{"msg", "邮件发送成功！"}, {"url", "SA_EmailSend.asp"}});
   EXPECT_THAT(reply.body, HasSubstr("</html>"));
   EXPECT_EQ(session().get("CurrentSource").toText(), "");
-  EXPECT_FALSE(exists("clerk/upload1.doc"));
-  EXPECT_FALSE(exists("clerk/upload2.txt"));  // read-only goes too
-  EXPECT_FALSE(exists("clerk/temp"));
-  EXPECT_TRUE(exists("clerk/42/received.pdf"));
-  EXPECT_TRUE(exists("other/keep.doc"));
-  EXPECT_TRUE(exists("loose.doc"));
+  for (const char* kept : {"clerk/upload1.doc", "clerk/upload2.txt", "clerk/temp/part.eml", "clerk/temp/deeper/x.bin",
+                           "clerk/42/received.pdf", "other/keep.doc", "loose.doc"})
+    EXPECT_TRUE(exists(kept)) << kept;
   EXPECT_TRUE(reply.logLines.empty());
 }
 

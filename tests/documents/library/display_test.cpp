@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/http/folder_calls.h"
+#include "runtime/files/upload_calls.h"
 #include "tests/documents/library/library_fixture.h"
 
 namespace lumora {
@@ -142,6 +143,7 @@ TEST_F(Attachment, OthersGetNothing) {
 // A reader held on the upload folder holds up only himself; past the bound
 // the page answers 503, as /file/ does.
 TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
+  uploadsOnThisDisk();
   signIn("clerk", {"CHKDOS12"});
   testkit::HeldFolder folder(uploadDir_);
   Response heldAnswer;
@@ -151,7 +153,7 @@ TEST_F(Attachment, AHeldFolderIs503PastTheBound) {
   http::detail::moveClock(std::chrono::seconds(6));
   const Reply late = fetch(2);
   EXPECT_EQ(late.status, 503);
-  EXPECT_EQ(late.body, "附件不存在");
+  EXPECT_EQ(late.body, runtime::kFileNotReadableNow);
   http::detail::moveClock(-std::chrono::seconds(6));
   folder.letGo();
   held.join();

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -1006,6 +1007,47 @@ class HeldCall {
   std::shared_future<void> go_;
 };
 
+// The store's record as the backup tool writes it, naming `archives` (each
+// with its partial file), recorded now.
+void recordArchives(const fs::path& store, const std::vector<fs::path>& archives) {
+  std::string text;
+  const std::string now = std::to_string(std::time(nullptr));
+  for (const fs::path& a : archives) text += now + "\t" + a.string() + "\t" + a.string() + ".tmp\n";
+  write(store / "archives.new", text);
+  fs::rename(store / "archives.new", store / "archives");
+}
+
+// A change of one record of 2,000 reads only its places again (the store's
+// own files and the start's places with them): the calls it costs are
+// nowhere near one a recorded place, and its archive is closed.
+TEST(PublicFilesCost, AChangeOfOneRecordReadsOnlyItsPlaces) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", store = dir.path() / "store", kept = dir.path() / "kept";
+  write(web / "main.css", "body{}");
+  write(store / "registry", "");
+  std::vector<fs::path> archives;
+  for (int i = 0; i < 2000; ++i) {
+    archives.push_back(sys::realPath(kept) / ("q" + std::to_string(i)));
+    write(archives.back(), "kept");
+  }
+  recordArchives(store, archives);
+  PublicFiles files({web}, dir.path() / "up", {}, [&] { return PrivatePlaces{{}, sys::ArchiveRecord(store).files()}; },
+                    store);
+  const fs::path added = sys::realPath(kept) / "added";
+  write(added, "PRIVATE-added");
+  fs::create_symlink(added, web / "added.txt");
+  ASSERT_EQ(bodyOf(files, "/added.txt"), "PRIVATE-added") << "not recorded yet";
+  detail::countFileCalls(true);
+  archives.push_back(added);
+  recordArchives(store, archives);
+  files.awaitPlaces();
+  const std::uint64_t calls = detail::fileCallsCounted();
+  detail::countFileCalls(false);
+  EXPECT_LT(calls, 200u) << "the places of 2,000 unchanged records read again";
+  EXPECT_EQ(bodyOf(files, "/added.txt"), "") << "once recorded";
+  EXPECT_EQ(bodyOf(files, "/main.css"), "body{}");
+}
+
 // A judge that goes gives back what the kernel lent it: a host that
 // makes its judge anew (and the tests, many) would otherwise run out of
 // the instances the kernel grants each user to watch folders with, and
@@ -1192,7 +1234,8 @@ TEST(PublicFilesHeld, ACallIsCountedWhereItWaits) {
 // neither the start nor an answer nor a change of the store's records.
 // Never read, it is closed by its recorded path, and a file on its file
 // system (a hard link) reads its identity first; read once, it keeps its
-// last identity; let go, it is read again and stays closed.
+// last identity while another archive recorded on its file server is read;
+// let go, it is read again and stays closed.
 TEST(PublicFilesPlaces, ARecordedPlaceThatDoesNotAnswerHoldsUpNothing) {
   testsupport::TempFolder dir;
   const fs::path web = dir.path() / "web", store = dir.path() / "store", nas = dir.path() / "nas";
@@ -1218,7 +1261,8 @@ TEST(PublicFilesPlaces, ARecordedPlaceThatDoesNotAnswerHoldsUpNothing) {
     std::unique_ptr<PublicFiles> files = readFirst ? made() : nullptr;
     HeldCall held(sys::realPath(nas).string());
     std::thread start([&] {
-      if (readFirst) sys::RegistryStore(store).write("HKEY_LOCAL_MACHINE\\Software\\x", "1");
+      // An unchanged record keeps its reading: a new one is read.
+      if (readFirst) sys::ArchiveRecord(store).add(nas / "oa2.zip", {});
       else files = made();  // the start
     });
     held.reached();
@@ -1287,6 +1331,63 @@ TEST(PublicFilesHeld, AMountPointsOwnCallIsCountedInTheMount) {
     detail::moveClock(-std::chrono::seconds(6));
   }
   EXPECT_EQ(bodyOf(files, "/lt/k/pub.txt"), "mounted-public");
+}
+
+// The threads of this process.
+int threadsNow() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Whether a thread of this process waits for a FUSE daemon's answer.
+bool aThreadWaitsOnFuse() {
+  for (const auto& e : fs::directory_iterator("/proc/self/task"))
+    if (testsupport::waitsInACall(static_cast<pid_t>(std::atoi(e.path().filename().c_str())), -2)) return true;
+  return false;
+}
+
+// 300 archives recorded on a mirror whose daemon is stopped, and 300 on
+// the local disk: the start waits once, until the bound; the one helper
+// that waits in the mirror holds up no other, and the process has a few
+// threads more, not one a place. Let go, the mirror's are read too.
+TEST(PublicFilesPlaces, AStoppedFileServerCostsOneHelper) {
+  testsupport::TempFolder dir;
+  const fs::path web = dir.path() / "web", store = dir.path() / "store", local = dir.path() / "local",
+                 source = dir.path() / "source", nas = dir.path() / "nas";
+  write(web / "main.css", "body{}");
+  write(store / "registry", "");
+  std::vector<fs::path> archives;
+  for (int i = 0; i < 300; ++i) {
+    write(local / ("q" + std::to_string(i)), "kept");
+    write(source / ("q" + std::to_string(i)), "kept");
+  }
+  const Mirror mirror(source, nas);
+  if (!mirror.mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, bindfs): the mirror's rows are passed over";
+  const pid_t daemon = mirror.daemon();
+  ASSERT_GT(daemon, 0);
+  for (int i = 0; i < 300; ++i) {
+    archives.push_back(sys::realPath(local) / ("q" + std::to_string(i)));
+    archives.push_back(sys::realPath(nas) / ("q" + std::to_string(i)));
+  }
+  recordArchives(store, archives);
+  const int before = threadsNow();
+  ::kill(daemon, SIGSTOP);
+  std::unique_ptr<PublicFiles> files;
+  std::thread start([&] {
+    files = std::make_unique<PublicFiles>(
+        std::vector<fs::path>{web}, dir.path() / "up", std::vector<fs::path>{},
+        [&] { return PrivatePlaces{{}, sys::ArchiveRecord(store).files()}; }, store);
+  });
+  while (!aThreadWaitsOnFuse()) std::this_thread::yield();
+  detail::moveClock(std::chrono::seconds(6));
+  start.join();
+  EXPECT_LE(threadsNow() - before, 8) << "threads for the places";
+  EXPECT_EQ(bodyOf(*files, "/main.css"), "body{}");
+  ::kill(daemon, SIGCONT);
+  detail::moveClock(-std::chrono::seconds(6));
+  files->awaitPlaces();
+  files.reset();
 }
 
 // A file handed on for removal (its folder did not answer a page) is

@@ -1,10 +1,7 @@
 // The MIME writer: encoded words, mailboxes, addresses, base64 and the
 // shape of the message for each mix of bodies and attachments.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/mail/mail.h"
@@ -104,8 +101,6 @@ class MimeShapes : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(MimeShapes, PartsAndLineEnds) {
   const Shape& c = GetParam();
-  const auto file = std::filesystem::temp_directory_path() / ("lumora-mime-" + std::to_string(::getpid()));
-  std::ofstream(file, std::ios::binary) << std::string("\0\x01\xFF", 3);
   MailMessage m;
   m.from = "oa@x.test";
   m.to = {"a@x.test"};
@@ -113,11 +108,8 @@ TEST_P(MimeShapes, PartsAndLineEnds) {
   m.subject = "s";
   m.htmlBody = c.html;
   m.textBody = c.text;
-  if (c.attachment) m.attachments = {{file, "a.bin"}};
-  const mime::Built built = mime::build(m, {"Mon, 5 Jan 2026 08:03:09 +0800", "id@x.test", "=_b"});
-  std::filesystem::remove(file);
-  ASSERT_TRUE(built.text) << built.error;
-  const std::string& t = *built.text;
+  if (c.attachment) m.attachments = {{std::string("\0\x01\xFF", 3), "a.bin"}};
+  const std::string t = mime::build(m, {"Mon, 5 Jan 2026 08:03:09 +0800", "id@x.test", "=_b"});
   std::size_t at = 0;
   for (const std::string& type : c.contentTypes) {
     at = t.find("Content-Type: " + type, at);
@@ -140,14 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Mime, MimeShapes, ::testing::Values(
     Shape{"MixedHtml", "<p>x</p>", "", true, {"multipart/mixed", "text/html", "application/octet-stream"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Mime, MissingAttachmentIsAnError) {
+// The bytes go as the message carries them; a part without a name names none.
+TEST(Mime, AttachmentsCarryTheirBytesAndNames) {
   MailMessage m;
   m.from = "oa@x.test";
   m.to = {"a@x.test"};
-  m.attachments = {{"/nonexistent/lumora/file.doc", ""}};
-  const mime::Built built = mime::build(m, mime::freshEnvelope(m.from));
-  EXPECT_FALSE(built.text);
-  EXPECT_NE(built.error.find("/nonexistent/lumora/file.doc"), std::string::npos);
+  const std::string bytes("%PDF\0\r\n.\xFF", 9);
+  m.attachments = {{bytes, "报表.pdf"}, {"plain", ""}};
+  const std::string t = mime::build(m, {"Mon, 5 Jan 2026 08:03:09 +0800", "id@x.test", "=_b"});
+  const std::size_t first = t.find("filename*=UTF-8''%E6%8A%A5%E8%A1%A8.pdf\r\n\r\n");
+  ASSERT_NE(first, std::string::npos) << t;
+  const std::size_t body = t.find("\r\n\r\n", first) + 4;
+  EXPECT_EQ(unbase64(t.substr(body, t.find("--", body) - body)), bytes);
+  const std::size_t second = t.find("Content-Type: application/octet-stream\r\n", body);
+  ASSERT_NE(second, std::string::npos) << "no name parameter:\n" << t;
+  EXPECT_NE(t.find("Content-Disposition: attachment\r\n\r\n" + mime::base64("plain"), second), std::string::npos) << t;
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -66,9 +64,7 @@ class Smtp : public ::testing::Test {
 SmtpSink* Smtp::sink_ = nullptr;
 
 TEST_F(Smtp, DeliversAMessageAMailReaderUnderstands) {
-  const auto file = std::filesystem::temp_directory_path() / ("lumora-att-" + std::to_string(::getpid()));
   const std::string content = std::string("\0\x01\xFF\r\n.\r\nend", 11);
-  std::ofstream(file, std::ios::binary) << content;
   MailMessage m;
   m.from = "oa@lumora.test";
   m.fromName = "办公室 Office";
@@ -78,10 +74,9 @@ TEST_F(Smtp, DeliversAMessageAMailReaderUnderstands) {
   m.subject = "会议通知：周一 9:00 在三楼会议室召开部门例会，请准时参加并带好上周的工作总结";
   m.htmlBody = "<p>你好</p>";
   m.textBody = "你好\n.a line that starts with a dot\n";
-  m.attachments = {{file, "纪要 2026.doc"}};
+  m.attachments = {{content, "纪要 2026.doc"}};
   m.priority = 3;
   ASSERT_TRUE(send(m)) << (log_.errors().empty() ? "" : log_.errors().front());
-  std::filesystem::remove(file);
 
   const auto got = sink_->take();
   ASSERT_EQ(got.size(), 1u);
@@ -160,9 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Smtp, SmtpFailures, ::testing::Values(
     Failure{"InvalidSender", [](SmtpSettings&, MailMessage& m) { m.from = "oa"; }, "invalid sender"},
     Failure{"NoRecipient", [](SmtpSettings&, MailMessage& m) { m.to.clear(); m.bcc.clear(); },
             "no recipient"},
-    Failure{"MissingAttachment", [](SmtpSettings&, MailMessage& m) {
-              m.attachments = {{"/nonexistent/lumora/a.doc", ""}};
-            }, "/nonexistent/lumora/a.doc"},
     Failure{"EmptyServer", [](SmtpSettings& s, MailMessage&) { s.host.clear(); }, "no mail server"}),
     [](const auto& info) { return info.param.name; });
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/process_ids.h"
@@ -266,6 +267,55 @@ TEST_F(HostsListTest, ARecordTakesItselfOut) {
   fs::remove_all(root);
   { std::ofstream(root) << "a file where the store should be"; }
   EXPECT_THROW(HostRecord record(root, upload_), std::runtime_error);
+}
+
+// A host that has not yet judged its upload folder (its file server may not
+// answer) is listed by the folder's path alone, and so is one whose folder
+// cannot be read: a restart reaches each. Against another host it is one
+// folder by its path; once refreshed, by what the folder is.
+TEST_F(HostsListTest, AHostNotYetJudgedIsListedByItsUploadFoldersPath) {
+  const fs::path sameByLink = tmp_.path() / "link-to-file", elsewhere = tmp_.path() / "elsewhere";
+  fs::create_directory_symlink(upload_, sameByLink);
+  fs::create_directories(elsewhere);
+  {
+    HostRecord record(store_, tmp_.path() / "not-there");
+    const auto listed = HostsList(store_).runningHere();
+    ASSERT_EQ(listed.size(), 1u) << "a host whose upload folder cannot be read is not listed";
+    EXPECT_EQ(listed[0].upload, kUnjudgedFolder);
+  }
+  Child first("lumora-server", store_, upload_);
+  struct Case {
+    const char* what;
+    fs::path folder;
+    bool sameFolder;
+  };
+  const Case cases[] = {
+      {"the same path", upload_, true},
+      {"another name of the same folder", sameByLink, true},
+      {"another folder", elsewhere, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<HostRecord> record;
+    ASSERT_NO_THROW(record.emplace(store_, c.folder, false));
+    const auto listed = HostsList(store_).runningHere();
+    const auto self = std::find_if(listed.begin(), listed.end(), [](const ListedHost& h) { return h.pid == ::getpid(); });
+    ASSERT_NE(self, listed.end());
+    EXPECT_EQ(self->upload, kUnjudgedFolder);
+    EXPECT_EQ(self->uploadFolder, c.folder);
+    // Judged by its path alone (its folder did not answer in time), another
+    // name is another folder.
+    if (c.folder == upload_) {
+      EXPECT_NO_THROW(record->confirmByPath());
+    } else {
+      EXPECT_THROW(record->confirmByPath(), UploadFolderConflict);
+    }
+    if (c.sameFolder) {
+      EXPECT_NO_THROW(record->refresh());
+    } else {
+      EXPECT_THROW(record->refresh(), UploadFolderConflict);
+    }
+  }
 }
 
 }  // namespace

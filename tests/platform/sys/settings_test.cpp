@@ -144,20 +144,23 @@ TEST_F(SettingsTest, AFolderIsRefusedWhenEmptyOrAFileAndOneReadWhenNotThere) {
   const bool closedIsClosed = ::geteuid() != 0;
   struct Case {
     std::filesystem::path value;
-    bool made, read;  // taken by a program that makes it, by one that reads it
+    // Taken by a program that makes it, by one that reads it, by one that
+    // takes it by its path and judges what is there later.
+    bool made, read, byPath;
   };
   const Case cases[] = {
-      {dir, true, true},
-      {dir / "not-made-yet", true, false},
-      {"relative/folder", true, false},
-      {"", false, false},
-      {dir / "a-file", false, false},
-      {dir / "closed", true, !closedIsClosed},
+      {dir, true, true, true},
+      {dir / "not-made-yet", true, false, true},
+      {"relative/folder", true, false, true},
+      {"", false, false, false},
+      {dir / "a-file", false, false, true},
+      {dir / "closed", true, !closedIsClosed, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     set(c.value.c_str());
-    for (const auto& [use, taken] : {std::pair{FolderUse::Made, c.made}, std::pair{FolderUse::Read, c.read}}) {
+    for (const auto& [use, taken] : {std::pair{FolderUse::Made, c.made}, std::pair{FolderUse::Read, c.read},
+                                     std::pair{FolderUse::Path, c.byPath}}) {
       if (taken) {
         EXPECT_EQ(folderSetting(kName, use), c.value);
       } else {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/http/folder_calls.h"
+#include "platform/http/later_removals.h"
 
 #include "runtime/files/fs_helpers.h"
 #include "runtime/frame/page_runner.h"
@@ -348,6 +349,7 @@ TEST_F(AttachmentStore, ConcurrentSavesGetDistinctSerials) {
 // past the bound a new upload fails in its words for a failed write, before
 // its transaction, and stores nothing; let go, the waiting one is saved.
 TEST_F(AttachmentStore, AnUploadThatWaitsHoldsNoTransaction) {
+  uploadsOnThisDisk();
   stored(37, "1", 1, "old1");
   std::promise<void> entered, letGo;
   std::shared_future<void> go = letGo.get_future().share();
@@ -375,6 +377,50 @@ TEST_F(AttachmentStore, AnUploadThatWaitsHoldsNoTransaction) {
   held.join();
   EXPECT_THAT(rows(12), ElementsAreArray({"1:M-12-1.doc:"}));
   EXPECT_THAT(files(), ElementsAreArray({"M-12-1.doc=HELD"}));
+}
+
+// A rename after the commit whose file server does not answer within the
+// bound is left, never undone: the record stands and the page answers as
+// saved; its journal row puts the file in place once the rename returns, or
+// at the next start; no later step of the page is made, so that the file it
+// freed goes to the later removals.
+TEST_F(AttachmentStore, ARenameLeftPastTheBoundAfterItsCommitStands) {
+  uploadsOnAFileServer();
+  fs::create_directories(uploadDir_ / "held");
+  runtime::AttachmentTable held = table_;
+  held.storedName = [](long long key, long long serial, std::string_view ext) {
+    return "held/M-" + std::to_string(key) + "-" + std::to_string(serial) + "." + std::string(ext);
+  };
+  testsupport::addScriptedPage(pages_, "QuellinSystemTwo.PQheldstore", "/heldstore.asp", [&](runtime::PageContext& ctx) {
+    runtime::UpLoadClass up = runtime::readSavePost(ctx, "file/");
+    runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
+      runtime::removeAttachments(ctx, held, 37, "SerialNumber", runtime::tickedValues(up, "SerialNumber"), files);
+      runtime::storePostedFiles(ctx, up, held, 37, files);
+    });
+    ctx.response.write("saved");
+  });
+  stored(37, "1", 1, "old1");
+  // The rename alone waits in held/: the file is written in the folder itself.
+  testkit::HeldFolder folder(uploadDir_ / "held");
+  const auto page = requestAside(testkit::multipartRequest(
+      "/heldstore.asp", {{"DelAttach1", "1"}, {"SerialNumber1", "1"}}, {{"Attach1", "b.doc", "", "NEW"}}));
+  ASSERT_TRUE(testkit::heldOrAnswered(folder, *page));
+  ASSERT_TRUE(folder.held()) << page->answer().body();
+  http::detail::moveClock(std::chrono::seconds(6));
+  const bool answered = page->answered();
+  if (!answered) folder.letGo();
+  ASSERT_TRUE(answered) << "it waits in the held rename past the bound";
+  EXPECT_EQ(page->answer().body(), "saved");
+  EXPECT_THAT(rows(37), ElementsAreArray({"1:held/M-37-1.doc:"}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 1);
+  EXPECT_TRUE(fs::exists(uploadDir_ / "M-37-1.doc")) << "a step after the left one removed it";
+  EXPECT_THAT(http::takeLaterRemovals(), ElementsAreArray({(uploadDir_ / "M-37-1.doc").string()}));
+  folder.letGo();
+  ASSERT_TRUE(testkit::stepsAsideReturned());
+  http::detail::moveClock(-std::chrono::seconds(6));
+  EXPECT_EQ(fs::file_size(uploadDir_ / "held" / "M-37-1.doc"), 3u) << "the late rename put it in place";
+  EXPECT_EQ(runtime::completeFileMoves(db(), uploadDir_), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
 }
 
 // A save that decides itself whether to keep what it did: declined, or

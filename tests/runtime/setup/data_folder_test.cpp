@@ -72,5 +72,25 @@ TEST_F(DataFolder, AnOldFolderIsBroughtToTheModesAndLinksAreLeftAlone) {
   EXPECT_EQ(makePrivate(data), 0) << "a second start changes nothing";
 }
 
+// The upload folder, which its own judgement walks (its file server may not
+// answer at the start), is neither entered nor changed by the data
+// folder's walk.
+TEST_F(DataFolder, TheUploadFolderIsPassedOverByTheDataFoldersWalk) {
+  const fs::path data = tmp_.path() / "data", uploads = data / "file";
+  fs::create_directories(uploads / "sub");
+  for (const fs::path& f : {data / "LumoraOA.db", uploads / "12-1.doc", uploads / "sub" / "a.jpg"}) {
+    std::ofstream(f) << "x";
+    fs::permissions(f, fs::perms(0644));
+  }
+  for (const fs::path& d : {data, uploads, uploads / "sub"}) fs::permissions(d, fs::perms(0755));
+
+  EXPECT_EQ(makePrivate(data, uploads), 2);
+  EXPECT_EQ(modeOf(data), kFolder);
+  EXPECT_EQ(modeOf(data / "LumoraOA.db"), kFile);
+  for (const fs::path& p : {uploads, uploads / "sub"}) EXPECT_EQ(modeOf(p), fs::perms(0755)) << p;
+  for (const fs::path& p : {uploads / "12-1.doc", uploads / "sub" / "a.jpg"}) EXPECT_EQ(modeOf(p), fs::perms(0644)) << p;
+  EXPECT_EQ(makePrivate(uploads), 4) << "its own walk";
+}
+
 }  // namespace
 }  // namespace lumora::runtime

@@ -273,6 +273,7 @@ TEST_F(PictureUpload, ACustomersUploadsAtOnceKeepTheBound) {
 // bound a picture is refused at once in the dialog's words for a picture
 // not stored, and nothing is written; let go, the held one is stored.
 TEST_F(PictureUpload, APictureThatWaitsOnItsFolderHoldsNoTransaction) {
+  uploadsOnThisDisk();
   env_.application.set(runtime::kConnectStringKey, connectString_);
   testkit::HeldFolder folder(uploads());
   signIn("held");
