@@ -529,7 +529,10 @@ class Overrun {
       // The tests' seam: it waits past the bound on the tests' clock only,
       // and passes over itself otherwise.
       waiting_ = true;
+      // The held call's folder; a call on a folder not named (past the
+      // slot's table) by the held path's.
       waitingIn_ = bounded::folderName(slot_, now.folder);
+      if (waitingIn_.empty()) waitingIn_ = bounded::heldOn(slot_);
       if (mayCut && testClock_ && at - since_ >= bound) return cut(waitingIn_);
       return std::nullopt;
     }

@@ -568,6 +568,25 @@ TEST_P(LeftPartials, ACutOnAHeldFolderNamesItsPartialFileUntilARunRemovesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Left, LeftPartials, kEachWritten, [](const auto& info) { return info.param.name; });
 
+// Cut in a call on another folder while its partial file stands (held in
+// a read of an upload file as it packs): the archive's partial file, whose
+// folder answers, is removed, and none is named as left.
+TEST_F(CallByCall, ACutElsewhereRemovesThePartialFileWhoseFolderAnswers) {
+  fs::create_directories(handArchive().parent_path());
+  const fs::path partial = sys::archivePartialOf(handArchive());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, where_.uploadFolder);
+  ASSERT_TRUE(heldOnceMade(tool_, partial)) << said(tool_);
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); }));
+  EXPECT_EQ(tool_.exit(), 1) << said(tool_);
+  const std::string err = readFile(tool_.err);
+  EXPECT_THAT(err, HasSubstr(unanswered(where_.uploadFolder, kRunCallSeconds))) << err;
+  EXPECT_THAT(err, Not(HasSubstr("未完成的文件"))) << err;
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_FALSE(fs::exists(handArchive()));
+  EXPECT_THAT(state(), Not(HasSubstr(partial.string())));
+}
+
 // A run whose watcher is killed removes its partial file as it ends.
 TEST_F(CallByCall, AKilledWatchersRunRemovesItsPartialFile) {
   fs::create_directories(handArchive().parent_path());
