@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "backup/hand_backup.h"
 #include "platform/sys/account_files.h"
 
 namespace lumora::backup {
@@ -480,15 +482,35 @@ ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
     : target_(std::move(target)), prefix_(std::move(prefix)) {
   temp_ = sys::archivePartialOf(target_);
   at_ = bounded::folder(temp_.parent_path());
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   ::unlink(temp_.c_str());  // a crashed run's leftover
+  partial_.emplace(temp_);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) unwritten("Cannot create", temp_, errno);
+  pushed_.reset(fd_);
   sys::giveNewArchiveToAccount(temp_, 0600, fd_);
   a_ = archive_write_new();
+  // As a file written by descriptor: the last block not padded.
   if (archive_write_set_format_pax(a_) != ARCHIVE_OK || archive_write_add_filter_zstd(a_) != ARCHIVE_OK ||
-      archive_write_open_fd(a_, fd_) != ARCHIVE_OK)
+      archive_write_set_bytes_in_last_block(a_, 1) != ARCHIVE_OK ||
+      archive_write_open2(a_, this, nullptr, written, nullptr, nullptr) != ARCHIVE_OK)
     fail("The archive could not be started");
+}
+
+ssize_t ArchiveWriter::written(::archive* a, void* self, const void* data, std::size_t n) {
+  auto* w = static_cast<ArchiveWriter*>(self);
+  for (std::size_t at = 0; at < n;) {
+    const ssize_t put = ::write(w->fd_, static_cast<const char*>(data) + at, n - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      archive_set_error(a, errno, "Cannot write %s", w->temp_.c_str());
+      return -1;
+    }
+    w->pushed_.wrote(w->offset_, static_cast<std::size_t>(put));
+    w->offset_ += static_cast<std::uint64_t>(put);
+    at += static_cast<std::size_t>(put);
+  }
+  return static_cast<ssize_t>(n);
 }
 
 ArchiveWriter::~ArchiveWriter() {
@@ -497,7 +519,10 @@ ArchiveWriter::~ArchiveWriter() {
     a_ = nullptr;
   }
   if (fd_ >= 0) ::close(fd_);
-  if (!done_) ::unlink(temp_.c_str());
+  if (!done_) {
+    const bounded::Call call(at_, temp_);
+    ::unlink(temp_.c_str());
+  }
 }
 
 void ArchiveWriter::fail(const std::string& what) {
@@ -513,7 +538,7 @@ void ArchiveWriter::unwritten(const std::string& what, const fs::path& file, int
 }
 
 void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   const Utf8Names names;
   archive_entry* e = archive_entry_new();
   archive_entry_set_pathname_utf8(e, (prefix_ + "/" + name).c_str());
@@ -529,7 +554,7 @@ void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
 void ArchiveWriter::beginMember(const std::string& name, std::uint64_t size) { header(name, size); }
 
 void ArchiveWriter::addData(std::string_view data) {
-  const bounded::Call call(at_);
+  const bounded::Call call(at_, temp_);
   if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
     fail("The archive could not take its data");
 }
@@ -552,7 +577,7 @@ ArchiveWriter::Packed ArchiveWriter::addMeasured(int fd, const std::string& name
       std::memset(buf.data(), 0, static_cast<std::size_t>(n));
     }
     {
-      const bounded::Call call(at_);
+      const bounded::Call call(at_, temp_);
       if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
         fail("The archive could not take " + name);
     }
@@ -582,7 +607,7 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) systemFail("Cannot read", source);  // it shrank while we read it
       {
-        const bounded::Call call(at_);
+        const bounded::Call call(at_, temp_);
         if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
           fail("The archive could not take " + name);
       }
@@ -600,26 +625,93 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
 
 void ArchiveWriter::addText(const std::string& name, std::string_view data) {
   header(name, data.size());
+  const bounded::Call call(at_, temp_);
   if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
     fail("The archive could not take " + name);
 }
 
 void ArchiveWriter::finish() {
-  // Written, synced and renamed in this order: a call that overran ends
-  // the run before the next.
-  const bounded::Call call(at_);
-  if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
-  archive_write_free(a_);
-  a_ = nullptr;
-  if (::fsync(fd_) != 0) unwritten("Cannot sync", temp_, errno);
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    unwritten("Cannot close", temp_, errno);
+  // Written, synced and renamed in this order, each a call of its own: one
+  // that overran ends the run before the next.
+  {
+    const bounded::Call call(at_, temp_);
+    if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
+    archive_write_free(a_);
+    a_ = nullptr;
   }
-  fd_ = -1;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) unwritten("Cannot rename", temp_, errno);
-  done_ = true;
+  {
+    const bounded::Call call(at_, temp_);
+    if (::fsync(fd_) != 0) unwritten("Cannot sync", temp_, errno);
+    if (::close(fd_) != 0) {
+      fd_ = -1;
+      unwritten("Cannot close", temp_, errno);
+    }
+    fd_ = -1;
+  }
+  {
+    // A signal that comes from here on finds the archive whole: it is
+    // taken once the rename is done, or the run is cut before it.
+    sigset_t cutting, before;
+    sigemptyset(&cutting);
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&cutting, sig);
+    ::pthread_sigmask(SIG_BLOCK, &cutting, &before);
+    const int cut = backupCutBy();
+    int renamed = -1, error = 0;
+    if (cut == 0) {
+      const bounded::Call call(at_, temp_);
+      renamed = ::rename(temp_.c_str(), target_.c_str());
+      error = errno;
+    }
+    if (renamed == 0) {
+      done_ = true;
+      partial_.reset();
+      bounded::archiveIsWhole();
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (cut != 0) throw std::runtime_error("cut");
+    if (renamed != 0) unwritten("Cannot rename", temp_, error);
+  }
+  // The archive's name made durable: a call on the archive itself.
+  const bounded::Call call(at_, target_);
   syncPath(target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
+}
+
+PushedFile::PushedFile(fs::path file) : file_(std::move(file)), at_(bounded::folder(file_.parent_path())) {
+  const bounded::Call call(at_, file_);
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw ArchiveUnwritten("Cannot create " + file_.string() + ": " + std::strerror(errno), file_, errno);
+  pushed_.reset(fd_);
+}
+
+PushedFile::~PushedFile() {
+  if (fd_ < 0) return;
+  const bounded::Call call(at_, file_);
+  ::close(fd_);
+}
+
+void PushedFile::write(std::string_view piece) {
+  const bounded::Call call(at_, file_);
+  for (std::size_t at = 0; at < piece.size();) {
+    const ssize_t n = ::write(fd_, piece.data() + at, piece.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ArchiveUnwritten("Cannot write " + file_.string() + ": " + std::strerror(errno), file_, errno);
+    pushed_.wrote(offset_, static_cast<std::size_t>(n));
+    offset_ += static_cast<std::uint64_t>(n);
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+void PushedFile::close() {
+  const bounded::Call call(at_, file_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw ArchiveUnwritten("Cannot sync " + file_.string() + ": " + std::strerror(error), file_, error);
+  }
+  if (::close(fd) != 0)
+    throw ArchiveUnwritten("Cannot close " + file_.string() + ": " + std::strerror(errno), file_, errno);
 }
 
 // ---------------------------------------------------------------- reader

@@ -7,6 +7,8 @@
 // manifest last, and are still read.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -21,6 +23,7 @@
 
 #include "backup/bounded_calls.h"
 #include "platform/sys/archive_record.h"
+#include "platform/sys/pushed_writes.h"
 
 struct archive;
 
@@ -115,9 +118,11 @@ class ArchiveUnwritten : public std::runtime_error {
   int error_;
 };
 
-// Writes <target>.tmp beside the target, mode 0600; finish() closes it,
-// fsyncs and renames it over the target. Dropped unfinished, the temporary
-// file goes and the target stays as it was.
+// Writes <target>.tmp beside the target, mode 0600, each write a call
+// noted in its folder and pushed to the disk as it goes (a few MiB at a
+// time); finish() closes it, fsyncs and renames it over the target, unless
+// the run was cut by then. Dropped unfinished, the temporary file goes and
+// the target stays as it was.
 class ArchiveWriter {
  public:
   ArchiveWriter(std::filesystem::path target, std::string prefix);
@@ -147,13 +152,38 @@ class ArchiveWriter {
   void header(const std::string& name, std::uint64_t size);
   [[noreturn]] void fail(const std::string& what);
   [[noreturn]] static void unwritten(const std::string& what, const std::filesystem::path& file, int error);
+  static ssize_t written(::archive*, void* self, const void* data, std::size_t n);
   std::filesystem::path target_, temp_;
   bounded::Folder at_;  // the archive's folder, each call on it noted
+  std::optional<bounded::Partial> partial_;
   std::string prefix_;
   ::archive* a_ = nullptr;
   int fd_ = -1;
+  std::uint64_t offset_ = 0;
+  sys::PushedWrites pushed_;
   bool done_ = false;
   std::function<void()> moved_;
+};
+
+// A file written piece by piece, mode 0600, each write a call noted in its
+// folder and pushed to the disk as it goes: the copy another program (pg_dump)
+// writes into a pipe. Throws ArchiveUnwritten with the system's error.
+class PushedFile {
+ public:
+  explicit PushedFile(std::filesystem::path file);
+  ~PushedFile();
+  PushedFile(const PushedFile&) = delete;
+  PushedFile& operator=(const PushedFile&) = delete;
+  void write(std::string_view piece);
+  // Synced and closed.
+  void close();
+
+ private:
+  std::filesystem::path file_;
+  bounded::Folder at_;
+  int fd_ = -1;
+  std::uint64_t offset_ = 0;
+  sys::PushedWrites pushed_;
 };
 
 // Thrown by the reader and the restore's checks: the text shown to the user.

@@ -75,6 +75,18 @@ bool isInside(const fs::path& p, const fs::path& folder) {
   return true;
 }
 
+// A real path inside a folder as its record names it, nothing of the
+// folder looked at.
+bool isInsideRecorded(const fs::path& real, const fs::path& recorded) {
+  const fs::path folder = recorded.lexically_normal();
+  auto at = real.begin();
+  for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+    if (part->empty()) continue;  // a trailing slash
+    if (at == real.end() || *at != *part) return false;
+  }
+  return true;
+}
+
 std::string failureForm(long number, std::string_view routine, std::string_view description) {
   return std::to_string(number) + " " + std::string(routine) + " " + std::string(description);
 }
@@ -174,9 +186,14 @@ class DatabaseCopy {
  public:
   DatabaseCopy(Engine& engine, const std::string& database, fs::path file, const Options& options)
       : database_(database), file_(std::move(file)),
-        temp_(databaseCopyPartialOf(file_)) {
+        temp_(databaseCopyPartialOf(file_)), partial_(temp_) {
+    // The embedded engine writes a journal beside its copy while it fills it.
+    if (engine.name() == "sqlite") journal_.emplace(temp_.string() + "-journal");
     std::error_code ec;
-    fs::remove(temp_, ec);
+    {
+      const bounded::Call call(file_.parent_path());
+      fs::remove(temp_, ec);
+    }
     try {
       {
         const GrowthWatch watch(temp_, options.moved);
@@ -185,7 +202,10 @@ class DatabaseCopy {
       if (options.hook) options.hook("copied:" + database);
     } catch (...) {
       view_.reset();
-      fs::remove(temp_, ec);
+      {
+        const bounded::Call call(file_.parent_path());
+        fs::remove(temp_, ec);
+      }
       // Told in the tool's words: the copy's own file, or the engine's.
       try {
         throw;
@@ -198,7 +218,9 @@ class DatabaseCopy {
   }
   ~DatabaseCopy() {
     std::error_code ec;
-    if (!placed_) fs::remove(temp_, ec);
+    if (placed_) return;
+    const bounded::Call call(file_.parent_path());
+    fs::remove(temp_, ec);
   }
   DatabaseCopy(const DatabaseCopy&) = delete;
   DatabaseCopy& operator=(const DatabaseCopy&) = delete;
@@ -213,19 +235,33 @@ class DatabaseCopy {
         throw CopyFailure(database_, file_, e.what(), file, e.code().value(), !placed_);
       }
     };
+    const bounded::Folder at = bounded::folder(file_.parent_path());
     written(temp_, [&] {
+      const bounded::Call call(at, temp_);
       ::chmod(temp_.c_str(), 0600);
       sys::giveToAccount(temp_, 0600);
       syncPath(temp_);
     });
-    written(file_, [&] { fs::rename(temp_, file_); });
+    written(file_, [&] {
+      const bounded::Call call(at, temp_);
+      fs::rename(temp_, file_);
+    });
     placed_ = true;
-    written(file_.parent_path(), [&] { syncPath(file_.parent_path()); });
+    partial_.done();
+    journal_.reset();
+    written(file_.parent_path(), [&] {
+      const bounded::Call call(at, file_);
+      syncPath(file_.parent_path());
+    });
   }
 
  private:
   std::string database_;
   fs::path file_, temp_;
+  // The copy's own file and its engine's journal beside it, for a watcher
+  // that must remove what a run cut in a call could not.
+  bounded::Partial partial_;
+  std::optional<bounded::Partial> journal_;
   std::unique_ptr<CopyView> view_;
   bool placed_ = false;
 };
@@ -516,8 +552,12 @@ std::optional<std::string> targetRefusal(const Installation& where, const fs::pa
   } catch (const std::runtime_error& e) {
     return config::unreadListText(where.registryRoot, e);
   }
+  // Judged by the paths the store records, the hosts' real paths: a served
+  // folder whose file server stopped holds no backup up that needs nothing
+  // of it.
+  const fs::path real = realOrWritten(archive);
   for (const config::ServingFolder& s : served)
-    if (isInside(archive, s.folder))
+    if (isInsideRecorded(real, s.folder))
       return "备份文件 " + archive.string() + " 位于" + s.whose() + "提供网页的文件夹 " + s.folder.string() +
              " 之中，任何人都能从网上取走它，没有写入任何内容：请把备份文件放到Web服务器提供的文件夹以外"
              "（那台服务器若已不再提供这个文件夹，用它现在的文件夹启动它一次，这个记录就会换掉）。";
@@ -706,7 +746,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
           *folder, std::move(walked.files),
           [&](const std::string& name) {
             worked();
-            if (removesOnRead()) removedOnRead(where.uploadFolder / name);
             if (!isKnownMember(uploadMember(name)))
               throw VbError(kFileError,
                             "An upload file's name cannot be stored: " + (where.uploadFolder / name).string());

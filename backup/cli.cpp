@@ -349,10 +349,17 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
   }
   // A due run that met a folder that did not answer is told at once,
   // before the settling asks the database folder, which may be that one.
+  // So are the partial files a cut run left there.
+  const auto partialsLeft = [&] {
+    if (const auto line = leftPartialsLine(where)) err << asLines(*line) << "\n";
+  };
   if (mode == "--next-run" && !loadState(stateFileOf(where)).unanswered.empty()) {
     const Told told = tellSchedule(where, toolClock()());
     for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
-    if (told.result == SchedulerState::Result::Failed) return kExitFailed;
+    if (told.result == SchedulerState::Result::Failed) {
+      partialsLeft();
+      return kExitFailed;
+    }
   }
   // A backup or a restore that starts settles first itself, and says so
   // with its outcome.
@@ -372,6 +379,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
     if (told.due) out << vb::formatGeneral(*told.due) << "\n";
     // The run no one watched is told where the administrator looks next.
     for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
+    partialsLeft();
     if (!told.due) {
       err << kNoRunLeft << "\n";
       return kExitFailed;
@@ -401,6 +409,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
       return kExitFailed;
     }
     if (!served.notice.empty()) err << served.notice << "\n";
+    partialsLeft();
     if (!served.problem.empty()) {
       err << asLines(served.problem) << "\n";
       return kExitFailed;
@@ -420,6 +429,7 @@ int commandLineMode(const std::vector<std::string>& args, const fs::path& regist
     if (run.cutBy != 0) {
       out.flush();
       err.flush();
+      bounded::saidItsCut();
       endByCut(run.cutBy);
     }
     return status;

@@ -700,13 +700,23 @@ class PgEngine final : public DriverEngine {
   void dump(const std::string& database, const fs::path& to, const std::string& snapshot) {
     checkClient("pg_dump", database);
     PassFile pass(login_.password);
-    std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + to.string()};
+    std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password"};
     if (!snapshot.empty()) args.push_back("--snapshot=" + snapshot);
     // Its table locks wait on another session's at most the run's bound.
     if (const long long bound = config::lockWaitMs(); bound > 0)
       args.push_back("--lock-wait-timeout=" + std::to_string(bound));
     const auto started = std::chrono::steady_clock::now();
-    const ChildResult r = runChild(withLogin(args, database), pass.environment());
+    // The dump comes through a pipe into the copy, each write of ours a
+    // call counted in its folder and pushed to the disk as it goes.
+    std::optional<PushedFile> copy;
+    ChildResult r;
+    try {
+      copy.emplace(to);
+      r = runChild(withLogin(args, database), pass.environment(), {}, [&](std::string_view piece) { copy->write(piece); });
+      if (r.ok()) copy->close();
+    } catch (const ArchiveUnwritten& e) {
+      throw CopyUnwritten(e.what(), e.file(), e.error());
+    }
     if (r.ok()) return;
     // Its timeout is the lock's statement's alone: a LOCK TABLE that failed
     // once the bound had passed waited it, on the session that holds the

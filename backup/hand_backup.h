@@ -6,8 +6,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/core.h"
 
@@ -25,6 +27,22 @@ std::string signalName(int signal);
 
 // What a backup cut by `signal` says, in one line.
 std::string cutText(int signal, const std::filesystem::path& archive);
+// What a backup says after "备份完成" when the signal came once its archive
+// was whole: the archive is kept, and the run ends by the signal.
+std::string afterWholeText(int signal);
+
+// A process that makes a run for another (a due run for its service) is
+// cut by `signal` as a hand backup is by INT or TERM: the run stops at its
+// next step and removes its partial files.
+void cutBy(int signal);
+
+// The partial files a cut run left where their folder did not answer:
+// named with the step that removes them; kept in the state, so that the
+// tellers say so, until a run of the installation removes them.
+std::string leftPartialsText(const std::vector<std::filesystem::path>& left);
+void recordLeftPartials(const Installation& where, const std::vector<std::filesystem::path>& left);
+std::optional<std::string> leftPartialsLine(const Installation& where);
+void removeLeftPartials(const Installation& where);
 
 struct HandBackup {
   Outcome outcome;

@@ -47,29 +47,42 @@ int run(int argc, char** argv) {
       std::cerr << *refused << "\n";
       return kExitFailed;
     }
-  // Run by root, what it writes for the installation is its account's.
-  lumora::config::writeAsTheInstallation(root);
-  bounded::runOfStore(root);
-  // A store copied or moved here is this installation's from now on; said
-  // before the window opens, which would hide it.
-  try {
-    for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return kExitFailed;
-  }
   Options& options = *taken;
   options.listedUploads = listedUploadsOfThePages();
   options.listingRecords = listingRecordsOfThePages();
   tellersListBy(options);
-  if (argc > 1)
+  // What every road looks at first: the store, and its installation's
+  // place. A store copied or moved here is this installation's from now on.
+  const auto looks = [&](std::vector<std::string>& lines) -> std::optional<std::string> {
+    // Run by root, what it writes for the installation is its account's.
+    lumora::config::writeAsTheInstallation(root);
+    bounded::runOfStore(root);
+    try {
+      lines = lumora::runtime::takeStorePlace(root).lines;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return std::nullopt;
+  };
+  if (argc > 1) {
+    std::vector<std::string> lines;
+    const auto problem = looks(lines);
+    for (const std::string& line : lines) std::cerr << line << "\n";
+    if (problem) {
+      std::cerr << *problem << "\n";
+      return kExitFailed;
+    }
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr, options);
-  if (const auto problem = startProblem(root)) {
-    std::cerr << *problem << "\n";
-    return kExitFailed;
   }
+  // The window is drawn before them: a folder that does not answer leaves
+  // it shown, its keys read.
   std::error_code ec;
-  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe", ec), options);
+  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe", ec), options, [&] {
+    StartLooks looked;
+    looked.problem = looks(looked.lines);
+    if (!looked.problem) looked.problem = startProblem(root);
+    return looked;
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "backup/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "backup/hand_backup.h"
 
@@ -29,7 +31,8 @@ std::string ChildResult::reason() const {
 
 ChildResult runChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extraEnvironment,
-                     const std::function<void()>& onStarted) {
+                     const std::function<void()>& onStarted,
+                     const std::function<void(std::string_view piece)>& output) {
   ChildResult result;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -41,7 +44,8 @@ ChildResult runChild(const std::vector<std::string>& argv,
   envp.push_back(nullptr);
 
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
+  int data[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0 || (output && ::pipe2(data, O_CLOEXEC) != 0)) {
     result.output = std::strerror(errno);
     return result;
   }
@@ -49,17 +53,19 @@ ChildResult runChild(const std::vector<std::string>& argv,
   const pid_t pid = ::fork();
   if (pid < 0) {
     result.output = std::strerror(errno);
-    ::close(out[0]);
-    ::close(out[1]);
+    for (const int fd : {out[0], out[1], data[0], data[1]})
+      if (fd >= 0) ::close(fd);
     return result;
   }
   if (pid == 0) {
     // A restore whose tool is killed must not go on without it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    // A reader that goes ends its writer, as a shell's child would.
+    ::signal(SIGPIPE, SIG_DFL);
     const int in = ::open("/dev/null", O_RDONLY);
     ::dup2(in, 0);
-    ::dup2(out[1], 1);
+    ::dup2(output ? data[1] : out[1], 1);
     ::dup2(out[1], 2);
     ::execvpe(args[0], args.data(), envp.data());
     const char msg[] = "the program could not be started\n";
@@ -67,35 +73,63 @@ ChildResult runChild(const std::vector<std::string>& argv,
     ::_exit(127);
   }
   ::close(out[1]);
+  if (data[1] >= 0) ::close(data[1]);
   result.started = true;
+  int said = out[0], given = data[0];
+  // A step abandoned once the child runs: it goes with the step.
+  const auto abandon = [&] {
+    ::kill(pid, SIGKILL);
+    for (const int fd : {said, given})
+      if (fd >= 0) ::close(fd);
+    int ignored = 0;
+    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+    }
+  };
   if (onStarted) {
     try {
       onStarted();
     } catch (...) {
-      // A step abandoned once the child runs: it goes with the step.
-      ::kill(pid, SIGKILL);
-      ::close(out[0]);
-      int ignored = 0;
-      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-      }
+      abandon();
       throw;
     }
   }
-  char buf[4096];
+  char buf[65536];
   bool cut = false;
-  for (;;) {
+  // A piece of one of the child's pipes, or its end (the pipe closed).
+  const auto piece = [&](int& fd) -> std::optional<std::string_view> {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return std::string_view();
+    if (n > 0) return std::string_view(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    fd = -1;
+    return std::nullopt;
+  };
+  while (said >= 0 || given >= 0) {
     // A hand backup cut while the child works ends the child with it.
     if (!cut && backupCutBy() != 0) {
       cut = true;
       ::kill(pid, SIGTERM);
     }
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buf, static_cast<std::size_t>(n));
-    if (result.output.size() > 65536) result.output.erase(0, result.output.size() - 65536);
+    pollfd p[2] = {{said, POLLIN, 0}, {given, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (said >= 0 && p[0].revents)
+      if (const auto got = piece(said)) {
+        result.output.append(*got);
+        if (result.output.size() > 65536) result.output.erase(0, result.output.size() - 65536);
+      }
+    if (given >= 0 && p[1].revents)
+      if (const auto got = piece(given); got && !got->empty()) {
+        try {
+          output(*got);
+        } catch (...) {
+          abandon();
+          throw;
+        }
+      }
   }
-  ::close(out[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

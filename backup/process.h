@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora::backup {
@@ -22,9 +23,12 @@ struct ChildResult {
 // Starts argv[0] (found on PATH) with argv, the inherited environment plus
 // `extraEnvironment` ("NAME=value"), standard input from /dev/null, and
 // waits for it. `onStarted` runs once the child exists; when it throws,
-// the child is killed and the exception passes on.
+// the child is killed and the exception passes on. With `output`, what the
+// child writes to its standard output is handed to it piece by piece (its
+// standard error alone is gathered); when it throws, likewise.
 ChildResult runChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extraEnvironment = {},
-                     const std::function<void()>& onStarted = {});
+                     const std::function<void()>& onStarted = {},
+                     const std::function<void(std::string_view piece)>& output = {});
 
 }  // namespace lumora::backup

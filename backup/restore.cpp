@@ -19,6 +19,7 @@
 
 #include "backup/archive.h"
 #include "backup/bounded_calls.h"
+#include "backup/hand_backup.h"
 #include "backup/core.h"
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
@@ -900,6 +901,8 @@ BegunRun beginRun(const Installation& where, const Options& options) {
   }
   run.settled = settleHeld(where, options);
   if (run.settled.standing) run.settled.lines.emplace_back(kJournalStands);
+  // What a cut run left where its folder did not answer goes now.
+  removeLeftPartials(where);
   return run;
 }
 

@@ -77,6 +77,7 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "clockback") date(s.clockBack);
   if (key == "unit") s.unitFor = value;
   if (key == "unanswered") s.unanswered = value;
+  if (key == "partial") s.partials.push_back(value);
   if (key == "starting") {
     // "<pid> <steady seconds> <time>"
     std::istringstream words(value);
@@ -139,6 +140,7 @@ std::string stateText(const SchedulerState& s) {
   date("clockback", s.clockBack);
   line("unit", s.unitFor);
   line("unanswered", s.unanswered);
+  for (const std::string& p : s.partials) line("partial", p);
   if (s.starting.pid > 0 && s.starting.at)
     line("starting", std::to_string(s.starting.pid) + " " + std::to_string(s.starting.steady) + " " +
                          vb::formatGeneral(*s.starting.at));

@@ -84,6 +84,9 @@ struct SchedulerState {
   // The folder a due run found not answering, the run's reasons saying so:
   // the tellers tell that at once, until a run ends otherwise.
   std::string unanswered;
+  // The partial files a cut run left where their folder did not answer,
+  // until a run removes them.
+  std::vector<std::string> partials;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,10 +147,19 @@ class BackupWindow {
       : root_(std::move(registryRoot)), exe_(std::move(executable)), options_(std::move(options)),
         note_(std::move(note)), keep_(std::move(keep)), editor_(toolClock()()) {}
   int run();
-  // The signal that cut a backup by hand, which ends the window.
+  // The signal that cut a backup by hand, which ends the window, and what
+  // the cut run said.
   int cutBy() const { return cutBy_; }
+  const std::string& cutSaid() const { return cutSaid_; }
+  // Why the window could not serve the installation, said after it.
+  const std::string& problem() const { return problem_; }
+  // Looked at once the window is drawn: the installation's store, whose
+  // words a box says; a problem ends the window, said after it.
+  std::function<StartLooks()> looks;
+  std::function<void(const Installation&)> found;
 
  private:
+  std::optional<Installation> located();
   void load();
   void build();
   void buildEditor(int top);
@@ -196,6 +206,7 @@ class BackupWindow {
   WINDOW* win_ = nullptr;
   bool quit_ = false;
   int cutBy_ = 0;
+  std::string cutSaid_, problem_;
   // The pickers' texts, read back into the editor's values on leaving.
   std::string freqTime_, intervalStart_, intervalEnd_, durationStart_, durationEnd_;
   std::string unitText_, monthlyWeek_, monthlyWeekDay_;
@@ -203,14 +214,19 @@ class BackupWindow {
 
 constexpr int kWidth = 78, kHeight = 25;
 
-void BackupWindow::load() {
+std::optional<Installation> BackupWindow::located() {
   try {
-    where_ = locateInstallation(root_);
+    return locateInstallation(root_);
   } catch (const VbError& e) {
-    where_.reset();  // reported when a backup or restore starts
+    // reported when a backup or restore starts
     locateError_ = std::to_string(e.number()) + " ";
     locateText_ = e.what();
   }
+  return std::nullopt;
+}
+
+void BackupWindow::load() {
+  if (!where_) where_ = located();
   const Date now = toolClock()();
   target_ = where_ ? chosenArchive(*where_).string() : "";
   source_ = target_;
@@ -571,6 +587,8 @@ void BackupWindow::backupNow() {
   HandBackup run;
   bool pressed = false;
   {
+    // A run's bound for its calls, as --backup has.
+    const bounded::RunOfTheWindow backup(bounded::Work::Backup);
     CtrlCInterrupts ctrlC;
     run = runHandBackup(*where_, target_, options_, at);
     pressed = ctrlC.pressedSince();
@@ -582,6 +600,7 @@ void BackupWindow::backupNow() {
   // window ends.
   if (run.cutBy != 0) {
     cutBy_ = run.cutBy;
+    for (const std::string& m : o.messages) cutSaid_ += (cutSaid_.empty() ? "" : "\n") + m;
     quit_ = true;
     return;
   }
@@ -659,6 +678,7 @@ void BackupWindow::restore() {
     message(locateFailure(kRestoreRoutine));
     return;
   }
+  const bounded::RunOfTheWindow restoring(bounded::Work::Restore);
   const Outcome o = runRestore(*where_, source_, [this](std::string_view s) {
     status_ = std::string(s);
     draw();
@@ -763,10 +783,34 @@ void BackupWindow::edit(Control& c, const Key& k) {
 }
 
 int BackupWindow::run() {
-  load();
+  // Drawn before anything is looked at: a folder that does not answer
+  // leaves the window shown, and its keys read.
   build();
   place();
   curs_set(0);
+  draw();
+  doupdate();
+  if (looks) {
+    const StartLooks looked = looks();
+    if (looked.problem) {
+      problem_ = *looked.problem;
+      if (win_) delwin(win_);
+      win_ = nullptr;
+      return kExitFailed;
+    }
+    // Said where they were before the window drew over them: on the
+    // terminal, once it is the terminal's again.
+    for (const std::string& line : looked.lines) config::term::printAfterWindow(line);
+  }
+  where_ = located();
+  if (where_) {
+    bounded::runOf(*where_);
+    if (found) found(*where_);
+  }
+  load();
+  build();
+  draw();
+  doupdate();
   if (where_)
     if (const auto lines = leftoverReport(*where_); !lines.empty()) {
       std::string text;
@@ -782,6 +826,7 @@ int BackupWindow::run() {
     doupdate();
     std::string told;
     for (const std::string& p : tellSchedule(*where_, toolClock()(), 4).problems) told += (told.empty() ? "" : "\n") + p;
+    if (const auto left = leftPartialsLine(*where_)) told += (told.empty() ? "" : "\n") + *left;
     if (!told.empty()) message(told);
   }
   while (!quit_) {
@@ -830,19 +875,15 @@ int BackupWindow::run() {
 
 // The window on its terminal, left as it was found when this returns;
 // `cut` the signal that cut a backup by hand, if one did.
-int showWindow(const fs::path& registryRoot, const fs::path& executable, const Options& options, int& cut) {
+int showWindow(const fs::path& registryRoot, const fs::path& executable, const Options& options,
+               const std::function<StartLooks()>& looks, int& cut, std::string& cutSaid) {
   // What a box cannot show whole goes to the terminal after the window,
-  // and to the log, where the administrator looks.
-  std::optional<Installation> where;
-  try {
-    where = locateInstallation(registryRoot);
-    bounded::runOf(*where);
-  } catch (const std::exception&) {
-    // no data folder, no log: the terminal alone
-  }
-  std::function<void(const std::string&)> keep;
-  if (where)
-    keep = [where](const std::string& line) { appendToLog(*where, toolClock()(), {line}); };
+  // and to the log, where the administrator looks, once the window has
+  // found it: the window is drawn before it looks at anything.
+  const auto where = std::make_shared<std::optional<Installation>>();
+  const std::function<void(const std::string&)> keep = [where](const std::string& line) {
+    if (*where) appendToLog(**where, toolClock()(), {line});
+  };
   config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
                                {kFrame, COLOR_BLACK, COLOR_WHITE},
                                {kField, COLOR_BLACK, COLOR_CYAN},
@@ -853,27 +894,37 @@ int showWindow(const fs::path& registryRoot, const fs::path& executable, const O
                                {kBoxTitle, COLOR_WHITE, COLOR_BLUE},
                                {kDisabled, COLOR_BLACK, COLOR_WHITE},
                                {kBand, COLOR_WHITE, COLOR_BLUE}},
-                                where ? std::string(kShownAfterWindowAndLogged) : std::string(config::term::kShownAfterWindow),
-                                keep);
-  BackupWindow window(registryRoot, executable, options,
-                      where ? std::string(kShownAfterWindowAndLogged) : std::string(config::term::kShownAfterWindow),
-                      keep);
+                                std::string(kShownAfterWindowAndLogged), keep);
+  BackupWindow window(registryRoot, executable, options, std::string(kShownAfterWindowAndLogged), keep);
+  window.looks = looks;
+  window.found = [where](const Installation& w) { *where = w; };
   const int ran = window.run();
   cut = window.cutBy();
+  cutSaid = window.cutSaid();
+  if (!window.problem().empty()) cutSaid = window.problem();
   return ran;
 }
 
 }  // namespace
 
-int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
+int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options,
+              const std::function<StartLooks()>& looks) {
   int cut = 0;
-  std::string failed;
+  std::string failed, cutSaid;
   // What no step caught ends the window: the terminal is put back as the
   // session ends, then the line is said.
   try {
     config::writeAsTheInstallation(registryRoot);
-    const int status = showWindow(registryRoot, executable, options, cut);
-    if (cut != 0) endByCut(cut);
+    const int status = showWindow(registryRoot, executable, options, looks, cut, cutSaid);
+    if (cut == 0 && !cutSaid.empty()) std::fprintf(stderr, "%s\n", cutSaid.c_str());
+    if (cut != 0) {
+      // The cut run's own words, once the terminal is back.
+      if (!cutSaid.empty()) {
+        std::fprintf(stderr, "%s\n", cutSaid.c_str());
+        bounded::saidItsCut();
+      }
+      endByCut(cut);
+    }
     return status;
   } catch (const std::exception& e) {
     failed = e.what();

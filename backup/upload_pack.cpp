@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "backup/bounded_calls.h"
 #include "platform/sys/local_files.h"
 
 namespace lumora::backup {
@@ -69,10 +70,14 @@ MeasuredUploads measureUploads(const UploadFolder& folder, std::vector<std::stri
                                const std::function<void(const std::string& name)>& chunk) {
   MeasuredUploads out;
   out.files.reserve(names.size());
+  const bounded::Folder up = bounded::folder(folder.path());
   for (std::string& name : names) {
     if (step) step(name);
     OpenUpload f;
-    openUpload(folder, name, f);
+    {
+      const bounded::Call call(up, folder.path(), name);
+      openUpload(folder, name, f);
+    }
     switch (f.found) {
       case Found::Gone:
         out.gone.push_back(folder.path() / name);
@@ -110,11 +115,15 @@ std::vector<Unpacked> packUploads(ArchiveWriter& writer, const UploadFolder& fol
                                   const std::vector<Measured>& files,
                                   const std::function<void(const Measured&)>& step) {
   std::vector<Unpacked> out;
+  const bounded::Folder up = bounded::folder(folder.path());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Measured& m = files[i];
     if (step) step(m);
     OpenUpload f;
-    openUpload(folder, m.name, f);
+    {
+      const bounded::Call call(up, folder.path(), m.name);
+      openUpload(folder, m.name, f);
+    }
     const auto unpacked = [&](Changes::Why why) { out.push_back({i, why}); };
     switch (f.found) {
       case Found::Gone:

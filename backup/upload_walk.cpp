@@ -64,27 +64,6 @@ void sortFailure(UploadWalk& out, const fs::path& p, int error, const std::strin
 bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
 bool isDenied(int error) { return error == EACCES || error == EPERM; }
 
-namespace {
-
-const std::string& removedOnReadPath() {
-  static const std::string named = [] {
-    const char* v = std::getenv(kRemoveOnReadSetting);
-    return v && *v ? fs::path(v).lexically_normal().string() : std::string();
-  }();
-  return named;
-}
-
-}  // namespace
-
-bool removesOnRead() { return !removedOnReadPath().empty(); }
-
-void removedOnRead(const fs::path& path) {
-  const std::string& named = removedOnReadPath();
-  if (named.empty() || path.lexically_normal().string() != named) return;
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
-
 bool inUploadOrder(std::string_view a, std::string_view b) {
   // "/" before every other byte: the order of the paths' parts.
   const auto rank = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
@@ -110,8 +89,7 @@ UploadWalk walkUploads(const Installation& where, const std::function<void(const
   while (!folders.empty()) {
     const Folder folder = std::move(folders.back());
     folders.pop_back();
-    const bounded::Call call(up);
-    if (folder.depth > 0) removedOnRead(folder.path);
+    const bounded::Call call(up, folder.path);
     if (before) before(folder.path);
     // A folder that lists but cannot be searched is as unread as one that
     // does not list: none of its files opens.

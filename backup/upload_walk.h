@@ -64,14 +64,6 @@ void tellersListBy(const Options& options);
 // The pair of databases the tellers look at as the run does (tellersListBy's).
 std::vector<DatabaseName> tellersPair();
 
-// A test's hook: the path LUMORA_BACKUP_REMOVE_ON_READ names (below the
-// upload folder) is removed, with all it holds, as a backup comes to read
-// it: a file gone at the moment it is read, a folder before it is listed.
-inline constexpr const char* kRemoveOnReadSetting = "LUMORA_BACKUP_REMOVE_ON_READ";
-void removedOnRead(const std::filesystem::path& path);
-// Whether the setting names a path at all (a run asks before it builds one).
-bool removesOnRead();
-
 // The order of the walk's names: that of their paths' parts ("a/b" before "a-b").
 bool inUploadOrder(std::string_view a, std::string_view b);
 

@@ -12,14 +12,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "backup/bounded_calls.h"
 #include "backup/cli.h"
@@ -206,27 +211,68 @@ std::optional<FileCall> taskFileCall(pid_t pid, const std::string& task) {
   return FileCall{base.empty() ? p : fs::path(base) / p, seen};
 }
 
-// The first task of the process, or of a process it started (pg_dump),
-// that waits in a file-system call.
-std::optional<FileCall> fileCallOf(pid_t pid, int depth = 0) {
-  const std::string proc = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code ec;
-  std::vector<pid_t> children;
-  for (const auto& task : fs::directory_iterator(proc, ec)) {
-    if (auto call = taskFileCall(pid, task.path().string())) return call;
-    std::ifstream kids(task.path() / "children");
-    for (pid_t kid; kids >> kid;) children.push_back(kid);
-  }
-  if (depth < 4)
-    for (const pid_t kid : children)
-      if (auto call = fileCallOf(kid, depth + 1)) return call;
-  return std::nullopt;
-}
-
 long long steadyMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// What a task shows of its progress: its counts of calls and bytes, of its
+// switches and of its time, which move while its calls go on and stand
+// while it waits in one.
+std::string progressOf(const std::string& task) {
+  std::string out;
+  {
+    std::ifstream io(task + "/io");
+    for (std::string key, value; io >> key >> value;)
+      if (key == "rchar:" || key == "wchar:" || key == "syscr:" || key == "syscw:") out += value + " ";
+  }
+  {
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        out += line.substr(line.find(':') + 1) + " ";
+  }
+  std::string text;
+  std::getline(std::ifstream(task + "/stat"), text);
+  if (const auto close = text.rfind(')'); close != std::string::npos && close + 2 < text.size()) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // utime and stime, the 14th and 15th fields.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14) out += field + " ";
+  }
+  return out;
+}
+
+// A task as the kernel shows it at one look: the file call it waits in, if
+// it waits in one, and what tells the same call, not moved, at a later look.
+struct TaskLook {
+  std::string task;
+  std::optional<FileCall> call;
+  std::string seen;
+};
+
+// The tasks of the process and of those it started (pg_dump); false when
+// its calls cannot be read.
+bool lookAtTasks(pid_t pid, std::vector<TaskLook>& out, int depth = 0) {
+  const std::string proc = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  std::vector<pid_t> children;
+  bool read = false;
+  for (const auto& entry : fs::directory_iterator(proc, ec)) {
+    const std::string task = entry.path().string();
+    std::string line;
+    if (!std::getline(std::ifstream(task + "/syscall"), line)) continue;
+    read = true;
+    TaskLook t{task, taskFileCall(pid, task), line + " " + progressOf(task)};
+    out.push_back(std::move(t));
+    std::ifstream kids(task + "/children");
+    for (pid_t kid; kids >> kid;) children.push_back(kid);
+  }
+  if (depth < 4)
+    for (const pid_t kid : children) lookAtTasks(kid, out, depth + 1);
+  return read;
 }
 
 // What a run cut by a signal says, where its own words could not be said.
@@ -244,6 +290,12 @@ std::string cutLine(Road road, int signal) {
   }
 }
 
+// A hand backup whose archive was whole when the signal came: done, and
+// the signal said.
+std::string wholeLine(int signal) {
+  return std::string(kBackupDone) + "（" + afterWholeText(signal) + "）";
+}
+
 [[noreturn]] void endBy(int signal) {
   if (signal == SIGKILL || signal == SIGSTOP) {
     ::kill(::getpid(), SIGKILL);
@@ -252,15 +304,18 @@ std::string cutLine(Road road, int signal) {
   endByCut(signal);
 }
 
+// The terminal's modes as the watcher found them, put back whatever ends
+// the window: a killed child cannot.
 class Terminal {
  public:
   explicit Terminal(bool window) : window_(window) { saved_ = ::tcgetattr(STDIN_FILENO, &mode_) == 0; }
-  // As it was found: the mode, and the screen the window left.
   void restore() const {
     if (!saved_) return;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode_);
     if (window_ && ::isatty(STDOUT_FILENO)) {
-      static constexpr char kLeave[] = "\033[0m\033[?25h\033[?1049l\r";
+      // The colours, the cursor, the cursor keys' and the keypad's modes,
+      // then the terminal's own screen.
+      static constexpr char kLeave[] = "\033[0m\033[?25h\033[?1l\033>\033[?1049l\r";
       (void)!::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
     }
   }
@@ -271,10 +326,132 @@ class Terminal {
   termios mode_{};
 };
 
+// The caller's standard output and error where they are no terminal (a
+// pipe, a file, a socket): the child writes into pipes of ours, copied on
+// by a thread of their own, so that the caller's output ends when the
+// watcher does, whatever call a cut child is left in, and no write of the
+// caller's holds up the watch. A terminal the child writes itself.
+class Relay {
+ public:
+  void prepare() {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      if (::fcntl(fd, F_GETFD) < 0 || ::isatty(fd)) continue;
+      // Output and error into one file description keep their order in one pipe.
+      if (fd == STDERR_FILENO && !streams_.empty() && streams_[0].to == STDOUT_FILENO && sameFile(STDOUT_FILENO, fd)) {
+        streams_[0].also = fd;
+        continue;
+      }
+      int p[2];
+      if (::pipe2(p, O_CLOEXEC) != 0) continue;
+      streams_.push_back({fd, -1, p[0], p[1]});
+    }
+    if (!streams_.empty() && ::pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
+  }
+  void inChild() {
+    for (const Stream& s : streams_) {
+      ::dup2(s.write, s.to);
+      if (s.also >= 0) ::dup2(s.write, s.also);
+      ::close(s.write);
+      ::close(s.read);
+    }
+    for (int& fd : stop_)
+      if (fd >= 0) ::close(fd);
+    streams_.clear();
+  }
+  void start() {
+    for (Stream& s : streams_) {
+      ::close(s.write);
+      s.write = -1;
+    }
+    if (streams_.empty() || stop_[0] < 0) return;
+    thread_ = std::thread([this] { copy(); });
+  }
+  // What the child wrote is copied on; then the copying ends.
+  void finish() {
+    if (!thread_.joinable()) return;
+    const char stop = 1;
+    (void)!::write(stop_[1], &stop, 1);
+    // A caller's output that takes nothing more (a file on a share that
+    // does not answer) keeps the watcher from its end no longer than this.
+    for (int i = 0; i < 200 && !done_.load(); ++i) {
+      const timespec pause{0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (done_.load()) thread_.join();
+    else thread_.detach();
+  }
+
+ private:
+  struct Stream {
+    int to, also, read, write;
+  };
+  static bool sameFile(int a, int b) {
+#ifdef SYS_kcmp
+    const pid_t self = ::getpid();
+    if (const long same = ::syscall(SYS_kcmp, self, self, 0 /* KCMP_FILE */, a, b); same >= 0) return same == 0;
+#endif
+    struct stat x {}, y {};
+    return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino &&
+           !S_ISREG(x.st_mode);
+  }
+  // Passed on whole; a caller that takes no more (its pipe closed) leaves
+  // the child's next write to end it, as it would have without us.
+  static bool writeAll(int to, const char* data, std::size_t n) {
+    for (std::size_t at = 0; at < n;) {
+      const ssize_t w = ::write(to, data + at, n - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      at += static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+  bool pass(Stream& s) {
+    char buf[16384];
+    const ssize_t n = ::read(s.read, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return n < 0 && errno == EINTR;
+    if (n <= 0 || !writeAll(s.to, buf, static_cast<std::size_t>(n))) {
+      ::close(s.read);
+      s.read = -1;
+      return false;
+    }
+    return true;
+  }
+  void copy() {
+    for (;;) {
+      std::vector<pollfd> p{{stop_[0], POLLIN, 0}};
+      for (const Stream& s : streams_)
+        if (s.read >= 0) p.push_back({s.read, POLLIN, 0});
+      if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR) break;
+      if (p[0].revents) break;
+      std::size_t at = 1;
+      for (Stream& s : streams_)
+        if (s.read >= 0 && p[at++].revents) pass(s);
+    }
+    // What is there now: a writer that lives on (a service the child
+    // started) holds the pipe open, so no end is waited for.
+    for (Stream& s : streams_) {
+      if (s.read < 0) continue;
+      ::fcntl(s.read, F_SETFL, O_NONBLOCK);
+      while (pass(s)) {
+      }
+    }
+    done_.store(true);
+  }
+  std::vector<Stream> streams_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
 }  // namespace
 
 std::string unansweredLine(const std::string& folder, long long seconds, const std::vector<std::string>& args,
                            const std::string& step) {
+  return unansweredLine(folder, seconds, args, step, bounded::Work::Own);
+}
+
+std::string unansweredLine(const std::string& folder, long long seconds, const std::vector<std::string>& args,
+                           const std::string& step, bounded::Work work) {
   std::string what;
   switch (roadOf(args)) {
     case Road::NextRun:
@@ -293,7 +470,9 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
       what = "这次自动备份没有完成，没有写出新的备份文件";
       break;
     case Road::Window:
-      what = "窗口已关闭";
+      what = work == bounded::Work::Backup    ? "窗口已关闭，立即备份没有完成，没有写出新的备份文件，原有的备份文件不变"
+             : work == bounded::Work::Restore ? "窗口已关闭，还原没有完成：" + std::string(kSettledNextRun)
+                                              : "窗口已关闭";
       break;
     case Road::Other:
       what = "操作没有完成";
@@ -306,71 +485,127 @@ std::string unansweredLine(const std::string& folder, long long seconds, const s
 
 namespace {
 
+// A call seen the same at two looks this far apart in real time is a file
+// server's wait, not a short call met twice.
 constexpr long long kSameCallMilliseconds = 1000;
 
-// Judges the child's noted calls against the bound, on the tool's clock.
+// Judges the one call under way against the bound, on the tool's clock: a
+// call the child noted, from the look that first saw it until it returns;
+// and every task's call as the kernel shows it, with its progress, so that
+// a call not noted is judged by its own wait too. A run whose calls go on
+// is never cut, however long since a call was noted.
 class Overrun {
  public:
   Overrun(const bounded::Slot& slot, pid_t child, long long bound)
       : slot_(slot), child_(child), bound_(bound), testClock_(std::getenv("LUMORA_BACKUP_CLOCK") != nullptr) {}
   // How long to wait between looks: the tests' clock steps by the seconds.
   timespec period() const { return {0, (testClock_ ? 20 : 100) * 1000 * 1000}; }
-  // Whether the child waited in a file call at the last look (asked only
-  // after keysRead()).
+  // Whether the child waited in a file call at the last look, and in
+  // which folder (asked only after keysRead()).
   void keysRead() { keys_ = true; }
   bool waiting() const { return waiting_; }
-  // The folder that does not answer, once a call overran (the child is
-  // then killed and left to the kernel).
-  std::optional<std::string> look() {
+  const std::string& waitingIn() const { return waitingIn_; }
+  // The bound in seconds of the call under way.
+  long long bound() const {
+    return bounded::noted(slot_).work != bounded::Work::Own ? kRunCallSeconds : bound_;
+  }
+  // The folder that does not answer, once a call waited the bound (the
+  // child is then killed and left to the kernel).
+  std::optional<std::string> look(bool mayCut = true) {
     const bounded::Noted now = bounded::noted(slot_);
     const long long at = testClock_ ? toolSteady().seconds * 1000 : steadyMs();
+    const long long real = steadyMs();
+    waiting_ = false;
     if (now.calls != lastCalls_) {
+      // A call began or returned: the one under way is a new one.
       lastCalls_ = now.calls;
       since_ = at;
-      lastSeen_.clear();
+      sinceReal_ = real;
+      tasks_.clear();
       return std::nullopt;
     }
-    waiting_ = false;
-    if (at - since_ < bound_ * 1000) {
-      // The window's keys are read here while its work waits in a call.
-      if (keys_) waiting_ = now.held || fileCallOf(child_).has_value();
+    const long long bound = (now.work != bounded::Work::Own ? kRunCallSeconds : bound_) * 1000;
+    if (now.held) {
+      // The tests' seam: it waits past the bound on the tests' clock only,
+      // and passes over itself otherwise.
+      waiting_ = true;
+      // The held call's folder; a call on a folder not named (past the
+      // slot's table) by the held path's.
+      waitingIn_ = bounded::folderName(slot_, now.folder);
+      if (waitingIn_.empty()) waitingIn_ = bounded::heldOn(slot_);
+      if (mayCut && testClock_ && at - since_ >= bound) return cut(waitingIn_);
       return std::nullopt;
     }
-    // Past the bound without a call noted since, the work waits in one the
-    // kernel shows, the same at two looks: a run that computes, or waits
-    // for a pipe, a child or a timer, is not cut.
-    std::optional<FileCall> call = now.held ? std::optional<FileCall>(FileCall{}) : fileCallOf(child_);
-    if (!call) {
-      lastSeen_.clear();
+    std::vector<TaskLook> looked;
+    if (!lookAtTasks(child_, looked)) {
+      // Where the kernel shows no calls, the noted one is judged alone.
+      if (mayCut && now.depth > 0 && at - since_ >= bound && real - sinceReal_ >= kSameCallMilliseconds)
+        return cut(bounded::folderName(slot_, now.folder));
       return std::nullopt;
     }
-    // The same call a second of real time on: a file server's, not a
-    // short call met twice.
-    if (!now.held && call->seen != lastSeen_) {
-      lastSeen_ = call->seen;
-      seenAt_ = steadyMs();
-      return std::nullopt;
+    std::map<std::string, Seen> seen;
+    std::optional<FileCall> overran;
+    for (TaskLook& t : looked) {
+      Seen s{t.seen, at, real};
+      if (const auto before = tasks_.find(t.task); before != tasks_.end() && before->second.seen == t.seen) s = before->second;
+      if (t.call) {
+        if (real - s.sinceReal >= kSameCallMilliseconds / 4 && !waiting_) {
+          waiting_ = true;
+          waitingIn_ = folderOf(*t.call, now);
+        }
+        if (!overran && at - s.since >= bound && real - s.sinceReal >= kSameCallMilliseconds) overran = t.call;
+      }
+      seen.emplace(t.task, std::move(s));
     }
-    if (!now.held && steadyMs() - seenAt_ < kSameCallMilliseconds) return std::nullopt;
-    ::kill(child_, SIGKILL);
-    const fs::path& on = call->path;
-    const std::uint32_t holder = on.empty() ? now.folder : bounded::folderHolding(slot_, on);
-    std::string folder = bounded::folderName(slot_, holder);
-    if (folder.empty()) folder = on.empty() ? bounded::folderName(slot_, now.folder) : on.string();
-    if (folder.empty()) folder = "（无法读出的路径）";
-    return folder;
+    tasks_ = std::move(seen);
+    if (mayCut && overran) return cut(folderOf(*overran, now));
+    return std::nullopt;
+  }
+  // After a signal: whether the child has waited in one call this long of
+  // real time, so that it cannot end by itself soon.
+  bool stuckFor(long long millis) {
+    const bounded::Noted now = bounded::noted(slot_);
+    const long long real = steadyMs();
+    if (now.calls != lastCalls_) {
+      (void)look(false);
+      return false;
+    }
+    if (now.held) return real - sinceReal_ >= millis;
+    std::vector<TaskLook> looked;
+    if (!lookAtTasks(child_, looked)) return now.depth > 0 && real - sinceReal_ >= millis;
+    for (const TaskLook& t : looked) {
+      const auto before = tasks_.find(t.task);
+      if (t.call && before != tasks_.end() && before->second.seen == t.seen && real - before->second.sinceReal >= millis)
+        return true;
+    }
+    (void)look(false);
+    return false;
   }
 
  private:
+  struct Seen {
+    std::string seen;
+    long long since = 0, sinceReal = 0;
+  };
+  std::string folderOf(const FileCall& call, const bounded::Noted& now) const {
+    const std::uint32_t holder = call.path.empty() ? now.folder : bounded::folderHolding(slot_, call.path);
+    std::string folder = bounded::folderName(slot_, holder);
+    if (folder.empty()) folder = call.path.empty() ? bounded::folderName(slot_, now.folder) : call.path.string();
+    return folder.empty() ? std::string("（无法读出的路径）") : folder;
+  }
+  std::string cut(std::string folder) {
+    ::kill(child_, SIGKILL);
+    return folder.empty() ? std::string("（无法读出的路径）") : folder;
+  }
   const bounded::Slot& slot_;
   pid_t child_;
   long long bound_;
   bool testClock_;
   std::uint64_t lastCalls_ = ~std::uint64_t(0);
-  long long since_ = 0;
-  std::string lastSeen_;
-  long long seenAt_ = 0;
+  long long since_ = 0, sinceReal_ = 0;
+  std::map<std::string, Seen> tasks_;
   bool keys_ = false, waiting_ = false;
+  std::string waitingIn_;
 };
 
 // Esc or Ctrl-C typed while the window's work waits, which reads no key.
@@ -390,6 +625,26 @@ bool holdsOwnFiles(const std::string& folder, const fs::path& systemFolder) {
 }
 
 constexpr char kOwnFilesThere[] = "（本程序的状态和日志也在这个文件夹中，没有记下这件事。）";
+
+bool inFolder(const fs::path& file, const std::string& folder) {
+  const std::string f = file.string();
+  return !folder.empty() && (f == folder || f.rfind(folder + "/", 0) == 0);
+}
+
+// The partial files of a cut run: removed where their folder answers
+// (never the one that did not), the others named with the step that
+// removes them; those left, for the state.
+struct Partials {
+  std::vector<fs::path> left;
+  std::string said;
+};
+Partials settlePartials(const bounded::Slot& slot, const std::string& unanswering) {
+  Partials out;
+  for (const fs::path& p : bounded::partialsOf(slot))
+    if (inFolder(p, unanswering) || !bounded::removedWithin(p, kRemoveMilliseconds)) out.left.push_back(p);
+  if (!out.left.empty()) out.said = leftPartialsText(out.left);
+  return out;
+}
 
 bounded::Slot* sharedSlot() {
   static bounded::Slot* slot = bounded::makeSlot();
@@ -460,9 +715,21 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
   if (!slot) return work();
   const long long bound = isRun(road) ? kRunCallSeconds : kTellerCallSeconds;
   const Terminal terminal(road == Road::Window);
+  // Nothing of the caller's but its standard input, output and error goes
+  // to the work, which a file server may keep from its end.
+  ::close_range(3, ~0U, 0);
+  Relay relay;
+  relay.prepare();
   sigset_t watched, before;
   sigemptyset(&watched);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGCONT, SIGTSTP}) sigaddset(&watched, sig);
+  // A signal the caller ignores (nohup's hangup) cuts nothing, as before.
+  sigset_t ignored;
+  sigemptyset(&ignored);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction was {};
+    if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&ignored, sig);
+  }
   ::sigprocmask(SIG_BLOCK, &watched, &before);
   // The tests' clock file is judged before the fork, so that a refused one
   // is said once: the child, which reads it too, has said it then.
@@ -476,23 +743,52 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
     return work();
   }
   if (child == 0) {
-    // Ended with its watcher, whoever ends that.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Ended with its watcher, whoever ends that: as a cut, so that a run
+    // removes its partial files as it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) std::_Exit(kExitFailed);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    relay.inChild();
     // What it said is out before any later call that may be cut.
     std::cout << std::unitbuf;
     std::exit(work());
   }
+  // Its own writes to a caller gone fail; the child's end as they did.
+  ::signal(SIGPIPE, SIG_IGN);
+  relay.start();
   Overrun overrun(*slot, child, bound);
   if (road == Road::Window && ::isatty(STDIN_FILENO)) overrun.keysRead();
   const timespec period = overrun.period();
   int cutBy = 0;
   long long cutAt = 0;
+  // Said once the child's own words are out, and the terminal is back.
+  const auto say = [&](const std::string& line) {
+    relay.finish();
+    terminal.restore();
+    std::cerr << line << std::endl;
+  };
+  // Its line, with its partial files, logged and kept where the data
+  // folder answers.
+  const auto record = [&](const std::string& line, const Partials& partials, const std::string& unanswering,
+                          bool logged = true) {
+    Installation where;
+    where.systemFolder = bounded::systemFolderOf(*slot);
+    where.registryRoot = bounded::registryRootOf(*slot);
+    const std::string said = partials.said.empty() ? line : line + "\n" + partials.said;
+    if (!unanswering.empty() && holdsOwnFiles(unanswering, where.systemFolder)) {
+      say(said + kOwnFilesThere);
+      return;
+    }
+    say(said);
+    if (where.systemFolder.empty() || (!logged && partials.left.empty())) return;
+    if (const std::string unlogged = appendToLog(where, toolClock()(), {said}); !unlogged.empty())
+      std::cerr << unlogged << std::endl;
+    recordLeftPartials(where, partials.left);
+  };
   for (;;) {
     siginfo_t info{};
     const int sig = ::sigtimedwait(&watched, &info, &period);
-    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) {
+    if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) && sigismember(&ignored, sig) != 1) {
       ::kill(child, sig);
       if (cutBy == 0) {
         cutBy = sig;
@@ -502,13 +798,25 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
     if (sig == SIGCONT) ::kill(child, SIGCONT);
     int status = 0;
     const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
-    if (got == child && WIFEXITED(status)) return WEXITSTATUS(status);
+    if (got == child && WIFEXITED(status)) {
+      relay.finish();
+      // The window ended by itself has put the terminal back.
+      if (WEXITSTATUS(status) != 0 && road == Road::Window) terminal.restore();
+      // Told to stop, it stops, whatever the child made of it.
+      if (cutBy != 0) endBy(cutBy);
+      return WEXITSTATUS(status);
+    }
     if (got == child && WIFSIGNALED(status)) {
       const int by = WTERMSIG(status);
-      // A hand backup says its own cut; a teller ended at the signal's default says nothing.
-      if ((by == SIGINT || by == SIGTERM || by == SIGHUP) && road != Road::Backup) {
+      const bounded::Noted now = bounded::noted(*slot);
+      const bool cut = by == SIGINT || by == SIGTERM || by == SIGHUP || by == SIGQUIT;
+      // A run that said its own cut is not said again; any other is.
+      if (cut && !now.said) {
+        const Partials partials = settlePartials(*slot, {});
+        record(now.whole && road == Road::Backup ? wholeLine(by) : cutLine(road, by), partials, {}, isRun(road));
+      } else {
+        relay.finish();
         terminal.restore();
-        std::cerr << cutLine(road, by) << std::endl;
       }
       endBy(by);
     }
@@ -518,35 +826,36 @@ int runWatched(const std::vector<std::string>& args, const std::function<int()>&
       ::kill(child, SIGCONT);
       continue;
     }
-    if (cutBy != 0 && steadyMs() - cutAt >= kCutGraceMilliseconds) {
-      ::kill(child, SIGKILL);
-      terminal.restore();
-      std::cerr << cutLine(road, cutBy) << std::endl;
-      endBy(cutBy);
+    if (cutBy != 0) {
+      // The child ends by itself, its partial files removed, unless a call
+      // holds it: then it is killed within a second.
+      const bounded::Noted now = bounded::noted(*slot);
+      const bool held = overrun.stuckFor(kCutGraceMilliseconds);
+      if (held || (!now.whole && steadyMs() - cutAt >= kCutGraceMilliseconds) || steadyMs() - cutAt >= 10000) {
+        ::kill(child, SIGKILL);
+        int ignored = 0;
+        ::waitpid(child, &ignored, WNOHANG);
+        const std::string in = overrun.waitingIn();
+        const Partials partials = settlePartials(*slot, held ? in : std::string());
+        record(now.whole && road == Road::Backup ? wholeLine(cutBy) : cutLine(road, cutBy), partials, {},
+               isRun(road) || now.work != bounded::Work::Own);
+        endBy(cutBy);
+      }
+      continue;
     }
     const auto folder = overrun.look();
     if (!folder && overrun.waiting() && cutKeyTyped()) {
       ::kill(child, SIGKILL);
-      terminal.restore();
-      const std::string waited = bounded::folderName(*slot, bounded::noted(*slot).folder);
-      std::cerr << "窗口已关闭" << (waited.empty() ? "" : "：它在等待文件夹 " + waited + " 回应") << "，正在进行的操作没有完成。"
-                << std::endl;
+      const std::string waited = overrun.waitingIn();
+      const Partials partials = settlePartials(*slot, waited);
+      record(std::string("窗口已关闭") + (waited.empty() ? "" : "：它在等待文件夹 " + waited + " 回应") +
+                 "，正在进行的操作没有完成。",
+             partials, waited);
       return kExitFailed;
     }
     if (!folder) continue;
-    Installation where;
-    where.systemFolder = bounded::systemFolderOf(*slot);
-    where.registryRoot = bounded::registryRootOf(*slot);
-    const std::string line = unansweredLine(*folder, bound, args, "");
-    terminal.restore();
-    if (holdsOwnFiles(*folder, where.systemFolder)) {
-      std::cerr << line << kOwnFilesThere << std::endl;
-    } else {
-      std::cerr << line << std::endl;
-      if (!where.systemFolder.empty())
-        if (const std::string unlogged = appendToLog(where, toolClock()(), {line}); !unlogged.empty())
-          std::cerr << unlogged << std::endl;
-    }
+    const Partials partials = settlePartials(*slot, *folder);
+    record(unansweredLine(*folder, overrun.bound(), args, "", bounded::noted(*slot).work), partials, *folder);
     return kExitFailed;
   }
 }
@@ -564,7 +873,11 @@ Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>&
     return run();
   }
   if (child == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The service gone, the run removes its partial files as it ends; the
+    // signals the service waits for with it stay the service's.
+    cutBy(SIGUSR2);
+    ::prctl(PR_SET_PDEATHSIG, SIGUSR2);
+    if (::getppid() != service) std::_Exit(0);
     bounded::dueRunOf(service);
     ::close(said[0]);
     Outcome o;
@@ -629,12 +942,15 @@ Outcome watchedDueRun(const Installation& where, const std::function<Outcome()>&
     }
     const auto folder = overrun.look();
     if (!folder) continue;
+    const Partials partials = settlePartials(*slot, *folder);
     Outcome o{false, {unansweredLine(*folder, kRunCallSeconds, {"--service"}, toolCommand(where, "--backup"))}, {}};
+    if (!partials.said.empty()) o.messages.push_back(partials.said);
     if (holdsOwnFiles(*folder, where.systemFolder)) {
       // Its state and log wait there too: said, and the service ends.
       std::cerr << o.messages.front() << kOwnFilesThere << std::endl;
       std::_Exit(kExitFailed);
     }
+    recordLeftPartials(where, partials.left);
     o.unanswered = *folder;
     return cut(o);
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/bounded_calls.h"
 #include "backup/core.h"
 
 namespace lumora::backup {
@@ -23,14 +24,26 @@ inline constexpr long long kRunCallSeconds = 60;
 // end by itself (a hand backup removes its partial files) before it is
 // killed.
 inline constexpr int kCutGraceMilliseconds = 700;
+// How long a cut run's watcher waits for each partial file's removal
+// before it names the file as left.
+inline constexpr int kRemoveMilliseconds = 2000;
 
 // What the folder that did not answer cost, said after its name: the
 // tellers', a run's or the window's words, by the flags.
 std::string unansweredLine(const std::string& folder, long long seconds, const std::vector<std::string>& args,
                            const std::string& step);
+// The same for the window while it runs `work` (立即备份, 还原).
+std::string unansweredLine(const std::string& folder, long long seconds, const std::vector<std::string>& args,
+                           const std::string& step, bounded::Work work);
 
 // Runs `work` (the flags `args`, none for the window) in a child process and
 // watches it; the status to end with. Without shared memory, `work` here.
+// The child keeps no descriptor of the caller's but its standard input,
+// output and error, and those that are no terminal reach the caller
+// through the watcher, so that the caller's output ends when it does. A
+// run cut in a call, or by a signal while it is held in one, has its
+// partial files removed where their folder answers and named where it
+// does not, and the signal's line said when the run could not say it.
 // The service (--service) runs here itself and watches its due runs.
 int runWatched(const std::vector<std::string>& args, const std::function<int()>& work);
 

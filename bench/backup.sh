@@ -14,14 +14,28 @@
 #     run's --next-run, or a --backup, by turns): how many rounds left the
 #     old installation, how many the new one, how many a mix of the two
 #     (databases, upload files and key), and any journal or staging left.
+# With --against OLD_TOOL [PAIRS], only this instead:
+#  4. this build's QuellinBackUp against another build's (OLD_TOOL, its
+#     parent's, say), in turns, PAIRS pairs (default 5), the order turned at
+#     each pair: a backup and a restore of 200,000 small upload files and one
+#     2 GiB sparse file (each run's time, CPU and peak memory, and the ratios
+#     new/old); then a hand backup of a 1.2 GiB embedded database on the
+#     local disk, and with the database folder on a bindfs mirror whose daemon
+#     a loop stops for a second (STALL_S, 1 to 4) in every five: each build's
+#     time, and whether it completed. PAIRS 0 runs the database alone.
 # Each figure is printed with the load average beside it: the machine is shared.
 # Usage: [SERVER_BIN=build/bin/lumora-server] bench/backup.sh [DB_MB] [SMALL_MB] [LARGE_MB]
 #        (defaults 1024 100 2048; QuellinBackUp is taken from beside SERVER_BIN)
 #        [SERVER_BIN=...] bench/backup.sh --kill-rounds [ROUNDS] [DB_MB] [FILES]
 #        (defaults 15 rounds on each engine, 64 MB of database, 200 files of 128 KB)
+#        [SERVER_BIN=...] bench/backup.sh --against OLD_TOOL [PAIRS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KILL_ROUNDS=""
+KILL_ROUNDS="" OLD_TOOL=""
+if [ "${1:-}" = --against ]; then
+  OLD_TOOL="${2:?--against needs the QuellinBackUp of another build}" PAIRS="${3:-5}" STALL_S="${STALL_S:-1}"
+  set --
+fi
 if [ "${1:-}" = --kill-rounds ]; then
   KILL_ROUNDS="${2:-15}" KILL_DB_MB="${3:-64}" KILL_FILES="${4:-200}"
   set --
@@ -128,6 +142,114 @@ kill_rounds() {
        "old $old, new $new, mixed $mixed (ended before the kill $ended; the next run rolled back $back, carried forward $forward;" \
        "journals or stagings left $left) $(load)"
 }
+
+# 4. This build against OLD_TOOL, in turns.
+against() {
+  backup_site
+  local new="$NEW_TOOL" old="$OLD_TOOL" pair first second
+  if [ "$PAIRS" -gt 0 ]; then
+    upload_tree "$DATA/file" 200000 2000 sized
+    truncate -s 2G "$DATA/file/sparse.bin"
+    echo "upload folder: 200000 small files in 2000 folders and one 2 GiB sparse file $(load)"
+  fi
+  # One run: "seconds cpu-seconds peak-KiB", its words kept in $WORK/out.
+  run() {  # TOOL ARGS...
+    local tool=$1
+    shift
+    (cd "$WORK/site" && /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$tool" "$@") >"$WORK/out" 2>&1 ||
+      { echo "$tool $*: failed" >&2; tail -3 "$WORK/out" >&2; return 1; }
+    awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$WORK/time"
+  }
+  # The restore writes the sparse file whole: each backup reads it sparse.
+  backup() {
+    rm -f "$WORK/a.tar.zst"
+    if [ -e "$DATA/file/sparse.bin" ]; then rm -f "$DATA/file/sparse.bin"; truncate -s 2G "$DATA/file/sparse.bin"; fi
+    run "$1" --backup "$WORK/a.tar.zst"
+  }
+  restore() { run "$1" --restore "$WORK/a.tar.zst" --yes; }
+  [ "$PAIRS" -gt 0 ] && {
+  # The caches warm for both, and every run measured comes after a
+  # restore, which leaves the tree written anew.
+  backup "$new" >/dev/null
+  restore "$new" >/dev/null
+  : >"$WORK/pairs"
+  for pair in $(seq "$PAIRS"); do
+    if [ $((pair % 2)) = 1 ]; then first=old second=new; else first=new second=old; fi
+    for who in $first $second; do
+      local tool=$new; [ "$who" = old ] && tool=$old
+      echo "$pair $who backup $(backup "$tool")" >>"$WORK/pairs"
+      echo "$pair $who restore $(restore "$tool")" >>"$WORK/pairs"
+    done
+    echo "pair $pair: $(grep "^$pair " "$WORK/pairs" | cut -d' ' -f2- | tr '\n' ';') $(load)"
+  done
+  python3 - "$WORK/pairs" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    pair, who, what, secs, cpu, kib = line.split()
+    runs.setdefault((what, who), []).append((float(secs), float(cpu), int(kib)))
+for what in ("backup", "restore"):
+    old, new = runs[(what, "old")], runs[(what, "new")]
+    out = []
+    for i, name in enumerate(("time", "CPU", "peak memory")):
+        ratios = [n[i] / o[i] for o, n in zip(old, new)]
+        mo, mn = statistics.median(o[i] for o in old), statistics.median(n[i] for n in new)
+        unit = "MiB" if i == 2 else "s"
+        scale = 1024 if i == 2 else 1
+        out.append(f"{name} old {mo / scale:.2f} {unit}, new {mn / scale:.2f} {unit}, "
+                   f"new/old median {statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})")
+    print(f"{what}: " + "; ".join(out))
+PY
+  }
+  rm -rf "$DATA/file" "$WORK/a.tar.zst"
+  mkdir -p "$DATA/file"
+  # The embedded database of 1.2 GiB.
+  python3 - "$DATA/LumoraOA.db" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+import bench_db
+c = bench_db.connect(sys.argv[1])
+c.execute("CREATE TABLE BenchFill (x BLOB)")
+c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19661) "
+          "INSERT INTO BenchFill SELECT randomblob(65536) FROM n")
+c.commit()
+PY
+  echo "embedded database: $(du -h "$DATA/LumoraOA.db" | cut -f1) $(load)"
+  for who in old new old new; do
+    local tool=$new; [ "$who" = old ] && tool=$old
+    echo "  hand backup on the local disk, $who: $(backup "$tool" || echo failed) (seconds, CPU, peak KiB) $(load)"
+  done
+  # The database folder on a share that stalls a second in every five.
+  if [ ! -w /dev/fuse ] || ! command -v bindfs >/dev/null; then
+    echo "  the stalling share: not run (no /dev/fuse or bindfs)"
+    return
+  fi
+  mv "$DATA/database" "$DATA/database.source"
+  mkdir "$DATA/database"
+  bindfs "$DATA/database.source" "$DATA/database"
+  local daemon
+  daemon=$(pgrep -n -f "bindfs $DATA/database.source $DATA/database")
+  ( while :; do kill -STOP "$daemon"; sleep "$STALL_S"; kill -CONT "$daemon"; sleep "$((5 - STALL_S))"; done ) &
+  local staller=$!
+  PIDS+=("$staller")
+  for who in old new; do
+    local tool=$new; [ "$who" = old ] && tool=$old
+    local said
+    if said=$(backup "$tool"); then said="$said, completed"
+    else said="not completed: $(grep -m1 . "$WORK/out" | cut -c1-160)"; fi
+    echo "  hand backup through the share stalling $STALL_S s in 5, $who: $said $(load)"
+    # A run cut in a call ends once the share answers again, its lock with it.
+    while pgrep -f "QuellinBackUp --backup $WORK/a.tar.zst" >/dev/null; do sleep 0.2; done
+  done
+  kill "$staller"; wait "$staller" 2>/dev/null || true
+  kill -CONT "$daemon" 2>/dev/null || true
+  fusermount -u "$DATA/database" || umount -l "$DATA/database"
+}
+
+if [ -n "$OLD_TOOL" ]; then
+  against
+  exit 0
+fi
 
 if [ -n "$KILL_ROUNDS" ]; then
   kill_rounds sqlite

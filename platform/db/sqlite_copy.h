@@ -4,6 +4,7 @@
 // write transaction that respects the hosts' locks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,9 +27,25 @@ class CopyFileError : public DbError {
   int error_;
 };
 
+// Told of each file call the copies and checks below make (the live file,
+// the copy, their journals), before and after it, for a caller that bounds
+// such calls: `before` is given the file's path and returns what `after`
+// is given.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual std::uintptr_t before(const char* path) = 0;
+  virtual void after(std::uintptr_t token) = 0;
+};
+// From now on every copy and check below tells `calls` (none: nothing is
+// told). Set before any copy begins.
+void tellCopyCalls(FileCalls* calls);
+
 // Copies the live database at `from` into a new file `to` with the backup
 // API in one step, under a read transaction, so the copy holds exactly what
-// was committed when it began. Throws CopyFileError when `to` cannot be
+// was committed when it began; what the copy writes is pushed to its disk
+// a few MiB at a time (sys::PushedWrites), so that no flush of it waits
+// long on a healthy disk. Throws CopyFileError when `to` cannot be
 // written, DbError on any other failure.
 void sqliteOnlineCopy(const std::string& from, const std::string& to);
 

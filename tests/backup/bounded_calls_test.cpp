@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -18,8 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "backup/archive.h"
+#include "backup/hand_backup.h"
 #include "backup/scheduler.h"
 #include "backup/watcher.h"
+#include "config/store_places.h"
+#include "platform/sys/registry_served.h"
+#include "tests/backup/archive_util.h"
 #include "tests/backup/daily_schedule.h"
 #include "tests/backup/pty_terminal.h"
 #include "tests/backup/service_fixture.h"
@@ -88,7 +95,7 @@ class HeldCalls : public ServiceFixture {
     r.out = tmp_.path() / ("run" + std::to_string(++runs_) + ".out");
     r.err = tmp_.path() / ("run" + std::to_string(runs_) + ".err");
     std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
-                                     "-", "--"};
+                                     step_, "--"};
     args.insert(args.end(), flags.begin(), flags.end());
     r.pid = ::fork();
     if (r.pid == 0) {
@@ -125,10 +132,41 @@ class HeldCalls : public ServiceFixture {
     });
   }
 
+  // The keys typed, the program on the terminal ends, its `last` words
+  // and all it drew read.
+  static bool endsOnceTyped(Terminal& terminal, Running& r, std::string_view keys, std::string_view last) {
+    terminal.type(keys);
+    const bool ended = waitFor([&] {
+      terminal.shows(last);
+      return r.ended();
+    });
+    terminal.drain();
+    return ended;
+  }
+  // The window on a terminal of its own, its calls on the upload folder
+  // held once the seam's FIFO is made.
+  Running windowHeldAtTheUploadFolder(int& master) {
+    Running window;
+    window.pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
+      ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
+      ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+    });
+    return window;
+  }
+  // The window drawn, its first box closed, then 立即备份's walk of the
+  // upload folder held (the seam's FIFO made only now).
+  bool heldInBackupNow(Running& window, Terminal& terminal) {
+    if (!terminal.shows(std::string(kButtonAutoBackup)) || !terminal.shows(std::string(kMessageTitle))) return false;
+    terminal.type("\r");
+    makeFifo();
+    return pressBackupNow(terminal) && held(window);
+  }
+
   Running tool_;
   fs::path fifo_;
   int writer_ = -1;
   int runs_ = 0;
+  std::string step_ = "-";  // the runner's step word
 };
 
 // The line every road ends with: the folder named, what was not done.
@@ -260,29 +298,12 @@ TEST_F(HeldCalls, SigintEndsACommandRunHeldInACall) {
 
 TEST_F(HeldCalls, TheWindowHeldInACallEndsAtEscWithTheTerminalRestored) {
   int master = -1;
-  const pid_t pid = runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, [&] {
-    ::setenv("LUMORA_TEST_HOLD_CALL", where_.uploadFolder.c_str(), 1);
-    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
-  });
+  Running window = windowHeldAtTheUploadFolder(master);
   Terminal terminal(master);
   termios before{};
   ASSERT_EQ(::tcgetattr(master, &before), 0);
-  Running window;
-  window.pid = pid;
-  // Drawn; then 立即备份's walk of the upload folder is held.
-  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
-  // The first box (no service serves the schedule) closed.
-  ASSERT_TRUE(terminal.shows(std::string(kMessageTitle))) << terminal.shown();
-  terminal.type("\r");
-  makeFifo();
-  ASSERT_TRUE(pressBackupNow(terminal)) << terminal.shown();
-  ASSERT_TRUE(held(window)) << terminal.shown();
-  terminal.type("\x1b");
-  ASSERT_TRUE(waitFor([&] {
-    terminal.shows("窗口已关闭");
-    return window.ended();
-  })) << terminal.shown();
-  terminal.drain();
+  ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
+  ASSERT_TRUE(endsOnceTyped(terminal, window, "\x1b", "窗口已关闭")) << terminal.shown();
   EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + where_.uploadFolder.string()));
   EXPECT_THAT(terminal.shown(), Not(HasSubstr(std::string(kBackupDone))));
   EXPECT_NE(window.exit(), 0);
@@ -394,3 +415,400 @@ TEST_F(StoppedMirror, SigintEndsABackupInAMirrorOfAMirror) {
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+// The hosts serve a web folder whose file server has stopped: a backup to a
+// local archive needs nothing of it, and judges the archive by the paths
+// the store records.
+TEST_F(StoppedMirror, ALocalBackupCompletesWhileAServedFolderDoesNotAnswer) {
+  const fs::path web = tmp_.path() / "web";
+  fs::create_directories(web);
+  writeFile(web / "default.htm", "<html></html>");
+  sys::ServedList(where_.registryRoot).record(config::realPlace(where_.systemFolder), {config::realPlace(web)});
+  stop(mirror(web));
+  fs::create_directories(handArchive().parent_path());
+  tool_ = start({"--backup", handArchive().string()});
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); })) << said(tool_);
+  EXPECT_EQ(tool_.exit(), 0) << said(tool_);
+  EXPECT_THAT(readFile(tool_.out), HasSubstr(std::string(kBackupDone))) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr(web.string())));
+  EXPECT_TRUE(fs::exists(handArchive()));
+}
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+using ::testing::Contains;
+using ::testing::EndsWith;
+
+// A run held at the seam call by call: one byte of the FIFO lets one held
+// call go on, the next waits again.
+class CallByCall : public HeldCalls {
+ protected:
+  // A run cut before it took its byte leaves no reader: the write fails.
+  void SetUp() override {
+    HeldCalls::SetUp();
+    pipeWas_ = ::signal(SIGPIPE, SIG_IGN);
+  }
+  void TearDown() override {
+    HeldCalls::TearDown();
+    ::signal(SIGPIPE, pipeWas_);
+  }
+  void (*pipeWas_)(int) = SIG_DFL;
+  // Bytes written that no call has taken yet.
+  int untaken() const {
+    int n = 0;
+    ::ioctl(writer_, FIONREAD, &n);
+    return n;
+  }
+  // One held call let go: whether one took it before `r` ended.
+  bool letOneGo(Running& r) {
+    const char byte = 0;
+    if (::write(writer_, &byte, 1) != 1) return false;
+    return waitFor([&] { return untaken() == 0 || r.ended(); }) && untaken() == 0;
+  }
+  // Every call on the held path waits while the tool's clock moves
+  // `seconds` on, until the run ends: how many calls were held.
+  int slowEveryCall(Running& r, long long seconds) {
+    if (!held(r)) return 0;
+    int calls = 0;
+    for (;;) {
+      passSeconds(seconds);
+      if (!letOneGo(r)) break;
+      ++calls;
+    }
+    return calls;
+  }
+  // Its calls let go one by one until `file` is there: the run is then
+  // held in a call on the file it made.
+  bool heldOnceMade(Running& r, const fs::path& file) {
+    if (!held(r)) return false;
+    while (!fs::exists(file))
+      if (!letOneGo(r)) return false;
+    return true;
+  }
+  std::vector<std::string> archived(const fs::path& archive) {
+    std::vector<std::string> names;
+    for (const Entry& e : listArchive(archive)) names.push_back(e.name);
+    return names;
+  }
+};
+
+// Which of a backup's writes a row is about.
+struct Written {
+  std::string name;
+  bool database;  // the database copy (its folder's calls), else the archive
+};
+const auto kEachWritten = ::testing::Values(Written{"TheDatabaseCopy", true}, Written{"TheArchive", false});
+
+class SlowedCalls : public CallByCall, public ::testing::WithParamInterface<Written> {};
+
+// Each call waits five seconds of the tool's clock, far within the bound,
+// and all of them far longer than it: the run is never cut, however long
+// since it began a copy, a pack or a flush.
+TEST_P(SlowedCalls, ARunWhoseCallsGoOnCompletes) {
+  const Written& c = GetParam();
+  fs::create_directories(handArchive().parent_path());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()},
+                c.database ? where_.databaseFolder() : handArchive().parent_path());
+  const int calls = slowEveryCall(tool_, 5);
+  ASSERT_TRUE(waitFor([&] { return tool_.ended(); })) << said(tool_);
+  EXPECT_GT(calls * 5, kRunCallSeconds) << "the run's calls on the folder were not each held: " << calls;
+  EXPECT_EQ(tool_.exit(), 0) << said(tool_);
+  EXPECT_THAT(readFile(tool_.out), HasSubstr(std::string(kBackupDone))) << said(tool_);
+  const std::vector<std::string> names = archived(handArchive());
+  EXPECT_THAT(names, Contains(EndsWith("database/QuellinOA.backup")));
+  EXPECT_THAT(names, Contains(EndsWith("Quellin/file/20260101120000.doc")));
+  EXPECT_FALSE(fs::exists(sys::archivePartialOf(handArchive())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slowed, SlowedCalls, kEachWritten, [](const auto& info) { return info.param.name; });
+
+class LeftPartials : public CallByCall, public ::testing::WithParamInterface<Written> {};
+
+// Cut in a call on the folder it writes its partial file in: the file is
+// named with the step that removes it, the next teller says so, and the
+// next run removes it.
+TEST_P(LeftPartials, ACutOnAHeldFolderNamesItsPartialFileUntilARunRemovesIt) {
+  const Written& c = GetParam();
+  fs::create_directories(handArchive().parent_path());
+  const fs::path partial = c.database ? databaseCopyPartialOf(where_.databaseFolder() / "QuellinOA.backup")
+                                      : sys::archivePartialOf(handArchive());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, partial);
+  ASSERT_TRUE(heldOnceMade(tool_, partial)) << said(tool_);
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); }));
+  EXPECT_EQ(tool_.exit(), 1) << said(tool_);
+  const std::string err = readFile(tool_.err);
+  EXPECT_THAT(err, HasSubstr(unanswered(partial.parent_path(), kRunCallSeconds))) << err;
+  EXPECT_THAT(err, HasSubstr("未完成的文件 " + partial.string())) << err;
+  EXPECT_THAT(err, HasSubstr("/bin/rm -f -- " + partial.string())) << err;
+  EXPECT_THAT(log(), HasSubstr("/bin/rm -f -- " + partial.string()));
+  EXPECT_TRUE(fs::exists(partial));
+  // The folder answers again: the seam lets go.
+  ::close(writer_);
+  writer_ = -1;
+  fs::remove(fifo_);
+  const ToolRun told = tool({"--next-run"});
+  EXPECT_THAT(told.err, HasSubstr("上次被中断的运行留下了未完成的文件")) << told.err;
+  EXPECT_THAT(told.err, HasSubstr(partial.string())) << told.err;
+  const fs::path other = tmp_.path() / "hand" / "another.tar.zst";
+  const ToolRun next = tool({"--backup", other.string()});
+  EXPECT_EQ(next.exit(), 0) << next.out << next.err;
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_THAT(state(), Not(HasSubstr(partial.string())));
+  EXPECT_THAT(tool({"--next-run"}).err, Not(HasSubstr(partial.string())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Left, LeftPartials, kEachWritten, [](const auto& info) { return info.param.name; });
+
+// Cut in a call on another folder while its partial file stands (held in
+// a read of an upload file as it packs): the archive's partial file, whose
+// folder answers, is removed, and none is named as left.
+TEST_F(CallByCall, ACutElsewhereRemovesThePartialFileWhoseFolderAnswers) {
+  fs::create_directories(handArchive().parent_path());
+  const fs::path partial = sys::archivePartialOf(handArchive());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, where_.uploadFolder);
+  ASSERT_TRUE(heldOnceMade(tool_, partial)) << said(tool_);
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return tool_.ended(); }));
+  EXPECT_EQ(tool_.exit(), 1) << said(tool_);
+  const std::string err = readFile(tool_.err);
+  EXPECT_THAT(err, HasSubstr(unanswered(where_.uploadFolder, kRunCallSeconds))) << err;
+  EXPECT_THAT(err, Not(HasSubstr("未完成的文件"))) << err;
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_FALSE(fs::exists(handArchive()));
+  EXPECT_THAT(state(), Not(HasSubstr(partial.string())));
+}
+
+// A run whose watcher is killed removes its partial file as it ends.
+TEST_F(CallByCall, AKilledWatchersRunRemovesItsPartialFile) {
+  fs::create_directories(handArchive().parent_path());
+  const fs::path partial = sys::archivePartialOf(handArchive());
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, partial);
+  ASSERT_TRUE(heldOnceMade(tool_, partial)) << said(tool_);
+  std::string seen;
+  std::getline(std::ifstream("/proc/" + std::to_string(tool_.pid) + "/task/" + std::to_string(tool_.pid) + "/children"),
+               seen);
+  const pid_t child = static_cast<pid_t>(std::atol(seen.c_str()));
+  ASSERT_GT(child, 0);
+  ::kill(tool_.pid, SIGKILL);
+  ASSERT_TRUE(tool_.ended(true));
+  EXPECT_TRUE(waitFor([&] { return ended(child); })) << said(tool_);
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_FALSE(fs::exists(handArchive()));
+}
+
+struct SignalCase {
+  std::string name;
+  int signal;
+  enum class When { HeldBeforeTheRun, HeldInTheRun, Healthy } when;
+};
+
+class Signals : public CallByCall, public ::testing::WithParamInterface<SignalCase> {};
+
+// Every signal that ends a hand backup says the cut line, whatever the run
+// was in when it came: a call held before the run took its signals, one
+// held in the run, or a run that goes on.
+TEST_P(Signals, EverySignalSaysTheCutLine) {
+  const SignalCase& c = GetParam();
+  fs::create_directories(handArchive().parent_path());
+  using W = SignalCase::When;
+  if (c.when == W::Healthy) {
+    step_ = "signal:" + std::to_string(c.signal) + ":archive";
+    tool_ = start({"--backup", handArchive().string()});
+  } else {
+    makeFifo();
+    tool_ = start({"--backup", handArchive().string()},
+                  c.when == W::HeldBeforeTheRun ? handArchive().parent_path() : where_.uploadFolder);
+    ASSERT_TRUE(held(tool_)) << said(tool_);
+    ::kill(tool_.pid, c.signal);
+  }
+  ASSERT_TRUE(waitFor([&] { return tool_.ended(); }));
+  EXPECT_TRUE(WIFSIGNALED(tool_.status) && WTERMSIG(tool_.status) == c.signal) << tool_.status << said(tool_);
+  EXPECT_THAT(readFile(tool_.err), HasSubstr("手动备份被 " + signalName(c.signal) + " 中断")) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr(std::string(kBackupDone))));
+  EXPECT_FALSE(fs::exists(handArchive()));
+  EXPECT_FALSE(fs::exists(sys::archivePartialOf(handArchive())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cut, Signals,
+    ::testing::Values(SignalCase{"TermHeldBeforeTheRun", SIGTERM, SignalCase::When::HeldBeforeTheRun},
+                      SignalCase{"TermHeldInTheRun", SIGTERM, SignalCase::When::HeldInTheRun},
+                      SignalCase{"TermHealthy", SIGTERM, SignalCase::When::Healthy},
+                      SignalCase{"IntHeldBeforeTheRun", SIGINT, SignalCase::When::HeldBeforeTheRun},
+                      SignalCase{"IntHealthy", SIGINT, SignalCase::When::Healthy},
+                      SignalCase{"HupHeldBeforeTheRun", SIGHUP, SignalCase::When::HeldBeforeTheRun},
+                      SignalCase{"QuitHeldBeforeTheRun", SIGQUIT, SignalCase::When::HeldBeforeTheRun}),
+    [](const auto& info) { return info.param.name; });
+
+// Ctrl-C typed on the terminal the backup runs on prints the line, not
+// only the terminal's ^C.
+TEST_F(HeldCalls, CtrlCOnTheTerminalPrintsTheCutLine) {
+  fs::create_directories(handArchive().parent_path());
+  makeFifo();
+  int master = -1;
+  const pid_t pid = runOnTerminal(
+      master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--", "--backup", handArchive().string()}, [&] {
+        ::setenv("LUMORA_TEST_HOLD_CALL", handArchive().parent_path().c_str(), 1);
+        ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+      });
+  Terminal terminal(master);
+  Running backup;
+  backup.pid = pid;
+  ASSERT_TRUE(held(backup));
+  ASSERT_TRUE(endsOnceTyped(terminal, backup, "\x03", "中断")) << terminal.shown();
+  EXPECT_TRUE(WIFSIGNALED(backup.status) && WTERMSIG(backup.status) == SIGINT) << backup.status;
+  EXPECT_THAT(terminal.shown(), HasSubstr("手动备份被 SIGINT 中断")) << terminal.shown();
+}
+
+// A signal that comes once the archive is whole (held in the call on the
+// archive itself after its rename): done, the signal said in the line and
+// the log, the archive kept, the run ended by the signal and counted.
+TEST_F(CallByCall, ASignalAfterTheArchiveIsWholeSaysDoneAndEndsByIt) {
+  fs::create_directories(handArchive().parent_path());
+  updateState(where_, [](SchedulerState& s) {
+    s.lastRun = Date::parse("2004-7-16 2:00:00");
+    s.result = SchedulerState::Result::Failed;
+    s.reasons = {"上一次自动备份的原因"};
+  });
+  makeFifo();
+  tool_ = start({"--backup", handArchive().string()}, handArchive());
+  ASSERT_TRUE(held(tool_)) << said(tool_);
+  ASSERT_TRUE(fs::exists(handArchive()));
+  ::kill(tool_.pid, SIGTERM);
+  ASSERT_TRUE(waitFor([&] { return tool_.ended(); }));
+  EXPECT_TRUE(WIFSIGNALED(tool_.status) && WTERMSIG(tool_.status) == SIGTERM) << tool_.status << said(tool_);
+  const std::string line = std::string(kBackupDone) + "（" + afterWholeText(SIGTERM) + "）";
+  EXPECT_THAT(readFile(tool_.out), HasSubstr(line)) << said(tool_);
+  EXPECT_THAT(said(tool_), Not(HasSubstr("中断")));
+  EXPECT_THAT(log(), HasSubstr(line));
+  EXPECT_THAT(archived(handArchive()), Contains(EndsWith("database/QuellinOA.backup")));
+  EXPECT_THAT(state(), HasSubstr("result done"));
+  EXPECT_THAT(tool({"--next-run"}).err, Not(HasSubstr("上一次自动备份的原因")));
+}
+
+struct WindowCase {
+  std::string name;
+  bool program;  // the program itself, else the tests' runner
+};
+
+class HeldWindow : public HeldCalls, public ::testing::WithParamInterface<WindowCase> {};
+
+// The window on a terminal while its first look is held: the tests'
+// runner at the upload folder, the program itself at the data folder where
+// its store lies. Drawn before it looks; Esc ends it naming that folder,
+// with the terminal's modes as they were, the keypad's and the cursor
+// keys' too.
+TEST_P(HeldWindow, IsDrawnBeforeItsFirstLookAndEscEndsItAtAnyMoment) {
+  const WindowCase& c = GetParam();
+  const fs::path folder = c.program ? where_.systemFolder : where_.uploadFolder;
+  makeFifo();
+  int master = -1;
+  const auto held = [&] {
+    ::setenv("LUMORA_TEST_HOLD_CALL", folder.c_str(), 1);
+    ::setenv("LUMORA_TEST_HOLD_FIFO", fifo_.c_str(), 1);
+  };
+  const pid_t pid =
+      c.program ? runOnTerminal(master, {}, [&] {
+        held();
+        ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+        ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, static_cast<char*>(nullptr));
+      })
+                : runOnTerminal(master, {where_.registryRoot.string(), dbName(0), dbName(1), "-", "--"}, held);
+  Terminal terminal(master);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(master, &before), 0);
+  Running window;
+  window.pid = pid;
+  ASSERT_TRUE(this->held(window)) << terminal.shown();
+  ASSERT_TRUE(terminal.shows(std::string(kButtonAutoBackup))) << terminal.shown();
+  ASSERT_TRUE(endsOnceTyped(terminal, window, "\x1b", "窗口已关闭")) << terminal.shown();
+  EXPECT_THAT(terminal.shown(), HasSubstr("窗口已关闭：它在等待文件夹 " + folder.string()));
+  EXPECT_EQ(window.exit(), 1);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  // The keypad's and the cursor keys' modes the window set are put back.
+  const std::string& shown = terminal.shown();
+  const auto set = shown.rfind("\x1b[?1h"), reset = shown.rfind("\x1b[?1l");
+  ASSERT_NE(set, std::string::npos) << shown;
+  EXPECT_TRUE(reset != std::string::npos && reset > set) << shown;
+  EXPECT_GT(shown.rfind("\x1b>"), shown.rfind("\x1b="));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldWindow,
+                         ::testing::Values(WindowCase{"TheRunnersAtTheUploadFolder", false},
+                                           WindowCase{"TheProgramsAtTheDataFolder", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// 立即备份 has a run's bound: its held call is cut at a minute, not at the
+// tellers' ten seconds, with its own words.
+TEST_F(HeldCalls, BackupNowInTheWindowHasARunsBound) {
+  int master = -1;
+  Running window = windowHeldAtTheUploadFolder(master);
+  Terminal terminal(master);
+  ASSERT_TRUE(heldInBackupNow(window, terminal)) << terminal.shown();
+  ASSERT_TRUE(pastTheBound(kRunCallSeconds, [&] { return window.ended(); })) << terminal.shown();
+  terminal.drain();
+  EXPECT_THAT(terminal.shown(), HasSubstr(unanswered(where_.uploadFolder, kRunCallSeconds)));
+  EXPECT_THAT(terminal.shown(), HasSubstr("立即备份没有完成"));
+  EXPECT_EQ(window.exit(), 1);
+}
+
+// A caller that reads the tool's output to its end (a monitoring check's
+// `$(QuellinBackUp --next-run 2>&1)`) returns when the watcher ends, though
+// the cut child waits on in a mirror of a mirror; no descriptor of the
+// caller's stays with it.
+TEST_F(StoppedMirror, ACallerReadingTheOutputReturnsWhenTheWatcherEnds) {
+  const fs::path folder = savedArchive().parent_path();
+  stop(mirrorOfMirror(folder));
+  int out[2], kept[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(kept), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::close(kept[0]);
+    ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+            dbName(1).c_str(), "-", "--", "--next-run", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(kept[1]);
+  tool_.pid = pid;
+  std::string said;
+  bool end = false;
+  ASSERT_TRUE(pastTheBound(kTellerCallSeconds, [&] {
+    pollfd p{out[0], POLLIN, 0};
+    while (!end && ::poll(&p, 1, 0) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) end = true;
+      else said.append(buf, static_cast<std::size_t>(n));
+    }
+    return end;
+  })) << said;
+  ::close(out[0]);
+  ASSERT_TRUE(tool_.ended(true));
+  EXPECT_EQ(tool_.exit(), 1) << said;
+  EXPECT_THAT(said, HasSubstr(unanswered(folder, kTellerCallSeconds)));
+  char byte = 0;
+  EXPECT_EQ(::read(kept[0], &byte, 1), 0) << "the cut child kept a descriptor of the caller's";
+  ::close(kept[0]);
+}
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+

@@ -107,7 +107,7 @@ class PackTable : public PackRuns, public ::testing::WithParamInterface<PackCell
     environment_.push_back({"T", (where_.uploadFolder / r.at).string()});
     environment_.push_back({"OUT", outside().string()});
     if (r.atMeasure) {
-      environment_.push_back({kRemoveOnReadSetting, (where_.uploadFolder / r.at).string()});
+      removeOnRead(where_.uploadFolder / r.at);
       return "-";
     }
     environment_.push_back({"BACKUP_TOOL_AT_STEP", r.command});

@@ -6,7 +6,9 @@
 // going on, until the file BACKUP_TOOL_RELEASE names is there (a long run)
 // for "hold:STEP", or sent SIGINT there for "int:STEP", or running the shell command BACKUP_TOOL_AT_STEP at every
 // step that begins with PREFIX, the step in BACKUP_TOOL_STEP, for
-// "at:PREFIX" (a test's change to what the run reads); without flags, the
+// "at:PREFIX" (a test's change to what the run reads), or sending signal N
+// to the process that watches it at STEP and going on once its run has
+// heard of it, for "signal:N:STEP"; without flags, the
 // window. With BACKUP_TOOL_STEPS set, every step is appended to that file,
 // one a line, before anything is done at it.
 //   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|hold:STEP|int:STEP|at:PREFIX|- -- FLAG...
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "backup/cli.h"
+#include "backup/hand_backup.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "backup/upload_walk.h"
@@ -124,6 +127,17 @@ int main(int argc, char** argv) {
       if (step.substr(0, prefix.size()) != prefix || !command) return;
       ::setenv("BACKUP_TOOL_STEP", std::string(step).c_str(), 1);
       if (std::system(command) != 0) throw std::runtime_error("the test's command failed at " + std::string(step));
+    };
+  } else if (killAt.rfind("signal:", 0) == 0) {
+    // As a signal from outside comes to the tool while its run goes on:
+    // sent to the process that watches the run, which passes it on; the
+    // run goes on once it has heard of it.
+    const auto colon = killAt.find(':', 7);
+    options.hook = [signal = std::atoi(killAt.substr(7, colon - 7).c_str()),
+                    at = killAt.substr(colon + 1)](std::string_view step) {
+      if (step != at) return;
+      ::kill(::getppid(), signal);
+      for (int i = 0; i < 12000 && backup::backupCutBy() == 0; ++i) ::usleep(10000);
     };
   } else if (killAt.rfind("int:", 0) == 0) {
     // As Ctrl-C on the terminal would cut it there.

@@ -7,8 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "backup/cli.h"
 #include "backup/run_log.h"
@@ -38,6 +43,8 @@ class WalkFixture : public Installed {
     startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive(), now);
   }
   void TearDown() override {
+    stopRemoving_ = true;
+    if (remover_.joinable()) remover_.join();
     if (service_ > 0) {
       ::kill(service_, SIGTERM);
       int status = 0;
@@ -177,7 +184,27 @@ class WalkFixture : public Installed {
     return out;
   }
 
+  // The path goes the moment a run comes to read it: held at the tests'
+  // seam on it, it is removed with all it holds, and the run let go on.
+  void removeOnRead(const fs::path& path) {
+    const fs::path fifo = tmp_.path() / "read.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ::chmod(fifo.c_str(), 0666);
+    environment_.push_back({"LUMORA_TEST_HOLD_CALL", path.string()});
+    environment_.push_back({"LUMORA_TEST_HOLD_FIFO", fifo.string()});
+    remover_ = std::thread([this, path, fifo] {
+      int held = -1;
+      while (!stopRemoving_ && (held = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) ::usleep(2000);
+      if (held < 0) return;
+      std::error_code ec;
+      fs::remove_all(path, ec);
+      ::close(held);
+    });
+  }
+
   HostsAccount account_;
+  std::thread remover_;
+  std::atomic<bool> stopRemoving_{false};
   fs::path clock_;
   pid_t service_ = -1;
   long long listedRows_ = 0;

@@ -74,7 +74,7 @@ TEST_P(WalkTable, ARunIsMadeOfWhatIsThereOrNamesWhatStopsItAndTheStep) {
   }
   const bool gone = c.row.kind == K::GoneListed || c.row.kind == K::GoneUnlisted || c.row.kind == K::GoneFolder;
   const bool stops = c.row.kind == K::UnreadListedFolder || c.row.kind == K::UnreadListedFile;
-  if (gone) environment_.push_back({kRemoveOnReadSetting, path.string()});
+  if (gone) removeOnRead(path);
   // The host makes the schema the records live in before they are listed.
   if (c.run == Run::NextRunAfterHostStart) {
     giveAll();
