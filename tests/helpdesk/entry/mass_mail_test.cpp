@@ -24,20 +24,8 @@ using testkit::Reply;
 
 class MassMail : public testkit::HelpDeskTest {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = SmtpSink::python();
-    if (!python) return;
-    sink_ = new SmtpSink;
-    if (!sink_->start(*python)) {
-      delete sink_;
-      sink_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (sink_) sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-  }
+  static void SetUpTestSuite() { sink_ = SmtpSink::startedForSuite(); }
+  static void TearDownTestSuite() { SmtpSink::stopForSuite(sink_); }
   void SetUp() override {
     HelpDeskTest::SetUp();
     signIn("writer");

@@ -33,20 +33,8 @@ const std::string kSignedIn =
 
 class PortalReset : public testkit::PortalTest {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = SmtpSink::python();
-    if (!python) return;
-    sink_ = new SmtpSink;
-    if (!sink_->start(*python)) {
-      delete sink_;
-      sink_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (sink_) sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-  }
+  static void SetUpTestSuite() { sink_ = SmtpSink::startedForSuite(); }
+  static void TearDownTestSuite() { SmtpSink::stopForSuite(sink_); }
   void SetUp() override {
     PortalTest::SetUp();
     env_.settings.smtpHost = "127.0.0.1";

@@ -16,16 +16,7 @@ namespace lumora::messaging::extsend {
 
 using mailtest::SmtpSink;
 
-// The bytes as hex, as the sink tells an attachment.
-inline std::string hex(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
+using mailtest::hex;
 
 // The result box of the send page.
 inline std::string resultBox(std::string_view msg) {
@@ -50,20 +41,8 @@ inline std::vector<std::string> attachedNames(const mailtest::Received& mail) {
 
 class SendMail : public ExtSendTest {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = SmtpSink::python();
-    if (!python) return;
-    sink_ = new SmtpSink;
-    if (!sink_->start(*python)) {
-      delete sink_;
-      sink_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (sink_) sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-  }
+  static void SetUpTestSuite() { sink_ = SmtpSink::startedForSuite(); }
+  static void TearDownTestSuite() { SmtpSink::stopForSuite(sink_); }
   void SetUp() override {
     ExtSendTest::SetUp();
     if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";

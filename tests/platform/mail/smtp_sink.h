@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/platform/mail/python_peer.h"
@@ -31,10 +32,39 @@ struct Received {
   }
 };
 
+// The bytes as hex, as the sink tells an attachment.
+inline std::string hex(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : bytes) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
 class SmtpSink {
  public:
   // The Python that has aiosmtpd, or nullopt (the tests then skip).
   static std::optional<std::string> python() { return PythonPeer::python("aiosmtpd"); }
+
+  // A sink for a whole suite, or null where aiosmtpd is missing or it
+  // cannot start (the suite's tests then skip).
+  static SmtpSink* startedForSuite() {
+    const auto py = python();
+    if (!py) return nullptr;
+    auto* sink = new SmtpSink;
+    if (!sink->start(*py)) {
+      delete sink;
+      return nullptr;
+    }
+    return sink;
+  }
+  static void stopForSuite(SmtpSink*& sink) {
+    if (sink) sink->stop();
+    delete sink;
+    sink = nullptr;
+  }
 
   bool start(const std::string& python) {
     dir_ = std::filesystem::temp_directory_path() / ("lumora-smtp-" + std::to_string(::getpid()));

@@ -19,17 +19,9 @@ namespace {
 
 using mailtest::Received;
 using mailtest::SmtpSink;
+using mailtest::hex;
 using mailtest::closedPort;
 
-std::string hex(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
 
 std::string withoutCr(std::string s) {
   std::erase(s, '\r');
