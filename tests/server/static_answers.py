@@ -1033,16 +1033,8 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
     env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
     env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
                LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
-    database = None
-    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
-        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
-        database = "lumora_sm_%d" % os.getpid()
-        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
-        os.makedirs(os.path.join(data, "registry"))
-        with open(os.path.join(data, "registry", "registry"), "w") as f:
-            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
-                    % (pg["host"], pg["port"], database, pg["user"]))
+    drop_database = start_database("sm", os.path.join(data, "registry"))
+    if drop_database:
         env["LUMORA_DB_CONNECTIONS"] = "2"
     host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
                     "--data", data], os.path.join(work, "mirror-host.log"), env, work)
@@ -1124,9 +1116,8 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
     finally:
         host.stop()
         unmount(daemon, mount)
-        if database:
-            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+        if drop_database:
+            drop_database()
 
 
 def external_send_held_by_fuse(bin_folder, web, static, work, env):
@@ -1475,8 +1466,8 @@ def places_on_a_stopped_mirror(bin_folder, web, static, work, env):
 
 def start_database(tag, store):
     """On PostgreSQL a database of its own, written into the new store
-    `store` as its connection text: the drop to call once done (None on
-    SQLite)."""
+    `store` as its connection text: the drop to call once done, which
+    names it (None on SQLite)."""
     if os.environ.get("LUMORA_TEST_DB") != "postgresql":
         return None
     pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
@@ -1487,8 +1478,23 @@ def start_database(tag, store):
     with open(os.path.join(store, "registry"), "w") as f:
         f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
                 % (pg["host"], pg["port"], database, pg["user"]))
-    return lambda: subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                                   'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+
+    def drop():
+        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
+                        'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+    drop.database = database
+    return drop
+
+
+def held_picture_mirror(work, name, what):
+    """An upload folder `work`/`name` mirrored by FUSE, holding sa's picture
+    /file/sa/held.gif: its source, its mount and its daemon (None where FUSE
+    is not here)."""
+    source, mount = os.path.join(work, name + "-source"), os.path.join(work, name)
+    os.makedirs(os.path.join(source, "sa"))
+    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
+        f.write(PICTURE)
+    return source, mount, mirrored(source, mount, what, mount)
 
 
 def host_on(bin_folder, web, static, work, name, env, uploads):
@@ -1602,11 +1608,7 @@ def starts_held(bin_folder, web, static, work, env):
     not wait on it; a folder that answers and is another installation's
     stops the start, nothing in it touched."""
     env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
-    source, mount = os.path.join(work, "held-start-source"), os.path.join(work, "held-start")
-    os.makedirs(os.path.join(source, "sa"))
-    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
-        f.write(PICTURE)
-    daemon = mirrored(source, mount, "the upload folder stopped at the start", mount)
+    source, mount, daemon = held_picture_mirror(work, "held-start", "the upload folder stopped at the start")
     if not daemon:
         return
     drops = []
@@ -1678,11 +1680,7 @@ def restart_tool_held(bin_folder, web, static, work, env):
     naming the folder, and the host restarts; once let go, the file
     answers."""
     env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_")}
-    source, mount = os.path.join(work, "held-tool-source"), os.path.join(work, "held-tool")
-    os.makedirs(os.path.join(source, "sa"))
-    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
-        f.write(PICTURE)
-    daemon = mirrored(source, mount, "the set-up tool on a stopped upload folder", mount)
+    source, mount, daemon = held_picture_mirror(work, "held-tool", "the set-up tool on a stopped upload folder")
     if not daemon:
         return
     kind = "DbLinkSetup on a stopped upload folder"
@@ -1788,16 +1786,7 @@ def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
     data = os.path.join(work, "opens-data")
     env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_") and k != "LUMORA_TEST_CLOCK_SHIFT_FILE"}
     env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_DB_CONNECTIONS="2")
-    database = None
-    if os.environ.get("LUMORA_TEST_DB") == "postgresql":
-        pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
-        database = "lumora_of_%d" % os.getpid()
-        subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                        'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
-        os.makedirs(os.path.join(data, "registry"))
-        with open(os.path.join(data, "registry", "registry"), "w") as f:
-            f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
-                    % (pg["host"], pg["port"], database, pg["user"]))
+    drop_database = start_database("of", os.path.join(data, "registry"))
     host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
                     "--data", data], os.path.join(work, "opens-host.log"), env, work)
     kind = "%d attachment opens and %d forwards held" % (HELD_OPENS, HELD_OPENS)
@@ -1806,7 +1795,7 @@ def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
         if not base:
             fail("the host of the held opens and forwards did not start: " + host.text())
             return
-        account_like_sa(data, database, "lina")
+        account_like_sa(data, drop_database and drop_database.database, "lina")
         sa = Reader(base, True, PASSWORD)
         mail = [("EmailTo", "sa"), ("EmailSubject", "附件"), ("EmailContent", "<p>见附件</p>"), ("ImpDegree", "B"),
                 ("EmailStatus", "1")]
@@ -1862,9 +1851,8 @@ def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
         os.kill(daemon.pid, signal.SIGCONT)
         host.stop()
         unmount(daemon, mount)
-        if database:
-            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                            'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+        if drop_database:
+            drop_database()
 
 
 
@@ -1902,15 +1890,7 @@ def own_host(bin_folder, web_src, static_src):
                    LUMORA_TEST_HOLD_PIPE=":".join(pipes), LUMORA_TEST_CLOCK_SHIFT_FILE=shift)
         env.update(LUMORA_TEST_EVERY_UPLOAD_CALL="1")
         store = os.path.join(data, "registry")
-        if os.environ.get("LUMORA_TEST_DB") == "postgresql":
-            pg = dict(p.split("=", 1) for p in os.environ["LUMORA_TEST_PG"].split())
-            database = "lumora_sa_%d" % os.getpid()
-            subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                            'CREATE DATABASE "%s" TEMPLATE template0' % database], check=True)
-            os.makedirs(store)
-            with open(os.path.join(store, "registry"), "w") as f:
-                f.write(KEY.replace("\\", "\\\\") + "ConnectString\tdriver={postgresql};server=%s:%s;database=%s;uid=%s;pwd=\n"
-                        % (pg["host"], pg["port"], database, pg["user"]))
+        drop_database = start_database("sa", store)
         host = Started([os.path.join(bin_folder, "lumora-server"), "--port", "0", "--web", web, "--static", static,
                         "--data", data], os.path.join(work, "host.log"), env, top)
         try:
@@ -1947,9 +1927,8 @@ def own_host(bin_folder, web_src, static_src):
             host = archive_held(bin_folder, top, web, work, env, store, host)
         finally:
             host.stop()
-            if os.environ.get("LUMORA_TEST_DB") == "postgresql":
-                subprocess.run(["psql", "-q", os.environ["LUMORA_TEST_PG"] + " dbname=postgres", "-c",
-                                'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % database])
+            if drop_database:
+                drop_database()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
