@@ -1015,6 +1015,25 @@ def held_in_the_mirror(pid):
     return n
 
 
+def uploads_mirror(work, name, host, what, address, env):
+    """An upload folder mirrored by FUSE (`work`/`name`-mirror) for a host of
+    its own (`work`/`host`-data) whose calls' clock is the file
+    `work`/`host`-shift, at 0: its source, mount, daemon, data folder, shift
+    file and environment, or None where FUSE is not here."""
+    source, mount = os.path.join(work, name + "-source"), os.path.join(work, name + "-mirror")
+    os.makedirs(source)
+    daemon = mirrored(source, mount, what, address)
+    if not daemon:
+        return None
+    data, shift = os.path.join(work, host + "-data"), os.path.join(work, host + "-shift")
+    with open(shift, "w") as f:
+        f.write("0\n")
+    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
+    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
+               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    return source, mount, daemon, data, shift, env
+
+
 def saves_held_by_fuse(bin_folder, web, static, work, env):
     """A host whose whole upload folder is a FUSE mirror, its daemon stopped
     while four saves with files wait in it (editor pictures, a user-table
@@ -1022,17 +1041,10 @@ def saves_held_by_fuse(bin_folder, web, static, work, env):
     every save commits elsewhere meanwhile (on PostgreSQL with two database
     connections); past the bound a picture is refused in the dialog's words
     and a mail's attachment page is 503; let go, the held saves are stored."""
-    source, mount = os.path.join(work, "uploads-source"), os.path.join(work, "uploads-mirror")
-    os.makedirs(source)
-    daemon = mirrored(source, mount, "the mirrored upload folder", "the upload folder")
-    if not daemon:
+    mirror = uploads_mirror(work, "uploads", "mirror", "the mirrored upload folder", "the upload folder", env)
+    if not mirror:
         return
-    data, shift = os.path.join(work, "mirror-data"), os.path.join(work, "mirror-shift")
-    with open(shift, "w") as f:
-        f.write("0\n")
-    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
-    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
-               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"))
+    source, mount, daemon, data, shift, env = mirror
     drop_database = start_database("sm", os.path.join(data, "registry"))
     if drop_database:
         env["LUMORA_DB_CONNECTIONS"] = "2"
@@ -1126,17 +1138,12 @@ def external_send_held_by_fuse(bin_folder, web, static, work, env):
     external send carrying an internal mail's attachment is refused at once
     in the send's words (no raw error, nothing stored), and the send's
     result box answers."""
-    source, mount = os.path.join(work, "send-source"), os.path.join(work, "send-mirror")
-    os.makedirs(source)
-    daemon = mirrored(source, mount, "the external send's mirrored upload folder", "the upload folder of a send")
-    if not daemon:
+    mirror = uploads_mirror(work, "send", "send", "the external send's mirrored upload folder",
+                            "the upload folder of a send", env)
+    if not mirror:
         return
-    data, shift = os.path.join(work, "send-data"), os.path.join(work, "send-shift")
-    with open(shift, "w") as f:
-        f.write("0\n")
-    env = {k: v for k, v in env.items() if not k.startswith("LUMORA_TEST_HOLD_")}
-    env.update(LUMORA_UPLOAD_DIR=mount, LUMORA_TEST_CLOCK_SHIFT_FILE=shift,
-               LUMORA_REGISTRY_ROOT=os.path.join(data, "registry"), LUMORA_MAIL_ALLOW_PRIVATE_HOSTS="1")
+    source, mount, daemon, data, shift, env = mirror
+    env.update(LUMORA_MAIL_ALLOW_PRIVATE_HOSTS="1")
     kind = "an external send past the bound"
     # The account's mail server: a send that is tried reaches it (and is
     # cut at once), so that a refusal is told from a failed send.
