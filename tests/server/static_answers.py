@@ -498,9 +498,15 @@ def in_fuse_call(pid):
     return fuse_waiters(pid) > 0
 
 
-def mirrored(source, mount, what, at, options=()):
+def mirrored(source, mount, what, at, options=(), files=()):
     """A bindfs daemon mirroring `source` at `mount` (bindfs's `options`
-    given), or None (said in one line) where FUSE cannot be."""
+    given), or None (said in one line) where FUSE cannot be. `source` is made
+    first, holding `files` (its paths below it, their bytes)."""
+    os.makedirs(source, exist_ok=True)
+    for name, data in files:
+        os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+        with open(os.path.join(source, name), "wb") as f:
+            f.write(data)
     os.makedirs(mount, exist_ok=True)
     daemon = None
     if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
@@ -579,11 +585,8 @@ def body_held(base, server_pid, daemon):
 def held_by_fuse(base, web, work, shift, server_pid):
     """A FUSE mirror of a folder whose daemon is stopped (SIGSTOP)."""
     source, mount = os.path.join(work, "mirror-source"), os.path.join(web, "lt")
-    os.makedirs(os.path.join(source, "k"))
-    for name, text in (("pub.txt", b"mirror-public"), ("other.txt", b"mirror-other"), ("big.bin", os.urandom(BIG))):
-        with open(os.path.join(source, "k", name), "wb") as f:
-            f.write(text)
-    daemon = mirrored(source, mount, "the mirror", "/lt")
+    daemon = mirrored(source, mount, "the mirror", "/lt", files=(
+        ("k/pub.txt", b"mirror-public"), ("k/other.txt", b"mirror-other"), ("k/big.bin", os.urandom(BIG))))
     if not daemon:
         return
     try:
@@ -626,10 +629,7 @@ def uploads_held_by_fuse(base, uploads, work, shift, server_pid):
     """A FUSE mirror below the upload folder whose daemon is stopped: one
     visitor's ask of a name there waits, then eight; the rest answers."""
     source, mount = os.path.join(work, "upload-source"), os.path.join(uploads, "fm")
-    os.makedirs(source)
-    with open(os.path.join(source, "a.gif"), "wb") as f:
-        f.write(b"GIF89a")
-    daemon = mirrored(source, mount, "the upload mirror", "/file/fm")
+    daemon = mirrored(source, mount, "the upload mirror", "/file/fm", files=(("a.gif", b"GIF89a"),))
     if not daemon:
         return
     try:
@@ -667,13 +667,9 @@ def pictures_held_by_fuse(base, uploads, work, shift, server_pid):
     the guard answers on the socket thread, and the opens wait there under
     its busy mark, as the first does on both."""
     source, mount = os.path.join(work, "sa-source"), os.path.join(uploads, "sa")
-    os.makedirs(source)
     names = ["held.gif", "other.gif"] + ["p%d.gif" % i for i in range(MANY_READERS)]
-    for name in names:
-        with open(os.path.join(source, name), "wb") as f:
-            f.write(PICTURE)
     daemon = mirrored(source, mount, "sa's mirrored folder", "/file/sa",
-                      ("-o", "entry_timeout=86400,attr_timeout=86400"))
+                      ("-o", "entry_timeout=86400,attr_timeout=86400"), [(name, PICTURE) for name in names])
     if not daemon:
         return
     cookie = Reader(base, True, PASSWORD).cookie
@@ -758,7 +754,6 @@ def archive_held(bin_folder, top, web, work, env, store, host):
     sign-in nothing; a host started while it is held serves; let go, the
     archive stays closed. Ends with the host it started; returns it."""
     source, nas = os.path.join(work, "nas-source"), os.path.join(work, "nas")
-    os.makedirs(source)
     daemon = mirrored(source, nas, "the NAS", nas)
     if not daemon:
         return host
@@ -807,10 +802,7 @@ def mount_point_held(base, web, work, shift, server_pid):
     by its own address: the call on the mount point is the mount's, so past
     the bound /main.css answers and only the mount's road is 503."""
     source, mount = os.path.join(work, "mp-source"), os.path.join(web, "mp")
-    os.makedirs(os.path.join(source, "k"))
-    with open(os.path.join(source, "k", "pub.txt"), "wb") as f:
-        f.write(b"mount-public")
-    daemon = mirrored(source, mount, "the mount point", "/mp")
+    daemon = mirrored(source, mount, "the mount point", "/mp", files=(("k/pub.txt", b"mount-public"),))
     if not daemon:
         return
     try:
@@ -1021,7 +1013,6 @@ def uploads_mirror(work, name, host, what, address, env):
     `work`/`host`-shift, at 0: its source, mount, daemon, data folder, shift
     file and environment, or None where FUSE is not here."""
     source, mount = os.path.join(work, name + "-source"), os.path.join(work, name + "-mirror")
-    os.makedirs(source)
     daemon = mirrored(source, mount, what, address)
     if not daemon:
         return None
@@ -1235,12 +1226,8 @@ def held_asks_answered(base, web, work, shift, server_pid):
     them is 503; its daemon going on, each held ask is answered from the
     file, none 503 for its siblings' calls that were still returning."""
     source, mount = os.path.join(work, "ja-source"), os.path.join(web, "ja")
-    for i in range(4):
-        os.makedirs(os.path.join(source, "k%d" % i))
-        for name in ("pub.txt", "other.txt"):
-            with open(os.path.join(source, "k%d" % i, name), "wb") as f:
-                f.write(b"ja-public-%d" % i)
-    daemon = mirrored(source, mount, "the held asks", "/ja")
+    files = [("k%d/%s" % (i, name), b"ja-public-%d" % i) for i in range(4) for name in ("pub.txt", "other.txt")]
+    daemon = mirrored(source, mount, "the held asks", "/ja", files=files)
     if not daemon:
         return
     kind = "the held asks"
@@ -1280,10 +1267,7 @@ def mount_taken_away(base, web, work, shift, server_pid):
     daemon: past the bound, a file made in the plain folder left at its path
     answers 200; the held ask ends once the daemon goes on."""
     source, mount = os.path.join(work, "um-source"), os.path.join(web, "um")
-    os.makedirs(source)
-    with open(os.path.join(source, "pub.txt"), "wb") as f:
-        f.write(b"um-mirror")
-    daemon = mirrored(source, mount, "the mount taken away", "/um")
+    daemon = mirrored(source, mount, "the mount taken away", "/um", files=(("pub.txt", b"um-mirror"),))
     if not daemon:
         return
     kind = "the mount taken away"
@@ -1438,7 +1422,6 @@ def places_on_a_stopped_mirror(bin_folder, web, static, work, env):
     serves, its threads bounded, while the one helper that waits there
     holds up nothing else."""
     source, nas = os.path.join(work, "m-source"), os.path.join(work, "m")
-    os.makedirs(source)
     daemon = mirrored(source, nas, "the stopped NAS at the start", nas)
     if not daemon:
         return
@@ -1498,10 +1481,7 @@ def held_picture_mirror(work, name, what):
     /file/sa/held.gif: its source, its mount and its daemon (None where FUSE
     is not here)."""
     source, mount = os.path.join(work, name + "-source"), os.path.join(work, name)
-    os.makedirs(os.path.join(source, "sa"))
-    with open(os.path.join(source, "sa", "held.gif"), "wb") as f:
-        f.write(PICTURE)
-    return source, mount, mirrored(source, mount, what, mount)
+    return source, mount, mirrored(source, mount, what, mount, files=(("sa/held.gif", PICTURE),))
 
 
 def host_on(bin_folder, web, static, work, name, env, uploads):
@@ -1786,7 +1766,6 @@ def opens_and_forwards_held_by_fuse(bin_folder, web, static, work, env):
     sign-in answer; at the bound the opens are 503 in words that the file
     cannot be read now and the forwards are refused in their words."""
     source, mount = os.path.join(work, "opens-source"), os.path.join(work, "opens-mirror")
-    os.makedirs(source)
     daemon = mirrored(source, mount, "the upload folder of the opens and forwards", "the upload folder")
     if not daemon:
         return
