@@ -1242,9 +1242,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // it waits for no thread that still waits in a file call. Its records go
   // first, its last line after; a start whose upload folder was refused ends
   // so too, with a failed start's status.
-  const auto endHost = [&host, &listed, &log](int status) {
+  std::atomic<bool> hostEnding{false};
+  const auto endHost = [&host, &listed, &log, &hostEnding](int status) {
     static std::mutex once;
     once.lock();  // never given back: the process ends
+    hostEnding = true;
     host.close(std::chrono::duration_cast<std::chrono::milliseconds>(http::kNotAnsweringAfter));
     if (listed.record) listed.record->remove();
     log.info(status == 0 ? "stopped" : "stopped: its start failed");
@@ -1500,6 +1502,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   });
   host.wait();
+  // The host was closed by its end, which ends the process with its own
+  // status: returning here would say 0 for a refused start.
+  if (hostEnding) for (;;) ::pause();
   return 0;
 }
 
